@@ -1,0 +1,4 @@
+#pragma once
+
+// Entry of the module inside a running QApplication.
+void ekycMain();

@@ -1,0 +1,79 @@
+#include "platform/base/settings.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtGlobal>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+struct Field {
+  const char* key;
+  QString ModuleSettings::*member;
+};
+
+const Field kFields[] = {
+    {"dev_base_url", &ModuleSettings::devBaseUrl},
+    {"pilot_base_url", &ModuleSettings::pilotBaseUrl},
+    {"prod_base_url", &ModuleSettings::prodBaseUrl},
+    {"default_logo_url", &ModuleSettings::defaultLogoUrl},
+    {"hotline_number", &ModuleSettings::hotlineNumber},
+    {"registration_link", &ModuleSettings::registrationLink},
+};
+
+std::mutex& settingsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<ModuleSettings>& settingsSlot() {
+  static std::optional<ModuleSettings> slot;
+  return slot;
+}
+
+}  // namespace
+
+ModuleSettings ModuleSettings::defaults() {
+  // PLACEHOLDERS: the production values are not known here; replace them through the
+  // settings file or the environment before shipping.
+  ModuleSettings s;
+  s.devBaseUrl = QStringLiteral("https://onboarding-dev.placeholder.invalid/");
+  s.pilotBaseUrl = QStringLiteral("https://onboarding-pilot.placeholder.invalid/");
+  s.prodBaseUrl = QStringLiteral("https://onboarding.placeholder.invalid/");
+  s.defaultLogoUrl = QStringLiteral("https://onboarding.placeholder.invalid/static/logo.png");
+  s.hotlineNumber = QStringLiteral("1900 0000 (placeholder)");
+  s.registrationLink = QStringLiteral("https://vexa.placeholder.invalid/dang-ky");
+  return s;
+}
+
+ModuleSettings ModuleSettings::fromFileAndEnvironment() {
+  ModuleSettings s = defaults();
+  const QString path = qEnvironmentVariable("EKYC_SETTINGS_FILE");
+  if (!path.isEmpty()) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
+      for (const Field& f : kFields) {
+        const QJsonValue v = obj.value(QLatin1String(f.key));
+        if (v.isString()) s.*(f.member) = v.toString();
+      }
+    }
+  }
+  for (const Field& f : kFields) {
+    const QByteArray env = "EKYC_" + QByteArray(f.key).toUpper();
+    if (qEnvironmentVariableIsSet(env.constData())) s.*(f.member) = qEnvironmentVariable(env.constData());
+  }
+  return s;
+}
+
+const ModuleSettings& ModuleSettings::current() {
+  std::lock_guard lock(settingsMutex());
+  if (!settingsSlot()) settingsSlot() = fromFileAndEnvironment();
+  return *settingsSlot();
+}
+
+void ModuleSettings::setCurrent(const ModuleSettings& settings) {
+  std::lock_guard lock(settingsMutex());
+  settingsSlot() = settings;
+}
