@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A small runtime for .tflite models: the model is read from bytes in memory (verified
+// before any field is read) and executed as an XNNPACK subgraph in float32.
+namespace nnrt {
+
+enum class TensorType { Float32, Float16, Int32, UInt8, Int8, Int64, Bool, Other };
+
+struct TensorInfo {
+  std::string name;
+  TensorType type = TensorType::Other;
+  std::vector<int> dims;
+  size_t byteSize = 0;
+};
+
+class Model;
+
+struct InterpreterOptions {
+  int numThreads = 1;
+  // The GPU delegate is accepted for API parity; this machine has no GPU, so it has no effect.
+  bool useGpuDelegate = false;
+};
+
+class Interpreter {
+ public:
+  virtual ~Interpreter() = default;
+
+  // Loads a model from its bytes; the bytes are kept alive by the interpreter.
+  // On failure returns null and sets `error` to the reason.
+  static std::unique_ptr<Interpreter> create(std::vector<uint8_t> modelBytes, const InterpreterOptions& options,
+                                             std::string* error);
+
+  virtual bool allocateTensors(std::string* error) = 0;
+
+  virtual int inputCount() const = 0;
+  virtual int outputCount() const = 0;
+  virtual TensorInfo input(int index) const = 0;
+  virtual TensorInfo output(int index) const = 0;
+
+  virtual bool copyToInput(int index, const void* data, size_t bytes, std::string* error) = 0;
+  virtual bool invoke(std::string* error) = 0;
+  virtual bool copyFromOutput(int index, void* data, size_t bytes, std::string* error) const = 0;
+
+  // Address that another thread can turn back into this interpreter.
+  std::intptr_t nativeHandle() { return reinterpret_cast<std::intptr_t>(this); }
+  static Interpreter* fromNativeHandle(std::intptr_t handle) { return reinterpret_cast<Interpreter*>(handle); }
+};
+
+}  // namespace nnrt

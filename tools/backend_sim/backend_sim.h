@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The simulated onboarding and Dravik back end: a real HTTP server on 127.0.0.1 with its
+// own threads, per-customer state, fault injection and a record of every request.
+namespace sim {
+
+enum class Fault {
+  None,
+  StatusFail,          // HTTP 200 with an envelope whose "status" is "FAIL"
+  Http500Html,         // HTTP 500 with an HTML page
+  NotJson,             // HTTP 200, body that is not JSON
+  NotUtf8,             // HTTP 200, JSON-looking body with bytes that are not UTF-8
+  StallBeforeHeaders,  // waits `stallMs` before the status line
+  StallMidBody,        // sends headers and half the body, then waits `stallMs`
+  DropConnection,      // closes the connection without an answer
+};
+
+struct RecordedPart {
+  std::string name;
+  std::string filename;
+  std::string contentType;
+  std::size_t size = 0;
+  std::string content;
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // path and query exactly as received (e.g. "//user-api/...")
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+  std::string body;
+  std::vector<RecordedPart> parts;  // multipart bodies only
+
+  std::optional<std::string> header(const std::string& name) const;  // case-insensitive
+};
+
+struct Options {
+  int port = 0;                 // 0: any free port
+  std::string otp = "123456";   // the code confirmOTP accepts
+  int stallMs = 5000;           // how long the stall faults wait
+  bool printOtp = true;         // print issued codes on stdout (stand-in for the SMS)
+  std::string tlsCertFile;      // both set: serve HTTPS
+  std::string tlsKeyFile;
+  std::string dravikTokenKey = "sim-token-key";
+  std::string dravikCsrfToken = "sim-csrf-token";
+};
+
+class BackendSim {
+ public:
+  explicit BackendSim(Options options = {});
+  ~BackendSim();
+  BackendSim(const BackendSim&) = delete;
+  BackendSim& operator=(const BackendSim&) = delete;
+
+  bool start();  // listens on 127.0.0.1; false when the port cannot be bound
+  void stop();
+  int port() const;
+  std::string baseUrl() const;  // "http://127.0.0.1:PORT/" (https when TLS is on)
+
+  // Fault for one endpoint path without leading "/" ("user-api/lead-auth/public/api/register"),
+  // or "*" for every path; `times` < 0: until cleared.
+  void setFault(const std::string& path, Fault fault, int times = -1);
+  void clearFaults();
+  void setStallMs(int ms);
+  void setOtp(const std::string& otp);
+
+  std::vector<RecordedRequest> requests() const;
+  std::optional<RecordedRequest> lastRequest(const std::string& pathPrefix = "") const;
+  void clearRequests();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes a test CA and a server certificate for 127.0.0.1 / localhost signed by it
+// (PEM files ca.pem, server.pem, server-key.pem in `dir`). Returns false on failure.
+bool makeTestCertificates(const std::string& dir);
+
+}  // namespace sim
