@@ -1,0 +1,38 @@
+#include "components/ekyc_screen_width.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+qreal ekycScreenWidth(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  if (window != widget && window->width() > 0) return window->width();
+  const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 0;
+}
+
+EKycScreenWidthWatcher::EKycScreenWidthWatcher(QWidget* widget, std::function<void()> onChange)
+    : QObject(widget), widget_(widget), onChange_(std::move(onChange)) {
+  widget_->installEventFilter(this);
+  follow();
+}
+
+void EKycScreenWidthWatcher::follow() {
+  QWidget* window = widget_->window();
+  if (window == window_) return;
+  if (window_) window_->removeEventFilter(this);
+  window_ = window;
+  if (window_ && window_ != widget_) window_->installEventFilter(this);
+}
+
+bool EKycScreenWidthWatcher::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == widget_ && (type == QEvent::ParentChange || type == QEvent::Show)) {
+    follow();
+    onChange_();
+  } else if (watched == window_ && type == QEvent::Resize) {
+    onChange_();
+  }
+  return false;
+}

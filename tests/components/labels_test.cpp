@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QtTest/QTest>
+
+#include "component_test_util.h"
+#include "components/ekyc_label_info.h"
+#include "components/ekyc_label_info_cmnd.h"
+#include "components/ekyc_medium_text.h"
+#include "components/ekyc_palette.h"
+#include "components/ekyc_radio.h"
+
+using namespace component_test;
+
+namespace {
+
+QColor textColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+TEST(LabelInfo, LabelOverValueEightApartAsWideAsTheWiderLine) {
+  Screen screen(375, 200);
+  auto* info = screen.add(new EKycLabelInfo(QStringLiteral("Họ và tên"), QStringLiteral("NGUYỄN VĂN AN"),
+                                            QColor(0xFF2B343D)));
+  screen.finishLayout();
+  EXPECT_EQ(info->labelWidget()->text(), QStringLiteral("Họ và tên"));
+  EXPECT_EQ(textColor(info->labelWidget()).rgba(), EKycPalette::kLightGrey);
+  EXPECT_EQ(textColor(info->valueWidget()).rgba(), 0xFF2B343Du);
+  EXPECT_EQ(info->valueWidget()->geometry().top() - info->labelWidget()->geometry().bottom() - 1, 8);
+  const int wider = std::max(info->labelWidget()->sizeHint().width(), info->valueWidget()->sizeHint().width());
+  EXPECT_EQ(info->width(), wider);
+  EXPECT_EQ(info->labelWidget()->font().pixelSize(), 14);
+
+  info->setValueColor(QColor(0xFFE10700));
+  info->setValue(QStringLiteral("012345678912"));
+  EXPECT_EQ(textColor(info->valueWidget()).rgba(), 0xFFE10700u);
+  EXPECT_EQ(info->valueWidget()->text(), QStringLiteral("012345678912"));
+}
+
+TEST(LabelInfoCMND, AlwaysPlaceOfIssueInDarkTextScreenWidthLess96) {
+  Screen screen(375, 300);
+  const QString place = QStringLiteral("Cục Cảnh sát quản lý hành chính về trật tự xã hội, Bộ Công an");
+  auto* info = screen.add(new EKycLabelInfoCMND(QStringLiteral("Ngày cấp"), place, QColor(Qt::red)));
+  screen.finishLayout();
+  EXPECT_EQ(info->labelWidget()->text(), QStringLiteral("Nơi cấp"));
+  EXPECT_EQ(textColor(info->valueWidget()).rgba(), EKycPalette::kDarkText);
+  EXPECT_EQ(info->width(), 375 - 96);
+  // The long place wraps onto more than one line.
+  EXPECT_GT(info->valueWidget()->height(), info->labelWidget()->height() * 3 / 2);
+
+  screen.window->resize(414, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(info->width(), 414 - 96);
+}
+
+TEST(MediumText, GreyMediumFaceWithTheGivenSizeWeightStyleAndAlignment) {
+  EKycMediumText plain(QStringLiteral("Chọn giới tính"));
+  EXPECT_EQ(textColor(&plain).rgba(), EKycPalette::kMediumGrey);
+  EXPECT_EQ(plain.font().pixelSize(), 14);
+  EXPECT_EQ(plain.font().weight(), QFont::Medium);
+  EXPECT_TRUE(plain.alignment() & Qt::AlignLeft);
+
+  EKycMediumText custom({QStringLiteral("Tổng"), 18, QFont::Bold, QFont::StyleItalic, Qt::AlignRight});
+  EXPECT_EQ(custom.font().pixelSize(), 18);
+  EXPECT_EQ(custom.font().weight(), QFont::Bold);
+  EXPECT_EQ(custom.font().style(), QFont::StyleItalic);
+  EXPECT_TRUE(custom.alignment() & Qt::AlignRight);
+  custom.setText(QStringLiteral("Mới"));
+  EXPECT_EQ(custom.text(), QStringLiteral("Mới"));
+  EXPECT_EQ(custom.font().pixelSize(), 18);
+}
+
+TEST(Radio, IconFollowsSelectionAndAnyTapOnTheRowRunsOnTap) {
+  int taps = 0;
+  Screen screen(375, 100);
+  auto* radio = screen.add(new EKycRadio(false, QStringLiteral("Nam"), [&] { ++taps; }));
+  screen.finishLayout();
+  EXPECT_EQ(radio->iconKey(), QStringLiteral("./assets/images/ic_radio.png"));
+  EXPECT_EQ(radio->labelWidget()->text(), QStringLiteral("Nam"));
+  EXPECT_EQ(radio->labelWidget()->font().pixelSize(), 14);
+
+  // On the icon, then on the label.
+  QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(9, radio->height() / 2));
+  QTest::mouseClick(radio, Qt::LeftButton, {}, radio->labelWidget()->geometry().center());
+  EXPECT_EQ(taps, 2);
+  EXPECT_FALSE(radio->isSelected()) << "the row keeps what the screen gave it";
+
+  radio->setSelected(true);
+  EXPECT_EQ(radio->iconKey(), QStringLiteral("./assets/images/ic_radio_active.png"));
+  // The label starts after the 18-wide icon and the gap of 10.
+  EXPECT_EQ(radio->labelWidget()->geometry().left(), 28);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Draws the interface pictures of the module at twice their logical size.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kDark(0x2B, 0x34, 0x3D);
+const QColor kGrey(0x6D, 0x76, 0x7E);
+const QColor kLight(0xBD, 0xBD, 0xBD);
+const QColor kAccent(0x4C, 0xAF, 0x50);
+
+using Draw = std::function<void(QPainter&, qreal size)>;
+
+QPen strokePen(const QColor& c, qreal width) {
+  QPen pen(c, width);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+bool save(const QString& dir, const QString& name, int w, int h, const Draw& draw) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, qMin(w, h));
+  }
+  const QString path = QDir(dir).filePath(name);
+  if (!image.save(path, "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+void chevron(QPainter& p, qreal s, qreal angleDegrees, const QColor& c) {
+  p.save();
+  p.translate(s / 2, s / 2);
+  p.rotate(angleDegrees);
+  p.setPen(strokePen(c, s * 0.1));
+  // Pointing right before rotation.
+  QPainterPath path;
+  path.moveTo(-s * 0.12, -s * 0.25);
+  path.lineTo(s * 0.14, 0);
+  path.lineTo(-s * 0.12, s * 0.25);
+  p.drawPath(path);
+  p.restore();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: icon_gen <output directory>\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  bool ok = true;
+
+  ok &= save(out, "ic_back.png", 48, 48, [](QPainter& p, qreal s) { chevron(p, s, 180, kDark); });
+  ok &= save(out, "ic_arrow_right.png", 48, 48, [](QPainter& p, qreal s) { chevron(p, s, 0, kGrey); });
+  ok &= save(out, "ic_arrow_down.png", 28, 28, [](QPainter& p, qreal s) { chevron(p, s, 90, kGrey); });
+
+  ok &= save(out, "ic_radio.png", 36, 36, [](QPainter& p, qreal s) {
+    p.setPen(QPen(kLight, s * 0.08));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+  });
+  ok &= save(out, "ic_radio_active.png", 36, 36, [](QPainter& p, qreal s) {
+    p.setPen(QPen(kAccent, s * 0.08));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawEllipse(QRectF(s * 0.27, s * 0.27, s * 0.46, s * 0.46));
+  });
+
+  ok &= save(out, "ic_close.png", 48, 48, [](QPainter& p, qreal s) {
+    p.setPen(strokePen(kDark, s * 0.09));
+    p.drawLine(QPointF(s * 0.27, s * 0.27), QPointF(s * 0.73, s * 0.73));
+    p.drawLine(QPointF(s * 0.73, s * 0.27), QPointF(s * 0.27, s * 0.73));
+  });
+
+  ok &= save(out, "ic_account.png", 48, 48, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGrey);
+    p.drawEllipse(QRectF(s * 0.34, s * 0.14, s * 0.32, s * 0.32));
+    QPainterPath body;
+    body.moveTo(s * 0.16, s * 0.86);
+    body.cubicTo(s * 0.16, s * 0.56, s * 0.84, s * 0.56, s * 0.84, s * 0.86);
+    body.closeSubpath();
+    p.drawPath(body);
+  });
+
+  // A fee sheet: a page with rows and a coin in the corner.
+  ok &= save(out, "img_bieuphi.png", 240, 240, [](QPainter& p, qreal s) {
+    p.setPen(QPen(kLight, s * 0.015));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(s * 0.18, s * 0.1, s * 0.56, s * 0.76), s * 0.04, s * 0.04);
+    p.setPen(strokePen(kLight, s * 0.03));
+    for (int i = 0; i < 5; ++i) {
+      const qreal y = s * (0.24 + 0.11 * i);
+      p.drawLine(QPointF(s * 0.27, y), QPointF(s * (i % 2 ? 0.52 : 0.64), y));
+    }
+    p.setPen(QPen(kAccent.darker(120), s * 0.02));
+    p.setBrush(kAccent);
+    p.drawEllipse(QRectF(s * 0.56, s * 0.6, s * 0.3, s * 0.3));
+    p.setPen(strokePen(Qt::white, s * 0.025));
+    p.drawLine(QPointF(s * 0.71, s * 0.66), QPointF(s * 0.71, s * 0.84));
+    p.drawLine(QPointF(s * 0.66, s * 0.72), QPointF(s * 0.76, s * 0.72));
+    p.drawLine(QPointF(s * 0.66, s * 0.78), QPointF(s * 0.76, s * 0.78));
+  });
+
+  return ok ? 0 : 1;
+}
