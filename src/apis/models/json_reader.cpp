@@ -1,0 +1,236 @@
+#include "apis/models/json_reader.h"
+
+#include <array>
+#include <limits>
+#include <vector>
+
+JsonReadError::JsonReadError(const std::string& path, const std::string& reason)
+    : std::runtime_error(path.empty() ? reason : path + ": " + reason), path_(path), reason_(reason) {}
+
+JsonReadError JsonReadError::within(const std::string& outerKey) const {
+  if (path_.empty()) return JsonReadError(outerKey, reason_);
+  return JsonReadError(path_.front() == '[' ? outerKey + path_ : outerKey + "." + path_, reason_);
+}
+
+namespace json_reader {
+
+void requireObject(const Json& value) {
+  if (!value.is_object()) throw JsonReadError("", std::string("expected an object, found ") + kindName(value));
+}
+
+const Json* find(const Json& object, const char* key) {
+  requireObject(object);
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+const char* kindName(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "list";
+    case Json::value_t::string: return "text";
+    case Json::value_t::boolean: return "true/false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "whole number";
+    case Json::value_t::number_float: return "real number";
+    default: return "unknown value";
+  }
+}
+
+void failKind(const char* key, const char* expected, const Json& found) {
+  throw JsonReadError(key, std::string("expected ") + expected + ", found " + kindName(found));
+}
+
+QString readText(const Json& object, const char* key, Need need) {
+  const Json* value = find(object, key);
+  if (!value) {
+    if (need == Need::Required) throw JsonReadError(key, "required member is missing or null");
+    return QString();
+  }
+  if (!value->is_string()) failKind(key, "a text", *value);
+  return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+QString readText(const Json& object, const char* key, const QString& fallback) {
+  const Json* value = find(object, key);
+  if (!value) return fallback;
+  if (!value->is_string()) failKind(key, "a text", *value);
+  return QString::fromStdString(value->get_ref<const std::string&>());
+}
+
+bool readBool(const Json& object, const char* key, bool fallback) {
+  return readOptionalBool(object, key).value_or(fallback);
+}
+
+std::optional<bool> readOptionalBool(const Json& object, const char* key) {
+  const Json* value = find(object, key);
+  if (!value) return std::nullopt;
+  if (!value->is_boolean()) failKind(key, "true/false", *value);
+  return value->get<bool>();
+}
+
+qint64 readInt(const Json& object, const char* key) {
+  const Json* value = find(object, key);
+  if (!value) return 0;
+  if (value->is_number_unsigned()) {
+    const auto number = value->get<std::uint64_t>();
+    if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
+      throw JsonReadError(key, "whole number out of range");
+    return qint64(number);
+  }
+  if (!value->is_number_integer()) failKind(key, "a whole number", *value);
+  return value->get<std::int64_t>();
+}
+
+double readReal(const Json& object, const char* key) {
+  const Json* value = find(object, key);
+  if (!value) return 0.0;
+  if (!value->is_number()) failKind(key, "a number", *value);
+  return value->get<double>();
+}
+
+QStringList readTextList(const Json& object, const char* key) {
+  QStringList list;
+  const Json* value = find(object, key);
+  if (!value) return list;
+  if (!value->is_array()) failKind(key, "a list", *value);
+  for (std::size_t i = 0; i < value->size(); ++i) {
+    const Json& element = (*value)[i];
+    if (!element.is_string())
+      throw JsonReadError(std::string(key) + "[" + std::to_string(i) + "]",
+                          std::string("expected a text, found ") + kindName(element));
+    list.append(QString::fromStdString(element.get_ref<const std::string&>()));
+  }
+  return list;
+}
+
+QList<Json> readValueList(const Json& object, const char* key) {
+  QList<Json> list;
+  const Json* value = find(object, key);
+  if (!value) return list;
+  if (!value->is_array()) failKind(key, "a list", *value);
+  for (const Json& element : *value) list.append(element);
+  return list;
+}
+
+std::string dumpCompact(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace json_reader
+
+bool isValidUtf8(const QByteArray& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;   // overlong
+      if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;   // overlong
+      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    } else {
+      return false;
+    }
+    if (end - p < length) return false;
+    if (p[1] < low || p[1] > high) return false;
+    for (int i = 2; i < length; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += length;
+  }
+  return true;
+}
+
+namespace {
+
+// Copying and writing a parsed value recurse once per level; a hostile body nested deeper than any
+// real answer is refused before parsing so that nothing later can run out of stack.
+constexpr int kMaxNesting = 256;
+
+bool nestingWithinLimit(const QByteArray& text) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+Result<Json> parseJsonValue(const QByteArray& body) {
+  if (body.isEmpty()) return Result<Json>::failure(QStringLiteral("Answer body is empty"));
+  if (!isValidUtf8(body)) return Result<Json>::failure(QStringLiteral("Answer body is not valid UTF-8"));
+  if (!nestingWithinLimit(body)) return Result<Json>::failure(QStringLiteral("Answer body is nested too deeply"));
+  // The parser takes a NUL byte for the end of the text and would ignore whatever follows it.
+  if (body.contains('\0')) return Result<Json>::failure(QStringLiteral("Answer body is not JSON: NUL byte"));
+  try {
+    return Result<Json>(Json::parse(body.constData(), body.constData() + body.size()));
+  } catch (const std::exception& e) {
+    return Result<Json>::failure(QStringLiteral("Answer body is not JSON: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+bool isSecretKey(const std::string& key) {
+  static const std::array<const char*, 4> secrets = {"jwt", "sessionToConfirmed", "otp", "answerQuestion"};
+  for (const char* secret : secrets)
+    if (key == secret) return true;
+  return false;
+}
+
+}  // namespace
+
+Result<Json> decodeJsonObject(const QByteArray& body) {
+  Result<Json> value = parseJsonValue(body);
+  if (!value.ok()) return value;
+  if (!value.value().is_object())
+    return Result<Json>::failure(QStringLiteral("Answer body is not a JSON object but ") +
+                                 QString::fromLatin1(json_reader::kindName(value.value())));
+  return value;
+}
+
+QString maskSecretsForLog(const QByteArray& jsonText) {
+  if (jsonText.isEmpty()) return QString();
+  Result<Json> parsed = parseJsonValue(jsonText);
+  if (!parsed.ok()) return QStringLiteral("<non-JSON body, %1 bytes>").arg(jsonText.size());
+  Json& root = parsed.value();
+  std::vector<Json*> pending{&root};
+  while (!pending.empty()) {
+    Json* node = pending.back();
+    pending.pop_back();
+    if (node->is_object()) {
+      for (auto it = node->begin(); it != node->end(); ++it) {
+        if (isSecretKey(it.key())) *it = kLogMask;
+        else if (it->is_structured()) pending.push_back(&*it);
+      }
+    } else if (node->is_array()) {
+      for (Json& element : *node)
+        if (element.is_structured()) pending.push_back(&element);
+    }
+  }
+  return QString::fromStdString(json_reader::dumpCompact(root));
+}

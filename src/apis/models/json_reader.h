@@ -1,0 +1,131 @@
+#pragma once
+
+// Shared reading rules of the back-end models: a missing key and null are alike, texts
+// default to "", kinds are never converted, and any violation fails the whole reading.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/base/result.h"
+
+using Json = nlohmann::ordered_json;
+
+// Thrown by every fromJson; what() reads "<path>: <reason>", e.g. "data.vip5[1].account: expected a text, found whole number".
+class JsonReadError : public std::runtime_error {
+ public:
+  JsonReadError(const std::string& path, const std::string& reason);
+
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+  // The same failure seen from one level further out.
+  JsonReadError within(const std::string& outerKey) const;
+
+ private:
+  std::string path_;
+  std::string reason_;
+};
+
+namespace json_reader {
+
+enum class Need { Optional, Required };
+
+// Throws unless `value` is a JSON object (fromJson called on something else).
+void requireObject(const Json& value);
+
+// The value under `key`, or nullptr when the key is missing or holds null.
+const Json* find(const Json& object, const char* key);
+
+QString readText(const Json& object, const char* key, Need need = Need::Optional);
+// Missing or null gives `fallback`; a present "" stays "".
+QString readText(const Json& object, const char* key, const QString& fallback);
+bool readBool(const Json& object, const char* key, bool fallback);
+// Missing or null stays undecided.
+std::optional<bool> readOptionalBool(const Json& object, const char* key);
+// Whole numbers only: 7 is accepted, 7.0 and "7" are not.
+qint64 readInt(const Json& object, const char* key);
+// Any JSON number.
+double readReal(const Json& object, const char* key);
+// Each element must be a JSON string.
+QStringList readTextList(const Json& object, const char* key);
+// Any JSON values, kept as they are.
+QList<Json> readValueList(const Json& object, const char* key);
+
+const char* kindName(const Json& value);
+[[noreturn]] void failKind(const char* key, const char* expected, const Json& found);
+
+// Missing or null gives an empty list; elements must be objects read by T::fromJson.
+template <class T>
+QList<T> readList(const Json& object, const char* key) {
+  QList<T> list;
+  const Json* value = find(object, key);
+  if (!value) return list;
+  if (!value->is_array()) failKind(key, "a list", *value);
+  list.reserve(qsizetype(value->size()));
+  for (std::size_t i = 0; i < value->size(); ++i) {
+    const Json& element = (*value)[i];
+    const std::string where = std::string(key) + "[" + std::to_string(i) + "]";
+    if (!element.is_object()) throw JsonReadError(where, std::string("expected an object, found ") + kindName(element));
+    try {
+      list.append(T::fromJson(element));
+    } catch (const JsonReadError& e) {
+      throw e.within(where);
+    }
+  }
+  return list;
+}
+
+// Missing or null reads as {} (every member takes its default) unless required.
+template <class T>
+T readRecord(const Json& object, const char* key, Need need = Need::Optional) {
+  const Json* value = find(object, key);
+  if (!value) {
+    if (need == Need::Required) throw JsonReadError(key, "required member is missing or null");
+    return T::fromJson(Json::object());
+  }
+  if (!value->is_object()) failKind(key, "an object", *value);
+  try {
+    return T::fromJson(*value);
+  } catch (const JsonReadError& e) {
+    throw e.within(key);
+  }
+}
+
+// Compact text, non-ASCII written as itself.
+std::string dumpCompact(const Json& value);
+
+}  // namespace json_reader
+
+// True when the bytes as a whole are well-formed UTF-8 (no overlongs, surrogates or code points above U+10FFFF).
+bool isValidUtf8(const QByteArray& bytes);
+
+// Body of an answer as one JSON object: valid UTF-8, exactly one JSON value, an object.
+Result<Json> decodeJsonObject(const QByteArray& body);
+
+// Decodes and reads an answer body into T; never throws.
+template <class T>
+Result<T> decodeModel(const QByteArray& body) {
+  Result<Json> object = decodeJsonObject(body);
+  if (!object.ok()) return Result<T>::failure(object.error());
+  try {
+    return Result<T>(T::fromJson(object.value()));
+  } catch (const std::exception& e) {
+    return Result<T>::failure(QStringLiteral("Unreadable answer: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+// A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
+// member masked at any depth. A body that cannot be read as JSON could hold a secret in any
+// form, so it is replaced as a whole by "<non-JSON body, N bytes>"; an empty body stays "".
+QString maskSecretsForLog(const QByteArray& jsonText);
+
+inline constexpr const char* kLogMask = "***";

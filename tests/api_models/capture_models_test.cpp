@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "api_models/model_reading.h"
+#include "apis/models/response/capture_back_response_model.h"
+#include "apis/models/response/capture_front_response_model.h"
+#include "apis/models/response/capture_liveness_response_model.h"
+
+namespace {
+
+TEST(CaptureFrontResponseModel, KeepsTheSixMembersAndChecksTheRest) {
+  const auto model = readOrFail<CaptureFrontResponseModel>(R"({"status":"SUCCESS","data":{"pid":"X","code":0}})");
+  EXPECT_EQ(model.status, "SUCCESS");
+  EXPECT_EQ(model.message, "");
+  EXPECT_EQ(model.data.pid, "X");
+  for (const QString& member : {model.data.name, model.data.dob, model.data.doe, model.data.address, model.data.message})
+    EXPECT_EQ(member, "");
+
+  const auto full = readOrFail<CaptureFrontResponseModel>(
+      R"({"data":{"pid":"001","name":"NGUYỄN VĂN A","dob":"01/01/1990","doe":"01/01/2030","address":"Hà Nội",
+          "message":"ok","sex":"Nam","type":"CCCD","home":"Hà Nam","croppedImage":"b64"}})");
+  EXPECT_EQ(full.data.name, "NGUYỄN VĂN A");
+  EXPECT_EQ(full.data.address, "Hà Nội");
+  EXPECT_EQ(json_reader::dumpCompact(full.toJson().at("data")),
+            R"({"pid":"001","name":"NGUYỄN VĂN A","dob":"01/01/1990","doe":"01/01/2030","address":"Hà Nội","message":"ok"})");
+}
+
+TEST(CaptureBackResponseModel, KeepsCodeAndDefaultsAMissingPayload) {
+  const auto model = readOrFail<CaptureBackResponseModel>(R"({"status":"SUCCESS","code":"15-18"})");
+  EXPECT_EQ(model.code, "15-18");
+  EXPECT_EQ(model.data.issueDate, "");
+  EXPECT_EQ(model.data.issueLoc, "");
+  EXPECT_EQ(model.data.type, "");
+  const auto full = readOrFail<CaptureBackResponseModel>(R"({"data":{"issueDate":"01/02/2021","issueLoc":"Cục CSQLHC","type":"NEW"}})");
+  EXPECT_EQ(full.data.issueLoc, "Cục CSQLHC");
+  EXPECT_EQ(full.data.type, "NEW");
+}
+
+TEST(CaptureLivenessResponseModel, ReadsTheSyntheticTimeOutAnswer) {
+  const auto model = readOrFail<CaptureLivenessResponseModel>(
+      R"({"status":"TIMED_OUT","code":"408","message":"Time out","path":"","requestId":"","data":{"issueDate":"FAIL","issueLoc":""}})");
+  EXPECT_EQ(model.status, "TIMED_OUT");
+  EXPECT_EQ(model.code, "408");
+  EXPECT_EQ(model.message, "Time out");
+  EXPECT_EQ(json_reader::dumpCompact(model.toJson()),
+            R"({"status":"TIMED_OUT","code":"408","message":"Time out","path":"","requestId":"","data":{"issueDate":"","issueLoc":""}})");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "api_models/model_reading.h"
+#include "apis/models/json_reader.h"
+#include "apis/models/response/search_special_account_response_model.h"
+
+namespace {
+
+struct BodyCase {
+  const char* label;
+  QByteArray body;
+  bool accepted;
+};
+
+QByteArray nested(int depth) {
+  return "{\"a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+}
+
+TEST(DecodeJsonObject, AcceptsExactlyOneObjectOfValidUtf8) {
+  const BodyCase cases[] = {
+      {"empty object", "{}", true},
+      {"Vietnamese text", "{\"a\":\"Nguy\xE1\xBB\x85n V\xC4\x83n\"}", true},
+      {"blanks around", " \r\n{}\t ", true},
+      {"real answer depth", nested(20), true},
+      {"empty body", "", false},
+      {"blanks only", "  ", false},
+      {"list", "[]", false},
+      {"list of an object", "[{}]", false},
+      {"bare text", "\"{}\"", false},
+      {"bare number", "7", false},
+      {"null", "null", false},
+      {"two objects", "{}{}", false},
+      {"trailing garbage", "{} x", false},
+      {"markup", "<html></html>", false},
+      {"truncated", "{\"a\":", false},
+      {"comment", "{/* c */}", false},
+      {"trailing comma", "{\"a\":1,}", false},
+      {"Latin-1 inside a text", "{\"a\":\"Nguy\xE9n\"}", false},
+      {"Latin-1 outside a text", "{\"a\":1}\xE9", false},
+      {"lone surrogate escape", "{\"a\":\"\\ud800\"}", false},
+      {"raw control character in a text", QByteArray("{\"a\":\"x\ny\"}"), false},
+      {"NUL byte after the object", QByteArray("{}\0", 3), false},
+      {"NUL byte before garbage", QByteArray("{}\0garbage", 10), false},
+      {"hostile nesting", nested(100000), false},
+  };
+  for (const BodyCase& c : cases) {
+    const Result<Json> result = decodeJsonObject(c.body);
+    EXPECT_EQ(result.ok(), c.accepted) << c.label;
+    if (!c.accepted) {
+      EXPECT_FALSE(result.error().isEmpty()) << c.label;
+    }
+  }
+}
+
+TEST(DecodeJsonObject, KeepsMemberOrderAndNumberKinds) {
+  const Result<Json> result = decodeJsonObject("{\"b\":7,\"a\":7.0}");
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result->begin().key(), "b");
+  EXPECT_TRUE(result.value()["b"].is_number_integer());
+  EXPECT_TRUE(result.value()["a"].is_number_float());
+}
+
+TEST(IsValidUtf8, JudgesTheBytesAsAWhole) {
+  const BodyCase cases[] = {
+      {"ASCII", "abc", true},
+      {"two-byte", "\xC4\x91", true},
+      {"three-byte", "\xE1\xBB\x85", true},
+      {"four-byte", "\xF0\x9F\x98\x80", true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"lone continuation", "\x80", false},
+      {"overlong two-byte", "\xC0\x80", false},
+      {"overlong three-byte", "\xE0\x80\x80", false},
+      {"overlong four-byte", "\xF0\x80\x80\x80", false},
+      {"encoded surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"invalid lead", "\xF5\x80\x80\x80", false},
+      {"truncated sequence", "a\xE1\x80", false},
+      {"Latin-1 e acute", "caf\xE9", false},
+  };
+  for (const BodyCase& c : cases) EXPECT_EQ(isValidUtf8(c.body), c.accepted) << c.label;
+}
+
+struct ValueCase {
+  const char* label;
+  const char* object;
+  bool accepted;
+  double value;  // expected when accepted
+};
+
+TEST(JsonReader, WholeNumbersAcceptOnlyJsonIntegers) {
+  const ValueCase cases[] = {
+      {"integer", "{\"n\":7}", true, 7},
+      {"negative", "{\"n\":-3}", true, -3},
+      {"largest", "{\"n\":9223372036854775807}", true, 9223372036854775807.0},
+      {"missing", "{}", true, 0},
+      {"null", "{\"n\":null}", true, 0},
+      {"real with a zero fraction", "{\"n\":7.0}", false, 0},
+      {"exponent", "{\"n\":1e2}", false, 0},
+      {"beyond 64 bits", "{\"n\":18446744073709551615}", false, 0},
+      {"text", "{\"n\":\"7\"}", false, 0},
+      {"boolean", "{\"n\":true}", false, 0},
+  };
+  for (const ValueCase& c : cases) {
+    const Json object = Json::parse(c.object);
+    if (c.accepted) {
+      EXPECT_EQ(double(json_reader::readInt(object, "n")), c.value) << c.label;
+    } else {
+      EXPECT_THROW(json_reader::readInt(object, "n"), JsonReadError) << c.label;
+    }
+  }
+}
+
+TEST(JsonReader, RealNumbersAcceptAnyJsonNumber) {
+  const ValueCase cases[] = {
+      {"integer", "{\"n\":1500}", true, 1500.0},
+      {"fraction", "{\"n\":7.5}", true, 7.5},
+      {"missing", "{}", true, 0.0},
+      {"null", "{\"n\":null}", true, 0.0},
+      {"text", "{\"n\":\"1.5\"}", false, 0},
+      {"list", "{\"n\":[1]}", false, 0},
+  };
+  for (const ValueCase& c : cases) {
+    const Json object = Json::parse(c.object);
+    if (c.accepted) {
+      EXPECT_EQ(json_reader::readReal(object, "n"), c.value) << c.label;
+    } else {
+      EXPECT_THROW(json_reader::readReal(object, "n"), JsonReadError) << c.label;
+    }
+  }
+}
+
+TEST(JsonReader, BooleansAreNotConvertedFromOtherKinds) {
+  using json_reader::readOptionalBool;
+  EXPECT_EQ(readOptionalBool(Json::parse("{\"b\":false}"), "b"), std::optional<bool>(false));
+  EXPECT_EQ(readOptionalBool(Json::parse("{\"b\":null}"), "b"), std::nullopt);
+  EXPECT_TRUE(json_reader::readBool(Json::parse("{}"), "b", true));
+  for (const char* object : {"{\"b\":\"true\"}", "{\"b\":1}", "{\"b\":{}}"})
+    EXPECT_THROW(readOptionalBool(Json::parse(object), "b"), JsonReadError) << object;
+}
+
+TEST(JsonReader, KeysAreExactAndUnknownKeysIgnored) {
+  const Json object = Json::parse("{\"Status\":\"SUCCESS\",\"extra\":[1,{}]}");
+  EXPECT_EQ(json_reader::readText(object, "status"), QString());
+}
+
+TEST(DecodeModel, ErrorNamesTheFullPathOfTheBadMember) {
+  const Result<SearchSpecialAccountResponseModel> result = decodeModel<SearchSpecialAccountResponseModel>(
+      R"({"status":"SUCCESS","code":"","message":"","path":"","requestId":"",
+          "data":{"vip5":[{"account":"12345"},{"account":12345}]}})");
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().contains("data.vip5[1].account")) << str(result.error());
+  EXPECT_TRUE(result.error().contains("expected a text")) << str(result.error());
+}
+
+TEST(DecodeModel, FromJsonOnANonObjectThrowsAReadError) {
+  EXPECT_THROW(SearchSpecialAccountResponseModel::fromJson(Json::array()), JsonReadError);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "api_models/model_reading.h"
+#include "apis/models/json_reader.h"
+
+namespace {
+
+struct MaskCase {
+  const char* label;
+  QByteArray body;
+  const char* logged;
+};
+
+TEST(MaskSecretsForLog, MasksTheFourMembersAtAnyDepth) {
+  const MaskCase cases[] = {
+      {"top level", R"({"phone":"0912345678","otp":"123456"})", R"({"phone":"0912345678","otp":"***"})"},
+      {"in data", R"({"status":"SUCCESS","data":{"jwt":"eyJ.a.b","sessionToConfirmed":"s","lastStep":"2"}})",
+       R"({"status":"SUCCESS","data":{"jwt":"***","sessionToConfirmed":"***","lastStep":"2"}})"},
+      {"inside a list", R"({"items":[{"answerQuestion":"Mẹ tên Lan"},[{"otp":1}]]})",
+       R"({"items":[{"answerQuestion":"***"},[{"otp":"***"}]]})"},
+      {"top-level list", R"([{"jwt":"x"},{"a":"b"}])", R"([{"jwt":"***"},{"a":"b"}])"},
+      {"value of any kind", R"({"otp":{"code":"1","jwt":"y"},"jwt":null,"sessionToConfirmed":[1,2],"answerQuestion":false})",
+       R"({"otp":"***","jwt":"***","sessionToConfirmed":"***","answerQuestion":"***"})"},
+      {"other keys and texts kept", R"({"name":"Nguyễn \"A\"","otpSent":true,"note":"otp"})",
+       R"({"name":"Nguyễn \"A\"","otpSent":true,"note":"otp"})"},
+      {"blanks removed", "{ \"otp\" : \"1\" ,\n \"a\" : 2 }", R"({"otp":"***","a":2})"},
+      {"bare value", "42", "42"},
+      {"empty body", "", ""},
+  };
+  for (const MaskCase& c : cases) EXPECT_EQ(maskSecretsForLog(c.body), QString::fromUtf8(c.logged)) << c.label;
+}
+
+TEST(MaskSecretsForLog, BodiesThatAreNotJsonAreNotLoggedAtAll) {
+  const QByteArray cases[] = {
+      R"({"otp":"123456")",                        // truncated
+      R"(otp=123456&jwt=abc)",                     // form text
+      "{\"otp\":\"12\xE9\"}",                      // Latin-1
+      "<html>jwt: abc</html>",
+      QByteArray(300, '[') + R"({"otp":"1"})" + QByteArray(300, ']'),  // deeper than any answer
+  };
+  for (const QByteArray& body : cases) {
+    const QString logged = maskSecretsForLog(body);
+    EXPECT_EQ(logged, QStringLiteral("<non-JSON body, %1 bytes>").arg(body.size())) << body.constData();
+  }
+}
+
+}  // namespace

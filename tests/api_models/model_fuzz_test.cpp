@@ -1,0 +1,93 @@
+// Damaged and random bodies fed into every reader: they must fail cleanly, never crash or hang.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "api_models/model_reading.h"
+#include "apis/models/response/base_response_model.h"
+#include "apis/models/response/capture_back_response_model.h"
+#include "apis/models/response/capture_front_response_model.h"
+#include "apis/models/response/capture_liveness_response_model.h"
+#include "apis/models/response/card_info_response_model.h"
+#include "apis/models/response/dao_response_model.h"
+#include "apis/models/response/finish_response_model.h"
+#include "apis/models/response/lead_info_response_model.h"
+#include "apis/models/response/lead_info_response_model41.h"
+#include "apis/models/response/province_response_model.h"
+#include "apis/models/response/search_special_account_response_model.h"
+#include "apis/models/response/select_account_response_model.h"
+#include "apis/models/response/step_one_confirm_otp_response_model.h"
+#include "apis/models/response/step_one_response_model.h"
+#include "apis/models/response/step_two_un_select_special_account_response_modal.h"
+
+namespace {
+
+using Reader = std::function<bool(const QByteArray&)>;
+
+struct Sample {
+  Reader reader;
+  QByteArray body;
+};
+
+const std::vector<Sample>& samples() {
+  static const std::vector<Sample> all = {
+      {reads<BaseResponseModel>, R"({"status":"FAIL","code":"E1","message":"Lỗi","path":"/p","requestId":"r"})"},
+      {reads<StepOneResponseModel>, R"({"status":"SUCCESS","code":"LEAD-01","message":"","data":{"jwt":"","sessionToConfirmed":"s","showData":true}})"},
+      {reads<StepOneConfirmOTPResponseModel>, R"({"path":"","data":{"id":7,"jwt":"t","lastStep":"3-0","type":"SPECIAL"}})"},
+      {reads<SearchSpecialAccountResponseModel>, R"({"status":"S","code":"C","message":"M","path":"P","requestId":"R","data":{"vip5":[{"account":"68686","vatAmount":1.5}]}})"},
+      {reads<SelectAccountResponseModel>, R"({"status":"SUCCESS","data":{"id":1,"accountNumber":"0912345678"}})"},
+      {reads<StepTwoUnSelectSpecialAccountResponseModal>, R"({"status":"SUCCESS","code":"00"})"},
+      {reads<CaptureFrontResponseModel>, R"({"status":"SUCCESS","data":{"pid":"001","name":"NGUYỄN","code":0,"sex":"Nam"}})"},
+      {reads<CaptureBackResponseModel>, R"({"code":"15-18","data":{"issueDate":"01/01/2020","issueLoc":"Hà Nội","type":"N"}})"},
+      {reads<CaptureLivenessResponseModel>, R"({"status":"TIMED_OUT","code":"408","data":{"issueDate":"FAIL","issueLoc":""}})"},
+      {reads<LeadInfoResponseModel41>, R"({"data":{"gender":"0","isUseCurAddress":false,"currentWard":"Phúc Xá"}})"},
+      {reads<LeadInfoResponseModel>, R"({"data":{"secretQuestion":"","isRegisterCard":null,"isReceiveAtHome":false}})"},
+      {reads<ProvinceResponseModel>, R"({"data":{"provinceInfos":[{"provinceCode":"01","districtsInfos":[{"wardsInfos":[{"wardId":"1"}]}]}]}})"},
+      {reads<CardInfoResponseModel>, R"({"data":{"cards":[{"cardType":"GMC","descriptionNew":[{"content":["a"],"title":"t"}],"description":[1]}]}})"},
+      {reads<DAOResponseModel>, R"({"status":"SUCCESS","data":{"id":7,"name":"An"}})"},
+      {reads<FinishResponseModel>, R"({"path":"","data":{"fullName":"Đặng \"A\"","fee":"0"}})"},
+  };
+  return all;
+}
+
+TEST(ModelFuzz, SamplesReadAndEveryTruncationFails) {
+  for (const Sample& sample : samples()) {
+    ASSERT_TRUE(sample.reader(sample.body)) << sample.body.constData();
+    for (qsizetype length = 0; length < sample.body.size(); ++length)
+      EXPECT_FALSE(sample.reader(sample.body.left(length))) << sample.body.left(length).constData();
+  }
+}
+
+TEST(ModelFuzz, DamagedAndRandomBodiesNeverCrash) {
+  std::mt19937 random(20240611);
+  auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  const char tokens[] = "{}[]\":,0123456789.-eE truefalsnul\\\xC3\xA1\xE9";
+  const auto& all = samples();
+  for (int iteration = 0; iteration < 3000; ++iteration) {
+    QByteArray body = all[below(all.size())].body;
+    switch (iteration % 4) {
+      case 0:  // random bytes
+        body = QByteArray(qsizetype(below(64)), '\0');
+        for (char& c : body) c = char(below(256));
+        break;
+      case 1:  // a few bytes replaced by JSON-ish characters
+        for (std::size_t n = 1 + below(4); n > 0; --n) body[qsizetype(below(std::size_t(body.size())))] = tokens[below(sizeof tokens - 1)];
+        break;
+      case 2:  // a slice removed
+      {
+        const qsizetype from = qsizetype(below(std::size_t(body.size())));
+        body.remove(from, qsizetype(below(8)) + 1);
+        break;
+      }
+      default:  // a byte inserted
+        body.insert(qsizetype(below(std::size_t(body.size()))), char(below(256)));
+        break;
+    }
+    for (const Sample& sample : all) sample.reader(body);
+    (void)maskSecretsForLog(body);
+  }
+  SUCCEED();
+}
+
+}  // namespace

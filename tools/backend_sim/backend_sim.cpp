@@ -1,0 +1,404 @@
+#include "backend_sim.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "front_door.h"
+#include "scenarios.h"
+#include "sim_data.h"
+
+namespace sim {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  };
+  const std::string wanted = lower(name);
+  for (const auto& [k, v] : headers)
+    if (lower(k) == wanted) return v;
+  return std::nullopt;
+}
+
+namespace {
+
+const char* kJson = "application/json; charset=utf-8";
+
+// "/user-api/x?y=1" and "//user-api/x" both give "user-api/x".
+std::string endpointPath(const std::string& target) {
+  std::string p = target.substr(0, target.find('?'));
+  p.erase(0, p.find_first_not_of('/') == std::string::npos ? p.size() : p.find_first_not_of('/'));
+  return p;
+}
+
+struct Reply {
+  int status = 200;
+  std::string contentType = kJson;
+  std::string body;
+};
+
+Reply jsonReply(const Json& j, int status = 200) {
+  Reply r;
+  r.status = status;
+  r.body = j.dump();
+  return r;
+}
+
+}  // namespace
+
+struct BackendSim::Impl {
+  struct FaultEntry {
+    Fault fault;
+    int times;
+  };
+
+  explicit Impl(Options o) : options(std::move(o)), scenarios(options) {}
+
+  Options options;
+  Scenarios scenarios;
+  httplib::Server http;
+  FrontDoor door;
+  std::thread serverThread;
+  int internalPort = 0;
+  bool running = false;
+
+  mutable std::mutex mutex;
+  std::condition_variable stopSignal;
+  bool stopping = false;
+  std::map<std::string, FaultEntry> faults;
+  std::vector<RecordedRequest> recorded;
+
+  // Consumes one use of the fault for `path` when `accept` says it applies.
+  Fault takeFault(const std::string& path, const std::function<bool(Fault)>& accept) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::string& key : {path, std::string("*")}) {
+      auto it = faults.find(key);
+      if (it == faults.end()) continue;
+      Fault f = it->second.fault;
+      if (!accept(f)) return Fault::None;
+      if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
+      return f;
+    }
+    return Fault::None;
+  }
+
+  void record(RecordedRequest r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    recorded.push_back(std::move(r));
+  }
+
+  // Waits `ms`; false when the server stopped meanwhile.
+  bool stall() {
+    std::unique_lock<std::mutex> lock(mutex);
+    int ms = options.stallMs;
+    return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+  }
+
+  bool onDropCheck(const RawHead& head) {
+    const std::string path = endpointPath(head.target);
+    if (path.rfind("__control/", 0) == 0) return false;
+    if (takeFault(path, [](Fault f) { return f == Fault::DropConnection; }) != Fault::DropConnection)
+      return false;
+    RecordedRequest r;
+    r.method = head.method;
+    r.target = head.target;
+    r.headers = head.headers;
+    record(std::move(r));
+    return true;
+  }
+
+  void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
+  Reply control(const RecordedRequest& rec, const std::string& path);
+  void applyFault(Fault fault, const std::string& path, Reply reply, httplib::Response& res);
+};
+
+void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader* reader) {
+  RecordedRequest rec;
+  rec.method = req.method;
+  if (auto head = door.take(req.remote_port)) {
+    rec.target = head->target;
+    rec.headers = std::move(head->headers);
+  } else {
+    rec.target = req.target;
+    for (const auto& [k, v] : req.headers)
+      if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT")
+        rec.headers.emplace_back(k, v);
+  }
+  if (reader) {
+    if (req.is_multipart_form_data()) {
+      (*reader)(
+          [&](const httplib::MultipartFormData& part) {
+            rec.parts.push_back({part.name, part.filename, part.content_type, 0, {}});
+            return true;
+          },
+          [&](const char* data, std::size_t n) {
+            rec.parts.back().content.append(data, n);
+            rec.parts.back().size += n;
+            return true;
+          });
+    } else {
+      (*reader)([&](const char* data, std::size_t n) {
+        rec.body.append(data, n);
+        return true;
+      });
+    }
+  }
+
+  const std::string path = endpointPath(rec.target);
+  if (path.rfind("__control/", 0) == 0) {
+    Reply r = control(rec, path);
+    res.status = r.status;
+    res.set_content(r.body, r.contentType);
+    return;
+  }
+  record(rec);
+  Fault fault = takeFault(path, [](Fault) { return true; });
+
+  Request request{rec, path, {}};
+  for (const auto& [k, v] : req.params) request.query[k] = v;
+  Answer a = scenarios.answer(request);
+  Reply reply;
+  reply.status = a.status;
+  reply.contentType = a.contentType.empty() ? kJson : a.contentType;
+  reply.body = a.json ? a.json->dump() : a.body;
+  applyFault(fault, path, std::move(reply), res);
+}
+
+void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply reply, httplib::Response& res) {
+  switch (fault) {
+    case Fault::None:
+      break;
+    case Fault::StatusFail:
+      reply = jsonReply(Scenarios::failEnvelope(path, "SIM-FAIL", "Hệ thống đang bận, vui lòng thử lại sau"));
+      break;
+    case Fault::Http500Html:
+      reply.status = 500;
+      reply.contentType = "text/html; charset=utf-8";
+      reply.body = "<html><head><title>500 Internal Server Error</title></head>"
+                   "<body><h1>Internal Server Error</h1></body></html>";
+      break;
+    case Fault::NotJson:
+      reply.status = 200;
+      reply.body = "Service temporarily unavailable";
+      break;
+    case Fault::NotUtf8:
+      reply.status = 200;
+      reply.body = "{\"status\":\"SUCCESS\",\"code\":\"00\",\"message\":\"Th\xe0nh c\xf4ng\",\"path\":\"\",\"requestId\":\"\",\"data\":{}}";
+      break;
+    case Fault::StallBeforeHeaders:
+      if (!stall()) {
+        res.status = 503;
+        return;
+      }
+      break;
+    case Fault::StallMidBody: {
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      res.status = reply.status;
+      res.set_content_provider(
+          body->size(), reply.contentType,
+          [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            const std::size_t half = body->size() / 2;
+            if (offset == 0 && half > 0) {
+              sink.write(body->data(), half);
+              return stall();
+            }
+            sink.write(body->data() + offset, length);
+            return true;
+          });
+      return;
+    }
+    case Fault::DropConnection:
+      // Normally closed at the door; this is a connection that skipped it.
+      res.status = reply.status;
+      res.set_content_provider(reply.body.size() + 1, reply.contentType,
+                               [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+      return;
+  }
+  res.status = reply.status;
+  res.set_content(reply.body, reply.contentType);
+}
+
+std::optional<Fault> faultFromName(const std::string& name) {
+  static const std::map<std::string, Fault> names = {
+      {"none", Fault::None},           {"fail", Fault::StatusFail},
+      {"500", Fault::Http500Html},     {"notjson", Fault::NotJson},
+      {"notutf8", Fault::NotUtf8},     {"stall", Fault::StallBeforeHeaders},
+      {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection}};
+  auto it = names.find(name);
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+Json recordingToJson(const std::vector<RecordedRequest>& list) {
+  Json out = Json::array();
+  for (const auto& r : list) {
+    Json headers = Json::array();
+    for (const auto& [k, v] : r.headers) headers.push_back(Json::array({k, v}));
+    Json parts = Json::array();
+    for (const auto& p : r.parts)
+      parts.push_back({{"name", p.name}, {"filename", p.filename}, {"contentType", p.contentType}, {"size", p.size}});
+    Json body;
+    try {
+      body = Json(r.body);
+      (void)body.dump();
+    } catch (const std::exception&) {
+      body = "<" + std::to_string(r.body.size()) + " bytes>";
+    }
+    out.push_back({{"method", r.method}, {"target", r.target}, {"headers", headers}, {"body", body}, {"parts", parts}});
+  }
+  return out;
+}
+
+Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& path) {
+  if (path == "__control/requests") {
+    std::lock_guard<std::mutex> lock(mutex);
+    return jsonReply(recordingToJson(recorded));
+  }
+  if (path == "__control/clear") {
+    std::lock_guard<std::mutex> lock(mutex);
+    faults.clear();
+    recorded.clear();
+    return jsonReply({{"ok", true}});
+  }
+  if (path == "__control/fault") {
+    Json j = Json::parse(rec.body, nullptr, false);
+    if (!j.is_object() || !j.contains("path") || !j["path"].is_string() || !j.contains("fault") ||
+        !j["fault"].is_string() || !faultFromName(j["fault"].get<std::string>()))
+      return jsonReply({{"ok", false}, {"error", "expected {\"path\":...,\"fault\":\"fail|500|notjson|notutf8|stall|stallbody|drop\",\"times\":n}"}}, 400);
+    int times = j.contains("times") && j["times"].is_number_integer() ? j["times"].get<int>() : -1;
+    std::string p = j["path"].get<std::string>();
+    p = p == "*" ? p : endpointPath(p);
+    Fault f = *faultFromName(j["fault"].get<std::string>());
+    std::lock_guard<std::mutex> lock(mutex);
+    if (f == Fault::None)
+      faults.erase(p);
+    else
+      faults[p] = {f, times};
+    return jsonReply({{"ok", true}});
+  }
+  if (path == "__control/stall-ms" || path == "__control/otp") {
+    Json j = Json::parse(rec.body, nullptr, false);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (path == "__control/otp" && j.is_object() && j.value("otp", Json()).is_string())
+      scenarios.setOtp(j["otp"].get<std::string>());
+    else if (j.is_object() && j.value("ms", Json()).is_number_integer())
+      options.stallMs = j["ms"].get<int>();
+    else
+      return jsonReply({{"ok", false}}, 400);
+    return jsonReply({{"ok", true}});
+  }
+  return jsonReply({{"ok", false}, {"error", "unknown control"}}, 404);
+}
+
+BackendSim::BackendSim(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+BackendSim::~BackendSim() { stop(); }
+
+bool BackendSim::start() {
+  Impl& d = *impl_;
+  if (d.running) return true;
+  if (!d.door.open(d.options.port, d.options.tlsCertFile, d.options.tlsKeyFile)) return false;
+  d.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  d.http.set_keep_alive_max_count(1);  // one request per relayed connection keeps the heads paired
+  auto handler = [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res, nullptr); };
+  auto readerHandler = [&d](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) { d.handle(req, res, &reader); };
+  d.http.Get(".*", handler);
+  d.http.Delete(".*", handler);
+  d.http.Options(".*", handler);
+  d.http.Post(".*", readerHandler);
+  d.http.Put(".*", readerHandler);
+  d.http.Patch(".*", readerHandler);
+  d.internalPort = d.http.bind_to_any_port("127.0.0.1");
+  if (d.internalPort <= 0) {
+    d.door.stop();
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.stopping = false;
+  }
+  d.serverThread = std::thread([&d] { d.http.listen_after_bind(); });
+  d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDropCheck(head); });
+  d.running = true;
+  return true;
+}
+
+void BackendSim::stop() {
+  Impl& d = *impl_;
+  if (!d.running) return;
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.stopping = true;
+  }
+  d.stopSignal.notify_all();
+  d.door.stop();
+  d.http.stop();
+  if (d.serverThread.joinable()) d.serverThread.join();
+  d.running = false;
+}
+
+int BackendSim::port() const { return impl_->door.port(); }
+
+std::string BackendSim::baseUrl() const {
+  const bool tls = !impl_->options.tlsCertFile.empty() && !impl_->options.tlsKeyFile.empty();
+  return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port()) + "/";
+}
+
+void BackendSim::setFault(const std::string& path, Fault fault, int times) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  const std::string key = path == "*" ? path : endpointPath(path);
+  if (fault == Fault::None || times == 0)
+    impl_->faults.erase(key);
+  else
+    impl_->faults[key] = {fault, times};
+}
+
+void BackendSim::clearFaults() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->faults.clear();
+}
+
+void BackendSim::setStallMs(int ms) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->options.stallMs = ms;
+}
+
+void BackendSim::setOtp(const std::string& otp) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->scenarios.setOtp(otp);
+}
+
+std::vector<RecordedRequest> BackendSim::requests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->recorded;
+}
+
+std::optional<RecordedRequest> BackendSim::lastRequest(const std::string& pathPrefix) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  const std::string prefix = endpointPath(pathPrefix);
+  for (auto it = impl_->recorded.rbegin(); it != impl_->recorded.rend(); ++it)
+    if (endpointPath(it->target).rfind(prefix, 0) == 0) return *it;
+  return std::nullopt;
+}
+
+void BackendSim::clearRequests() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->recorded.clear();
+}
+
+}  // namespace sim

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace sim {
+
+// Request line and headers exactly as a client sent them.
+struct RawHead {
+  std::string method;
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+std::optional<RawHead> parseRawHead(const std::string& text);
+
+// The listening socket the clients see. It reads each request head itself (the HTTP library
+// keeps headers sorted and cannot drop a connection on purpose), then relays the connection
+// to the library's server on an internal port. It also terminates TLS when asked.
+class FrontDoor {
+ public:
+  // Returns true when the connection is to be closed without an answer.
+  using DropCheck = std::function<bool(const RawHead&)>;
+
+  FrontDoor();
+  ~FrontDoor();
+  FrontDoor(const FrontDoor&) = delete;
+  FrontDoor& operator=(const FrontDoor&) = delete;
+
+  // certFile/keyFile empty: plain HTTP. Returns false when the port cannot be bound.
+  bool open(int port, const std::string& certFile, const std::string& keyFile);
+  int port() const { return port_; }
+  void start(int backendPort, DropCheck dropCheck);
+  void stop();
+
+  // The head of the relayed connection whose local port (the library's remote port) is given.
+  std::optional<RawHead> take(int relayPort);
+
+ private:
+  struct Connection;
+  void acceptLoop();
+  void serve(Connection* c);
+  void reap(bool all);
+
+  int listenFd_ = -1;
+  int port_ = 0;
+  int backendPort_ = 0;
+  SSL_CTX* ssl_ = nullptr;
+  DropCheck dropCheck_;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  std::mutex mutex_;
+  std::list<std::unique_ptr<Connection>> connections_;
+  std::map<int, RawHead> heads_;
+};
+
+}  // namespace sim

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend_sim.h"
+
+// The behaviour of every endpoint: per-customer state and the test numbers that choose a case.
+namespace sim {
+
+struct Request {
+  const RecordedRequest& rec;
+  std::string path;  // without leading "/" and query
+  std::map<std::string, std::string> query;
+};
+
+struct Answer {
+  int status = 200;
+  std::string contentType;  // "" : JSON
+  std::optional<nlohmann::ordered_json> json;
+  std::string body;  // when json is empty
+};
+
+// What the test numbers select (see docs/backend_sim.md).
+struct Scenario {
+  std::string registerCode = "LEAD-01";
+  bool registerFails = false;
+  std::string confirmCode = "LEAD-00";
+  std::string lastStep;
+  std::string type;
+};
+
+Scenario scenarioFor(const std::string& phone, const std::string& pid);
+
+class Scenarios {
+ public:
+  explicit Scenarios(const Options& options);
+
+  Answer answer(const Request& request);
+  void setOtp(const std::string& otp);
+
+  static nlohmann::ordered_json failEnvelope(const std::string& path, const std::string& code,
+                                             const std::string& message);
+
+ private:
+  struct Customer {
+    std::string phone;
+    std::string pid;
+    std::string phoneOnFile;
+    std::string session;
+    std::string jwt;
+    std::string finalSession;
+    std::string account;
+    bool accountIsPhone = false;
+    Scenario scenario;
+  };
+
+  Answer registerLead(const Request& r, bool changePhone);
+  Answer confirmStepOne(const Request& r);
+  Answer privateEndpoint(const Request& r, Customer& c);
+  Answer dravik(const Request& r);
+  Answer publicPage(const Request& r);
+  Customer* bearer(const Request& r);
+  std::string newToken(const std::string& kind);
+  void sendOtp(const std::string& phone);
+  nlohmann::ordered_json envelope(const std::string& path, const std::string& code,
+                                  const std::string& message) const;
+
+  std::mutex mutex_;
+  std::string otp_;
+  bool printOtp_;
+  std::string dravikTokenKey_;
+  std::string dravikCsrfToken_;
+  long counter_ = 0;
+  std::map<std::string, Customer> customers_;  // by phone
+  std::map<std::string, std::string> tokens_;  // bearer token -> phone
+};
+
+}  // namespace sim

@@ -1,0 +1,246 @@
+#include "sim_data.h"
+
+#include <array>
+
+namespace sim::data {
+
+namespace {
+
+std::uint32_t crc32(const std::string& bytes) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void putBe32(std::string& out, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+}
+
+void chunk(std::string& png, const char* type, const std::string& data) {
+  putBe32(png, static_cast<std::uint32_t>(data.size()));
+  std::string typed = std::string(type, 4) + data;
+  png += typed;
+  putBe32(png, crc32(typed));
+}
+
+struct Ward {
+  const char* name;
+  const char* code;
+  const char* type;
+};
+struct Branch {
+  const char* name;
+  const char* code;
+  const char* address;
+};
+struct District {
+  const char* name;
+  const char* code;
+  const char* type;
+  std::vector<Ward> wards;
+  std::vector<Branch> branches;
+};
+struct Province {
+  const char* name;
+  const char* code;
+  const char* type;
+  std::vector<District> districts;
+};
+
+const std::vector<Province>& catalogue() {
+  static const std::vector<Province> p = {
+      {"Thành phố Hà Nội", "01", "Thành phố Trung ương",
+       {{"Quận Ba Đình", "001", "Quận",
+         {{"Phường Phúc Xá", "00001", "Phường"}, {"Phường Trúc Bạch", "00004", "Phường"}, {"Phường Kim Mã", "00025", "Phường"}},
+         {{"Chi nhánh Ba Đình", "VN0010001", "198 Trần Quang Khải, Phường Trúc Bạch, Quận Ba Đình, Hà Nội"}}},
+        {"Quận Hoàn Kiếm", "002", "Quận",
+         {{"Phường Hàng Bạc", "00037", "Phường"}, {"Phường Hàng Trống", "00070", "Phường"}},
+         {{"Chi nhánh Hoàn Kiếm", "VN0010002", "25 Lý Thường Kiệt, Phường Hàng Trống, Quận Hoàn Kiếm, Hà Nội"},
+          {"Phòng giao dịch Hàng Bài", "VN0010003", "36 Hàng Bài, Phường Hàng Bài, Quận Hoàn Kiếm, Hà Nội"}}},
+        {"Huyện Sóc Sơn", "016", "Huyện", {{"Thị trấn Sóc Sơn", "00376", "Thị trấn"}, {"Xã Bắc Sơn", "00379", "Xã"}}, {}}}},
+      {"Thành phố Hồ Chí Minh", "79", "Thành phố Trung ương",
+       {{"Quận 1", "760", "Quận",
+         {{"Phường Bến Nghé", "26740", "Phường"}, {"Phường Bến Thành", "26743", "Phường"}, {"Phường Đa Kao", "26734", "Phường"}},
+         {{"Chi nhánh Sài Gòn", "VN0790001", "93-95 Hàm Nghi, Phường Nguyễn Thái Bình, Quận 1, TP. Hồ Chí Minh"}}},
+        {"Quận 3", "770", "Quận", {{"Phường Võ Thị Sáu", "27139", "Phường"}, {"Phường 14", "27142", "Phường"}},
+         {{"Phòng giao dịch Võ Văn Tần", "VN0790002", "120 Võ Văn Tần, Phường Võ Thị Sáu, Quận 3, TP. Hồ Chí Minh"}}},
+        {"Huyện Cần Giờ", "787", "Huyện", {{"Thị trấn Cần Thạnh", "27655", "Thị trấn"}}, {}}}},
+      {"Thành phố Đà Nẵng", "48", "Thành phố Trung ương",
+       {{"Quận Hải Châu", "490", "Quận", {{"Phường Thạch Thang", "20197", "Phường"}, {"Phường Hải Châu I", "20200", "Phường"}},
+         {{"Chi nhánh Đà Nẵng", "VN0480001", "56 Nguyễn Văn Linh, Phường Nam Dương, Quận Hải Châu, Đà Nẵng"}}},
+        {"Quận Sơn Trà", "493", "Quận", {{"Phường An Hải Bắc", "20263", "Phường"}}, {}}}},
+      {"Thành phố Cần Thơ", "92", "Thành phố Trung ương",
+       {{"Quận Ninh Kiều", "916", "Quận", {{"Phường Tân An", "31120", "Phường"}, {"Phường An Hòa", "31135", "Phường"}},
+         {{"Chi nhánh Cần Thơ", "VN0920001", "8 Phan Đình Phùng, Phường Tân An, Quận Ninh Kiều, Cần Thơ"}}}}},
+      {"Tỉnh Lào Cai", "10", "Tỉnh",
+       {{"Thị xã Sa Pa", "082", "Thị xã", {{"Phường Sa Pa", "02653", "Phường"}, {"Xã Tả Van", "02695", "Xã"}}, {}}}},
+      {"Tỉnh Thừa Thiên Huế", "46", "Tỉnh",
+       {{"Thành phố Huế", "474", "Thành phố", {{"Phường Phú Hội", "19774", "Phường"}, {"Phường Vĩnh Ninh", "19777", "Phường"}},
+         {{"Chi nhánh Huế", "VN0460001", "12 Hùng Vương, Phường Phú Hội, Thành phố Huế"}}}}},
+  };
+  return p;
+}
+
+Json branchJson(const Branch& b) {
+  return {{"branchName", b.name}, {"branchCode", b.code}, {"branchType", "CN"}, {"branchAddress", b.address}};
+}
+
+}  // namespace
+
+std::string solidPng(int width, int height, std::uint32_t rgb) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string ihdr;
+  putBe32(ihdr, static_cast<std::uint32_t>(width));
+  putBe32(ihdr, static_cast<std::uint32_t>(height));
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  chunk(png, "IHDR", ihdr);
+
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back('\0');
+    for (int x = 0; x < width; ++x) {
+      raw.push_back(static_cast<char>((rgb >> 16) & 0xFF));
+      raw.push_back(static_cast<char>((rgb >> 8) & 0xFF));
+      raw.push_back(static_cast<char>(rgb & 0xFF));
+    }
+  }
+  // zlib stream of stored (uncompressed) deflate blocks.
+  std::string z("\x78\x01", 2);
+  std::size_t pos = 0;
+  do {
+    std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+    bool last = pos + n == raw.size();
+    z.push_back(last ? '\x01' : '\x00');
+    z.push_back(static_cast<char>(n & 0xFF));
+    z.push_back(static_cast<char>(n >> 8));
+    z.push_back(static_cast<char>(~n & 0xFF));
+    z.push_back(static_cast<char>((~n >> 8) & 0xFF));
+    z.append(raw, pos, n);
+    pos += n;
+  } while (pos < raw.size());
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  putBe32(z, (b << 16) | a);
+  chunk(png, "IDAT", z);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+Json provinces(bool withBranches) {
+  Json list = Json::array();
+  for (const auto& p : catalogue()) {
+    Json districts = Json::array();
+    Json provinceBranches = Json::array();
+    for (const auto& d : p.districts) {
+      if (withBranches && d.branches.empty()) continue;
+      Json wards = Json::array();
+      if (!withBranches)
+        for (const auto& w : d.wards)
+          wards.push_back({{"wardName", w.name}, {"wardCode", w.code}, {"wardType", w.type}, {"wardId", w.code}});
+      Json branches = Json::array();
+      if (withBranches)
+        for (const auto& b : d.branches) {
+          branches.push_back(branchJson(b));
+          provinceBranches.push_back(branchJson(b));
+        }
+      districts.push_back({{"districtName", d.name}, {"districtCode", d.code}, {"districtType", d.type},
+                           {"wardsInfos", wards}, {"branchInfos", branches}});
+    }
+    if (withBranches && districts.empty()) continue;
+    list.push_back({{"provinceName", p.name}, {"provinceCode", p.code}, {"provinceType", p.type},
+                    {"districtsInfos", districts}, {"branchInfos", provinceBranches}});
+  }
+  return list;
+}
+
+Json cards() {
+  auto desc = [](const char* title, std::vector<std::string> lines) {
+    return Json{{"title", title}, {"content", lines}};
+  };
+  Json list = Json::array();
+  list.push_back({{"cardType", "ORLENT"},
+                  {"title", "Thẻ ghi nợ nội địa Orlent"},
+                  {"subTitle", "Miễn phí phát hành"},
+                  {"urlImg", "card_orlent.png"},
+                  {"descriptionNew",
+                   Json::array({desc("Ưu đãi", {"Miễn phí phát hành thẻ lần đầu", "Rút tiền miễn phí tại ATM của ngân hàng"}),
+                                desc("Hạn mức", {"Rút tiền tối đa 50.000.000 VND/ngày"})})},
+                  {"description", Json::array({"Thanh toán tại hơn 300.000 điểm chấp nhận thẻ", "Hoàn tiền 0,5% khi mua sắm trực tuyến"})},
+                  {"gift", "Tặng 50.000 VND cho giao dịch đầu tiên"},
+                  {"link_gift", "https://example.invalid/uu-dai/orlent"}});
+  list.push_back({{"cardType", "VISA_DEBIT"},
+                  {"title", "Thẻ ghi nợ quốc tế Visa"},
+                  {"subTitle", "Chi tiêu toàn cầu"},
+                  {"urlImg", "card_visa.png"},
+                  {"descriptionNew", Json::array({desc("Ưu đãi", {"Hoàn tiền 1% chi tiêu ở nước ngoài", "Thanh toán không tiếp xúc"})})},
+                  {"description", Json::array({"Phí thường niên 99.000 VND"})},
+                  {"gift", ""},
+                  {"link_gift", ""}});
+  list.push_back({{"cardType", "GMC"},
+                  {"title", "Thẻ ghi nợ Corvane Platinum"},
+                  {"subTitle", "Hạng thẻ cao cấp"},
+                  {"urlImg", "card_corvane.png"},
+                  {"descriptionNew",
+                   Json::array({desc("Đặc quyền", {"Phòng chờ sân bay miễn phí", "Bảo hiểm du lịch toàn cầu"}),
+                                desc("Ưu đãi", {"Hoàn tiền 2% tại nhà hàng và khách sạn"})})},
+                  {"description", Json::array({"Dành cho khách hàng ưu tiên"})},
+                  {"gift", "Tặng voucher 500.000 VND"},
+                  {"link_gift", "https://example.invalid/uu-dai/corvane"}});
+  return list;
+}
+
+Json specialAccounts(const std::string& range, const std::string& suffix) {
+  int from = 0, to = -1;
+  if (range == "3-6") from = 3, to = 6;
+  else if (range == "7-9") from = 7, to = 9;
+  else if (range == "10-12") from = 10, to = 12;
+  else if (range == "13-15") from = 13, to = 15;
+  Json data = Json::object();
+  const bool none = suffix == "000";
+  for (int len = 3; len <= 15; ++len) {
+    Json items = Json::array();
+    if (!none && len >= from && len <= to && static_cast<int>(suffix.size()) <= len) {
+      for (int i = 0; i < 3; ++i) {
+      static const char* patterns[] = {"6868686868686868", "3939393939393939", "8888888888888888"};
+      const std::string account = std::string(patterns[i]).substr(0, len - suffix.size()) + suffix;
+        // Shorter numbers cost more; the digit count sets the fee tier.
+        const long fee = 50000000L / len / (i + 1) / 1000 * 1000;
+        items.push_back({{"account", account},
+                         {"onlineFeeAmount", std::to_string(fee)},
+                         {"offlineFeeAmount", std::to_string(fee * 12 / 10)},
+                         {"feeCurrency", "VND"},
+                         {"vatAmount", fee / 10},
+                         {"vipCode", "VIP" + std::to_string(len)}});
+      }
+    }
+    data["vip" + std::to_string(len)] = items;
+  }
+  return data;
+}
+
+std::string contractPage() {
+  return "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>Hợp đồng mở tài khoản</title></head>"
+         "<body><h1>Hợp đồng mở và sử dụng tài khoản thanh toán</h1>"
+         "<p>Điều 1. Quý khách đồng ý mở tài khoản thanh toán tại Ngân hàng Saldrin theo các điều kiện giao dịch chung.</p>"
+         "<p>Điều 2. Quý khách cam kết thông tin cung cấp là chính xác và đầy đủ.</p></body></html>";
+}
+
+std::string helpPage() {
+  return "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>Hướng dẫn</title></head>"
+         "<body><h1>Hướng dẫn mở tài khoản trực tuyến</h1><ol><li>Nhập số điện thoại và số CCCD</li>"
+         "<li>Xác thực mã OTP</li><li>Chụp ảnh giấy tờ và khuôn mặt</li><li>Hoàn tất thông tin</li></ol></body></html>";
+}
+
+}  // namespace sim::data

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Plausible Vietnamese catalogue data and pictures that the simulated back end serves.
+namespace sim::data {
+
+using Json = nlohmann::ordered_json;
+
+// A PNG of one colour (RGB), made without any image library.
+std::string solidPng(int width, int height, std::uint32_t rgb);
+
+Json provinces(bool withBranches);
+Json cards();
+Json specialAccounts(const std::string& range, const std::string& suffix);
+
+std::string contractPage();
+std::string helpPage();
+
+}  // namespace sim::data
