@@ -1,0 +1,289 @@
+#include <pthreadpool.h>
+#include <xnnpack.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "runtime/graph.h"
+#include "runtime/hand_kernels.h"
+#include "runtime/interpreter.h"
+#include "runtime/model_reader.h"
+#include "runtime/xnn_lowering.h"
+
+namespace nnrt {
+
+namespace {
+
+bool initializeEngine(std::string* error) {
+  static std::once_flag once;
+  static xnn_status status = xnn_status_uninitialized;
+  std::call_once(once, [] { status = xnn_initialize(nullptr); });
+  if (status != xnn_status_success) {
+    *error = "the inference engine cannot start on this processor (status " + std::to_string(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+// One step of a run: an engine runtime over consecutive operators, or one operator done by hand.
+struct Step {
+  xnn_runtime_t runtime = nullptr;
+  std::vector<xnn_external_value> externals;
+  int handNode = -1;
+};
+
+class XnnInterpreter final : public Interpreter {
+ public:
+  ~XnnInterpreter() override {
+    for (Step& s : steps_)
+      if (s.runtime) xnn_delete_runtime(s.runtime);
+    if (pool_) pthreadpool_destroy(pool_);
+  }
+
+  bool load(std::vector<uint8_t> bytes, const InterpreterOptions& options, std::string* error) {
+    bytes_ = std::move(bytes);
+    ModelDef model;
+    if (!readModel(bytes_.data(), bytes_.size(), &model, error) || !buildGraph(model, &graph_, error)) return false;
+    if (!initializeEngine(error)) return false;
+    if (options.numThreads > 1) pool_ = pthreadpool_create(static_cast<size_t>(options.numThreads));
+    return planSteps(error);
+  }
+
+  bool allocateTensors(std::string* error) override {
+    if (allocated_) return true;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+      Step& s = steps_[i];
+      if (!s.runtime) continue;
+      const xnn_status st = xnn_setup_runtime(s.runtime, s.externals.size(), s.externals.data());
+      if (st != xnn_status_success) {
+        setError(error, "the inference engine could not set up step " + std::to_string(i) + " (status " +
+                            std::to_string(st) + ")");
+        return false;
+      }
+    }
+    allocated_ = true;
+    return true;
+  }
+
+  int inputCount() const override { return static_cast<int>(graph_.inputs.size()); }
+  int outputCount() const override { return static_cast<int>(graph_.outputs.size()); }
+  TensorInfo input(int index) const override { return info(graph_.inputs, index); }
+  TensorInfo output(int index) const override { return info(graph_.outputs, index); }
+
+  bool copyToInput(int index, const void* data, size_t bytes, std::string* error) override {
+    if (index < 0 || index >= inputCount()) return setError(error, "no input " + std::to_string(index));
+    const int t = graph_.inputs[static_cast<size_t>(index)];
+    const size_t expected = graph_.tensors[static_cast<size_t>(t)].elements * sizeof(float);
+    if (bytes != expected)
+      return setError(error, "input " + std::to_string(index) + " takes " + std::to_string(expected) + " bytes, not " +
+                                 std::to_string(bytes));
+    std::memcpy(data_[static_cast<size_t>(t)], data, bytes);
+    return true;
+  }
+
+  bool invoke(std::string* error) override {
+    if (!allocated_) return setError(error, "tensors are not allocated");
+    for (size_t i = 0; i < steps_.size(); ++i) {
+      const Step& s = steps_[i];
+      if (s.runtime) {
+        const xnn_status st = xnn_invoke_runtime(s.runtime);
+        if (st != xnn_status_success)
+          return setError(error, "the inference engine failed in step " + std::to_string(i) + " (status " +
+                                     std::to_string(st) + ")");
+      } else {
+        runByHand(graph_.nodes[static_cast<size_t>(s.handNode)]);
+      }
+    }
+    return true;
+  }
+
+  bool copyFromOutput(int index, void* data, size_t bytes, std::string* error) const override {
+    if (index < 0 || index >= outputCount()) return setError(error, "no output " + std::to_string(index));
+    const int t = graph_.outputs[static_cast<size_t>(index)];
+    const size_t expected = graph_.tensors[static_cast<size_t>(t)].elements * sizeof(float);
+    if (bytes != expected)
+      return setError(error, "output " + std::to_string(index) + " gives " + std::to_string(expected) +
+                                 " bytes, not " + std::to_string(bytes));
+    std::memcpy(data, data_[static_cast<size_t>(t)], bytes);
+    return true;
+  }
+
+  const Graph& graph() const { return graph_; }
+  size_t stepCount() const { return steps_.size(); }
+
+ private:
+  static bool setError(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+  }
+
+  TensorInfo info(const std::vector<int>& list, int index) const {
+    TensorInfo i;
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return i;
+    const GraphTensor& t = graph_.tensors[static_cast<size_t>(list[static_cast<size_t>(index)])];
+    i.name = t.name;
+    i.type = TensorType::Float32;
+    for (size_t d : t.dims) i.dims.push_back(static_cast<int>(d));
+    i.byteSize = t.elements * sizeof(float);
+    return i;
+  }
+
+  bool isHand(const GraphNode& n) const { return n.lowering != Lowering::Xnn; }
+
+  // Groups consecutive engine operators into one engine runtime each; tensors that cross a step
+  // boundary, or are model inputs and outputs, get buffers of ours.
+  bool planSteps(std::string* error) {
+    const size_t tensorCount = graph_.tensors.size();
+    std::vector<int> stepOfNode(graph_.nodes.size(), -1);
+    for (size_t i = 0; i < graph_.nodes.size(); ++i) {
+      const bool hand = isHand(graph_.nodes[i]);
+      if (hand || steps_.empty() || steps_.back().handNode >= 0 || i == 0) {
+        steps_.emplace_back();
+        if (hand) steps_.back().handNode = static_cast<int>(i);
+      }
+      stepOfNode[i] = static_cast<int>(steps_.size()) - 1;
+    }
+    // Which steps touch each tensor.
+    std::vector<int> firstStep(tensorCount, -1);
+    std::vector<bool> shared(tensorCount, false);
+    auto touch = [&](int t, int step) {
+      if (graph_.tensors[static_cast<size_t>(t)].constant) return;
+      int& first = firstStep[static_cast<size_t>(t)];
+      if (first < 0) first = step;
+      else if (first != step) shared[static_cast<size_t>(t)] = true;
+      if (steps_[static_cast<size_t>(step)].handNode >= 0) shared[static_cast<size_t>(t)] = true;
+    };
+    for (size_t i = 0; i < graph_.nodes.size(); ++i) {
+      for (int t : graph_.nodes[i].inputs) touch(t, stepOfNode[i]);
+      touch(graph_.nodes[i].output, stepOfNode[i]);
+    }
+    storage_.resize(tensorCount);
+    data_.assign(tensorCount, nullptr);
+    for (size_t t = 0; t < tensorCount; ++t) {
+      GraphTensor& gt = graph_.tensors[t];
+      if (gt.constant) {
+        data_[t] = gt.floats.empty() ? nullptr : gt.floats.data();
+        continue;
+      }
+      if (gt.modelInput || gt.modelOutput) shared[t] = true;
+      if (shared[t]) {
+        storage_[t].assign(gt.elements + XNN_EXTRA_BYTES / sizeof(float), 0.0f);
+        data_[t] = storage_[t].data();
+      }
+    }
+    for (size_t s = 0; s < steps_.size(); ++s) {
+      if (steps_[s].handNode >= 0) continue;
+      if (!defineStep(static_cast<int>(s), stepOfNode, shared, error)) return false;
+    }
+    return true;
+  }
+
+  bool defineStep(int step, const std::vector<int>& stepOfNode, const std::vector<bool>& shared, std::string* error) {
+    std::vector<int> nodes;
+    for (size_t i = 0; i < stepOfNode.size(); ++i)
+      if (stepOfNode[i] == step) nodes.push_back(static_cast<int>(i));
+    // External ids are numbered per step, in the order tensors are first met.
+    std::vector<int> externalTensors;
+    for (int i : nodes) {
+      const GraphNode& n = graph_.nodes[static_cast<size_t>(i)];
+      std::vector<int> touched = n.inputs;
+      touched.push_back(n.output);
+      for (int t : touched)
+        if (shared[static_cast<size_t>(t)] &&
+            std::find(externalTensors.begin(), externalTensors.end(), t) == externalTensors.end())
+          externalTensors.push_back(t);
+    }
+    xnn_subgraph_t sg = nullptr;
+    if (xnn_create_subgraph(static_cast<uint32_t>(externalTensors.size()), 0, &sg) != xnn_status_success)
+      return setError(error, "the inference engine could not create a subgraph");
+    std::vector<uint32_t> value(graph_.tensors.size(), XNN_INVALID_VALUE_ID);
+    bool defineFailed = false;
+    auto valueOf = [&](int t) -> uint32_t {
+      uint32_t& v = value[static_cast<size_t>(t)];
+      if (v != XNN_INVALID_VALUE_ID) return v;
+      const GraphTensor& gt = graph_.tensors[static_cast<size_t>(t)];
+      const void* staticData = gt.constant ? gt.floats.data() : nullptr;
+      uint32_t externalId = XNN_INVALID_VALUE_ID;
+      uint32_t flags = 0;
+      if (!gt.constant && shared[static_cast<size_t>(t)]) {
+        externalId = static_cast<uint32_t>(std::find(externalTensors.begin(), externalTensors.end(), t) -
+                                           externalTensors.begin());
+        const bool producedHere = gt.producer >= 0 && stepOfNode[static_cast<size_t>(gt.producer)] == step;
+        flags = producedHere ? XNN_VALUE_FLAG_EXTERNAL_OUTPUT : XNN_VALUE_FLAG_EXTERNAL_INPUT;
+      }
+      if (xnn_define_tensor_value(sg, xnn_datatype_fp32, gt.dims.size(), gt.dims.data(), staticData, externalId,
+                                  flags, &v) != xnn_status_success) {
+        defineFailed = true;
+        v = XNN_INVALID_VALUE_ID;
+      }
+      return v;
+    };
+    for (int i : nodes) {
+      const GraphNode& n = graph_.nodes[static_cast<size_t>(i)];
+      const xnn_status st = defineNode(sg, graph_, n, valueOf);
+      if (st != xnn_status_success || defineFailed) {
+        xnn_delete_subgraph(sg);
+        return setError(error, std::string("the inference engine refused operator ") + format::builtinOpName(n.code) +
+                                   " writing tensor '" + graph_.tensors[static_cast<size_t>(n.output)].name +
+                                   "' (status " + std::to_string(st) + ")");
+      }
+    }
+    Step& s = steps_[static_cast<size_t>(step)];
+    const xnn_status st = xnn_create_runtime_v2(sg, pool_, 0, &s.runtime);
+    xnn_delete_subgraph(sg);
+    if (st != xnn_status_success) {
+      s.runtime = nullptr;
+      return setError(error, "the inference engine could not build its runtime (status " + std::to_string(st) + ")");
+    }
+    for (size_t k = 0; k < externalTensors.size(); ++k)
+      s.externals.push_back({static_cast<uint32_t>(k), data_[static_cast<size_t>(externalTensors[k])]});
+    return true;
+  }
+
+  void runByHand(const GraphNode& n) {
+    float* out = data_[static_cast<size_t>(n.output)];
+    switch (n.lowering) {
+      case Lowering::HandConcat: {
+        std::vector<const float*> inputs;
+        for (int t : n.inputs) inputs.push_back(data_[static_cast<size_t>(t)]);
+        runConcatenation(graph_, n, inputs, out);
+        break;
+      }
+      case Lowering::HandMean: runMean(graph_, n, data_[static_cast<size_t>(n.inputs[0])], out); break;
+      case Lowering::HandSoftmax: runSoftmax(graph_, n, data_[static_cast<size_t>(n.inputs[0])], out); break;
+      default: break;
+    }
+  }
+
+  std::vector<uint8_t> bytes_;
+  Graph graph_;
+  pthreadpool_t pool_ = nullptr;
+  std::vector<Step> steps_;
+  std::vector<std::vector<float>> storage_;
+  std::vector<float*> data_;
+  bool allocated_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Interpreter> Interpreter::create(std::vector<uint8_t> modelBytes, const InterpreterOptions& options,
+                                                 std::string* error) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  error->clear();
+  try {
+    auto interpreter = std::make_unique<XnnInterpreter>();
+    if (!interpreter->load(std::move(modelBytes), options, error)) {
+      if (error->empty()) *error = "the model could not be loaded";
+      return nullptr;
+    }
+    return interpreter;
+  } catch (const std::bad_alloc&) {
+    *error = "not enough memory for the model";
+    return nullptr;
+  }
+}
+
+}  // namespace nnrt

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "runtime/graph.h"
+#include "runtime/interpreter.h"
+#include "runtime/model_reader.h"
+#include "runtime_test_support.h"
+#include "runtime/tflite_format.h"
+
+namespace nnrt {
+namespace {
+
+TEST(FaceModel, LoadsWithTheDocumentedInputAndOutputs) {
+  const std::vector<uint8_t> bytes = readFile(faceModelPath());
+  ASSERT_FALSE(bytes.empty()) << faceModelPath();
+  std::string error;
+  auto interpreter = Interpreter::create(bytes, {}, &error);
+  ASSERT_TRUE(interpreter) << error;
+  ASSERT_TRUE(interpreter->allocateTensors(&error)) << error;
+  ASSERT_EQ(interpreter->inputCount(), 1);
+  ASSERT_EQ(interpreter->outputCount(), 2);
+  EXPECT_EQ(interpreter->input(0).dims, (std::vector<int>{1, 256, 256, 3}));
+  EXPECT_EQ(interpreter->input(0).type, TensorType::Float32);
+  EXPECT_EQ(interpreter->input(0).byteSize, 256u * 256 * 3 * 4);
+  EXPECT_EQ(interpreter->output(0).dims, (std::vector<int>{1, 896, 16}));
+  EXPECT_EQ(interpreter->output(1).dims, (std::vector<int>{1, 896, 1}));
+}
+
+TEST(FaceModel, GivesFiniteDeterministicOutputs) {
+  std::string error;
+  auto interpreter = Interpreter::create(readFile(faceModelPath()), {}, &error);
+  ASSERT_TRUE(interpreter) << error;
+  ASSERT_TRUE(interpreter->allocateTensors(&error)) << error;
+  std::vector<float> input(256 * 256 * 3);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 7919) % 255) / 127.5f - 1.0f;
+  auto run = [&] {
+    std::vector<float> boxes(896 * 16), scores(896);
+    EXPECT_TRUE(interpreter->copyToInput(0, input.data(), input.size() * 4, &error)) << error;
+    EXPECT_TRUE(interpreter->invoke(&error)) << error;
+    EXPECT_TRUE(interpreter->copyFromOutput(0, boxes.data(), boxes.size() * 4, &error)) << error;
+    EXPECT_TRUE(interpreter->copyFromOutput(1, scores.data(), scores.size() * 4, &error)) << error;
+    boxes.insert(boxes.end(), scores.begin(), scores.end());
+    return boxes;
+  };
+  const std::vector<float> first = run();
+  for (float v : first) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_EQ(run(), first);
+}
+
+TEST(FaceModel, MatchesTheReferenceExecutor) {
+  const std::vector<uint8_t> bytes = readFile(faceModelPath());
+  ModelDef model;
+  std::string error;
+  ASSERT_TRUE(readModel(bytes.data(), bytes.size(), &model, &error)) << error;
+  std::mt19937 rng(21);
+  const std::vector<float> input = randomValues(256 * 256 * 3, rng);
+  const RuntimeRun got = runRuntime(bytes, {input});
+  ASSERT_TRUE(got.ok) << got.error;
+  const auto expected = reference::run(model, {{{1, 256, 256, 3}, input}});
+  ASSERT_EQ(expected.size(), 2u);
+  expectClose(got.outputs[0], expected[0].values, "regressors");
+  expectClose(got.outputs[1], expected[1].values, "scores");
+}
+
+TEST(FaceModel, WeightsAreFloat16AndItsSizeIsKnown) {
+  const std::vector<uint8_t> bytes = readFile(faceModelPath());
+  ModelDef model;
+  Graph graph;
+  std::string error;
+  ASSERT_TRUE(readModel(bytes.data(), bytes.size(), &model, &error)) << error;
+  ASSERT_TRUE(buildGraph(model, &graph, &error)) << error;
+  size_t dequantize = 0;
+  for (const OperatorDef& op : model.operators) dequantize += op.builtinCode == format::kDequantize;
+  EXPECT_EQ(dequantize, model.operators.size() - graph.nodes.size());
+  EXPECT_GT(dequantize, 100u);
+  EXPECT_EQ(graph.multiplyAdds, 188749824u);
+}
+
+}  // namespace
+}  // namespace nnrt

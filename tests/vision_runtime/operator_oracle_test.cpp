@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include "runtime_test_support.h"
+
+// Each supported operator on small random models with odd sizes, compared with the reference.
+namespace nnrt {
+namespace {
+
+namespace f = format;
+using Shape = std::vector<int32_t>;
+
+int8_t kSame = f::kPaddingSame, kValid = f::kPaddingValid;
+
+int addOp(ModelBuilder& b, int32_t code, const std::vector<int>& inputs, const OpParams& p,
+          const std::vector<std::vector<int32_t>>& ints = {}) {
+  std::vector<Shape> shapes;
+  for (int t : inputs) shapes.push_back(b.model().tensors[static_cast<size_t>(t)].shape);
+  return b.addOperator(code, inputs, reference::outputShape(code, p, shapes, ints), p);
+}
+
+struct ConvCase {
+  const char* name;
+  int h, w, inC, outC, kh, kw, stride, dilation;
+  int8_t padding;
+  int8_t activation;
+  bool bias;
+  bool float16;
+  int groups;
+};
+
+TEST(OperatorOracle, Conv2D) {
+  const ConvCase cases[] = {
+      {"3x3 same", 7, 9, 3, 5, 3, 3, 1, 1, kSame, f::kActNone, true, false, 1},
+      {"3x3 same stride 2 odd", 9, 7, 4, 6, 3, 3, 2, 1, kSame, f::kActRelu, true, false, 1},
+      {"5x5 valid stride 2", 13, 11, 3, 8, 5, 5, 2, 1, kValid, f::kActNone, true, false, 1},
+      {"1x1 pointwise", 6, 5, 17, 9, 1, 1, 1, 1, kValid, f::kActRelu6, true, true, 1},
+      {"2x2 same even kernel", 6, 7, 3, 4, 2, 2, 1, 1, kSame, f::kActReluN1To1, false, false, 1},
+      {"3x2 stride 3 no bias", 10, 8, 2, 3, 3, 2, 3, 1, kSame, f::kActNone, false, false, 1},
+      {"dilation 2", 11, 10, 3, 4, 3, 3, 1, 2, kSame, f::kActNone, true, false, 1},
+      {"dilation 2 valid", 11, 10, 3, 4, 3, 3, 1, 2, kValid, f::kActRelu, true, true, 1},
+      {"grouped", 6, 6, 8, 6, 3, 3, 1, 1, kSame, f::kActNone, true, false, 2},
+      {"kernel as large as input", 5, 5, 2, 3, 5, 5, 1, 1, kValid, f::kActNone, true, false, 1},
+  };
+  uint32_t seed = 10;
+  for (const ConvCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("x", {1, c.h, c.w, c.inC});
+    const int filterC = c.inC / c.groups;
+    const int w = b.addConstant("w", {c.outC, c.kh, c.kw, filterC},
+                                randomValues(static_cast<size_t>(c.outC * c.kh * c.kw * filterC), rng), c.float16);
+    std::vector<int> inputs{x, w};
+    if (c.bias) inputs.push_back(b.addConstant("b", {c.outC}, randomValues(static_cast<size_t>(c.outC), rng), c.float16));
+    OpParams p;
+    p.padding = c.padding;
+    p.strideH = p.strideW = c.stride;
+    p.dilationH = p.dilationW = c.dilation;
+    p.activation = c.activation;
+    b.markOutput(addOp(b, f::kConv2D, inputs, p));
+    expectMatchesReference(b, c.name, seed);
+  }
+}
+
+struct DepthwiseCase {
+  const char* name;
+  int h, w, c, multiplier, kh, kw, strideH, strideW, dilation;
+  int8_t padding;
+  int8_t activation;
+};
+
+TEST(OperatorOracle, DepthwiseConv2D) {
+  const DepthwiseCase cases[] = {
+      {"3x3 same", 9, 7, 5, 1, 3, 3, 1, 1, 1, kSame, f::kActNone},
+      {"5x5 same stride 2", 11, 13, 6, 1, 5, 5, 2, 2, 1, kSame, f::kActRelu},
+      {"multiplier 2", 7, 7, 3, 2, 3, 3, 1, 1, 1, kSame, f::kActRelu6},
+      {"multiplier 3 valid", 8, 9, 2, 3, 3, 3, 1, 1, 1, kValid, f::kActNone},
+      {"unequal strides", 10, 9, 4, 1, 3, 3, 2, 1, 1, kSame, f::kActReluN1To1},
+      {"dilation 2", 9, 9, 3, 1, 3, 3, 1, 1, 2, kSame, f::kActNone},
+      {"single channel 1x1 input", 1, 1, 1, 4, 3, 3, 1, 1, 1, kSame, f::kActNone},
+  };
+  uint32_t seed = 100;
+  for (const DepthwiseCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("x", {1, c.h, c.w, c.c});
+    const int outC = c.c * c.multiplier;
+    const int w = b.addConstant("w", {1, c.kh, c.kw, outC}, randomValues(static_cast<size_t>(c.kh * c.kw * outC), rng));
+    const int bias = b.addConstant("b", {outC}, randomValues(static_cast<size_t>(outC), rng));
+    OpParams p;
+    p.padding = c.padding;
+    p.strideH = c.strideH;
+    p.strideW = c.strideW;
+    p.dilationH = p.dilationW = c.dilation;
+    p.depthMultiplier = c.multiplier;
+    p.activation = c.activation;
+    b.markOutput(addOp(b, f::kDepthwiseConv2D, {x, w, bias}, p));
+    expectMatchesReference(b, c.name, seed);
+  }
+}
+
+struct PoolCase {
+  const char* name;
+  int32_t code;
+  int h, w, c, fh, fw, sh, sw;
+  int8_t padding;
+  int8_t activation;
+};
+
+TEST(OperatorOracle, Pooling) {
+  const PoolCase cases[] = {
+      {"max 2x2 stride 2", f::kMaxPool2D, 8, 8, 3, 2, 2, 2, 2, kValid, f::kActNone},
+      {"max 3x3 same odd", f::kMaxPool2D, 7, 9, 4, 3, 3, 2, 2, kSame, f::kActRelu},
+      {"max 2x2 same odd input", f::kMaxPool2D, 7, 5, 2, 2, 2, 2, 2, kSame, f::kActNone},
+      {"average 3x3 same excludes padding", f::kAveragePool2D, 7, 6, 3, 3, 3, 1, 1, kSame, f::kActNone},
+      {"average 2x3 valid stride 2", f::kAveragePool2D, 9, 11, 5, 2, 3, 2, 2, kValid, f::kActRelu6},
+      {"average whole picture", f::kAveragePool2D, 6, 10, 3, 6, 10, 1, 1, kValid, f::kActNone},
+      {"average bands", f::kAveragePool2D, 12, 8, 3, 3, 8, 3, 8, kValid, f::kActNone},
+      {"1x1 pooling is identity", f::kMaxPool2D, 5, 5, 2, 1, 1, 1, 1, kValid, f::kActReluN1To1},
+  };
+  uint32_t seed = 200;
+  for (const PoolCase& c : cases) {
+    ModelBuilder b;
+    const int x = b.addInput("x", {1, c.h, c.w, c.c});
+    OpParams p;
+    p.padding = c.padding;
+    p.filterH = c.fh;
+    p.filterW = c.fw;
+    p.strideH = c.sh;
+    p.strideW = c.sw;
+    p.activation = c.activation;
+    b.markOutput(addOp(b, c.code, {x}, p));
+    expectMatchesReference(b, c.name, seed++);
+  }
+}
+
+struct BinaryCase {
+  const char* name;
+  int32_t code;
+  Shape a, b;
+  bool constantB;
+  int8_t activation;
+};
+
+TEST(OperatorOracle, AddAndMul) {
+  const BinaryCase cases[] = {
+      {"add same shape", f::kAdd, {1, 5, 7, 3}, {1, 5, 7, 3}, false, f::kActNone},
+      {"add relu", f::kAdd, {1, 4, 3, 6}, {1, 4, 3, 6}, false, f::kActRelu},
+      {"add channel broadcast constant", f::kAdd, {1, 3, 5, 4}, {4}, true, f::kActRelu6},
+      {"mul same shape", f::kMul, {2, 3, 5}, {2, 3, 5}, false, f::kActNone},
+      {"mul broadcast rows", f::kMul, {1, 4, 1, 3}, {1, 1, 5, 3}, false, f::kActReluN1To1},
+      {"mul by constant scalar", f::kMul, {1, 3, 3, 2}, {1}, true, f::kActNone},
+  };
+  uint32_t seed = 300;
+  for (const BinaryCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("a", c.a);
+    const int y = c.constantB ? b.addConstant("b", c.b, randomValues(elementCount(c.b), rng)) : b.addInput("b", c.b);
+    OpParams p;
+    p.activation = c.activation;
+    b.markOutput(addOp(b, c.code, {x, y}, p));
+    expectMatchesReference(b, c.name, seed);
+  }
+}
+
+TEST(OperatorOracle, Activations) {
+  const std::pair<int32_t, Shape> cases[] = {
+      {f::kRelu, {1, 5, 3, 7}},     {f::kRelu6, {2, 9}},        {f::kReluN1To1, {1, 3, 3, 5}},
+      {f::kLogistic, {1, 7, 5, 3}}, {f::kHardSwish, {1, 4, 4, 9}}, {f::kLogistic, {13}},
+  };
+  uint32_t seed = 400;
+  for (const auto& [code, shape] : cases) {
+    ModelBuilder b;
+    const int x = b.addInput("x", shape);
+    b.markOutput(addOp(b, code, {x}, {}));
+    // Inputs span -3..3, so relu6 and hard-swish see both their bends.
+    expectMatchesReference(b, f::builtinOpName(code), seed++);
+  }
+}
+
+struct MeanCase {
+  const char* name;
+  Shape shape;
+  std::vector<int32_t> axes;
+  bool keepDims;
+};
+
+TEST(OperatorOracle, Mean) {
+  const MeanCase cases[] = {
+      {"height and width kept", {1, 7, 9, 3}, {1, 2}, true},
+      {"height and width dropped", {2, 5, 6, 4}, {2, 1}, false},
+      {"channels", {1, 3, 4, 5}, {3}, true},
+      {"negative axis", {1, 3, 4, 5}, {-1, 1}, false},
+      {"rank 2", {6, 7}, {0}, false},
+  };
+  for (const MeanCase& c : cases) {
+    ModelBuilder b;
+    const int x = b.addInput("x", c.shape);
+    const int axes = b.addIntConstant("axes", {static_cast<int32_t>(c.axes.size())}, c.axes);
+    OpParams p;
+    p.keepDims = c.keepDims;
+    b.markOutput(addOp(b, f::kMean, {x, axes}, p, {{}, c.axes}));
+    expectMatchesReference(b, c.name);
+  }
+}
+
+TEST(OperatorOracle, PadReshapeConcatenation) {
+  {
+    ModelBuilder b;
+    const int x = b.addInput("x", {1, 5, 4, 3});
+    const std::vector<int32_t> pads{0, 0, 1, 2, 0, 3, 0, 5};
+    const int padding = b.addIntConstant("pads", {4, 2}, pads);
+    b.markOutput(addOp(b, f::kPad, {x, padding}, {}, {{}, pads}));
+    expectMatchesReference(b, "pad spatial and channels");
+  }
+  {
+    ModelBuilder b;
+    const int x = b.addInput("x", {1, 4, 6, 3});
+    OpParams p;
+    p.newShape = {1, 24, 3};
+    const int shape = b.addIntConstant("shape", {3}, p.newShape);
+    b.markOutput(b.addOperator(f::kReshape, {x, shape}, {1, 24, 3}, p));
+    expectMatchesReference(b, "reshape");
+  }
+  const std::tuple<const char*, std::vector<Shape>, int, int8_t> concatCases[] = {
+      {"axis 1 of rank 3", {{1, 5, 4}, {1, 3, 4}}, 1, f::kActNone},
+      {"channels of three", {{1, 3, 3, 2}, {1, 3, 3, 5}, {1, 3, 3, 1}}, 3, f::kActRelu},
+      {"negative axis", {{2, 3}, {2, 4}}, -1, f::kActNone},
+      {"outer axis", {{2, 3}, {1, 3}}, 0, f::kActRelu6},
+  };
+  for (const auto& [name, shapes, axis, act] : concatCases) {
+    ModelBuilder b;
+    std::vector<int> inputs;
+    for (const Shape& s : shapes) inputs.push_back(b.addInput("x", s));
+    OpParams p;
+    p.axis = axis;
+    p.activation = act;
+    b.markOutput(addOp(b, f::kConcatenation, inputs, p));
+    expectMatchesReference(b, name);
+  }
+}
+
+struct FullyConnectedCase {
+  const char* name;
+  Shape input;
+  int units;
+  bool keepNumDims, bias;
+  int8_t activation;
+};
+
+TEST(OperatorOracle, FullyConnectedAndSoftmax) {
+  const FullyConnectedCase cases[] = {
+      {"vector", {1, 12}, 5, false, true, f::kActNone},
+      {"flattens an image", {1, 2, 1, 6}, 26, false, true, f::kActRelu},
+      {"batch of rows", {3, 7}, 4, false, false, f::kActRelu6},
+      {"keeps dimensions", {2, 3, 5}, 4, true, true, f::kActNone},
+  };
+  uint32_t seed = 500;
+  for (const FullyConnectedCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("x", c.input);
+    // Without keep_num_dims the first dimension is the batch and the rest is flattened.
+    const int inDepth =
+        c.keepNumDims ? c.input.back() : static_cast<int>(elementCount(c.input) / static_cast<size_t>(c.input[0]));
+    const int w = b.addConstant("w", {c.units, inDepth}, randomValues(static_cast<size_t>(c.units * inDepth), rng));
+    std::vector<int> inputs{x, w};
+    if (c.bias) inputs.push_back(b.addConstant("b", {c.units}, randomValues(static_cast<size_t>(c.units), rng)));
+    OpParams p;
+    p.keepNumDims = c.keepNumDims;
+    p.activation = c.activation;
+    b.markOutput(addOp(b, f::kFullyConnected, inputs, p));
+    expectMatchesReference(b, c.name, seed);
+  }
+  const std::tuple<const char*, Shape, float> softmaxCases[] = {
+      {"beta 1", {1, 26}, 1.0f}, {"rows", {4, 5}, 1.0f}, {"beta 0.5 by hand", {2, 7}, 0.5f}, {"rank 4", {1, 2, 3, 5}, 1.0f}};
+  for (const auto& [name, shape, beta] : softmaxCases) {
+    ModelBuilder b;
+    const int x = b.addInput("x", shape);
+    OpParams p;
+    p.beta = beta;
+    b.markOutput(addOp(b, f::kSoftmax, {x}, p));
+    expectMatchesReference(b, name);
+  }
+}
+
+struct ResizeCase {
+  const char* name;
+  int h, w, c, outH, outW;
+  bool alignCorners, halfPixel;
+};
+
+TEST(OperatorOracle, ResizeBilinear) {
+  const ResizeCase cases[] = {
+      {"upscale legacy", 4, 5, 3, 9, 7, false, false},
+      {"upscale half pixel", 4, 5, 3, 9, 7, false, true},
+      {"upscale align corners", 4, 5, 2, 8, 11, true, false},
+      {"downscale half pixel", 9, 8, 3, 4, 3, false, true},
+      {"downscale legacy", 9, 8, 3, 4, 3, false, false},
+  };
+  for (const ResizeCase& c : cases) {
+    ModelBuilder b;
+    const int x = b.addInput("x", {1, c.h, c.w, c.c});
+    const int size = b.addIntConstant("size", {2}, {c.outH, c.outW});
+    OpParams p;
+    p.alignCorners = c.alignCorners;
+    p.halfPixelCenters = c.halfPixel;
+    b.markOutput(addOp(b, f::kResizeBilinear, {x, size}, p, {{}, {c.outH, c.outW}}));
+    expectMatchesReference(b, c.name);
+  }
+}
+
+// Several operators in a row, with float16 weights and a concatenation in the middle, so that
+// the graph runs as engine steps with a hand step between them.
+TEST(OperatorOracle, ChainAcrossSeveralSteps) {
+  std::mt19937 rng(600);
+  ModelBuilder b;
+  const int x = b.addInput("x", {1, 11, 9, 3});
+  OpParams conv;
+  conv.padding = kSame;
+  conv.strideH = conv.strideW = 2;
+  conv.activation = f::kActRelu;
+  const int w1 = b.addConstant("w1", {8, 3, 3, 3}, randomValues(8 * 27, rng), true);
+  const int b1 = b.addConstant("b1", {8}, randomValues(8, rng), true);
+  const int c1 = addOp(b, f::kConv2D, {x, w1, b1}, conv);
+  OpParams dw;
+  dw.padding = kSame;
+  dw.strideH = dw.strideW = 1;
+  dw.depthMultiplier = 1;
+  const int wd = b.addConstant("wd", {1, 3, 3, 8}, randomValues(72, rng), true);
+  const int d1 = addOp(b, f::kDepthwiseConv2D, {c1, wd}, dw);
+  const int sum = addOp(b, f::kAdd, {c1, d1}, {});
+  const int r = addOp(b, f::kRelu6, {sum}, {});
+  OpParams cat;
+  cat.axis = 3;
+  const int joined = addOp(b, f::kConcatenation, {r, c1}, cat);
+  OpParams pool;
+  pool.padding = kSame;
+  pool.filterH = pool.filterW = 2;
+  pool.strideH = pool.strideW = 2;
+  const int pooled = addOp(b, f::kMaxPool2D, {joined}, pool);
+  const int axes = b.addIntConstant("axes", {2}, {1, 2});
+  OpParams mean;
+  mean.keepDims = false;
+  const int m = addOp(b, f::kMean, {pooled, axes}, mean, {{}, {1, 2}});
+  const int wf = b.addConstant("wf", {5, 16}, randomValues(80, rng), true);
+  const int fc = addOp(b, f::kFullyConnected, {m, wf}, {});
+  OpParams sm;
+  sm.beta = 1.0f;
+  b.markOutput(addOp(b, f::kSoftmax, {fc}, sm));
+  b.markOutput(pooled);  // an intermediate tensor may be an output too
+  expectMatchesReference(b, "chain");
+}
+
+TEST(OperatorOracle, MoreThreadsGiveTheSameResult) {
+  std::mt19937 rng(700);
+  ModelBuilder b;
+  const int x = b.addInput("x", {1, 32, 32, 8});
+  OpParams conv;
+  conv.padding = kSame;
+  conv.strideH = conv.strideW = 1;
+  const int w = b.addConstant("w", {16, 3, 3, 8}, randomValues(16 * 72, rng));
+  b.markOutput(addOp(b, f::kConv2D, {x, w}, conv));
+  const std::vector<float> input = randomValues(32 * 32 * 8, rng);
+  const RuntimeRun one = runRuntime(b.bytes(), {input}, 1);
+  const RuntimeRun four = runRuntime(b.bytes(), {input}, 4);
+  ASSERT_TRUE(one.ok && four.ok) << one.error << four.error;
+  expectClose(four.outputs[0], one.outputs[0], "four threads", 1e-5);
+}
+
+}  // namespace
+}  // namespace nnrt
