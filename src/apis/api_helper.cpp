@@ -1,0 +1,256 @@
+#include "apis/api_helper.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QWidget>
+
+#include "apis/api_network.h"
+#include "apis/api_timeouts.h"
+#include "apis/models/json_reader.h"
+#include "apis/models/response/base_response_model.h"
+#include "helpers/app_config.h"
+#include "helpers/app_data.h"
+#include "helpers/toast_helper.h"
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+#include "platform/base/target_platform.h"
+
+namespace {
+
+const QString kRetryText = QStringLiteral("Đã có lỗi xảy ra, vui lòng thử lại");
+const QString kRetryLaterText = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
+
+using Context = QPointer<QWidget>;
+
+// A screen that is gone by the time an answer arrives gets no toast.
+void redToast(const Context& context, const QString& message) {
+  if (context) ToastHelper::showError(context.data(), message);
+}
+
+// Never a null array: Qt leaves out a raw header whose value is null, and "" must be sent.
+QByteArray text(const std::optional<QString>& value, const char* fallback) {
+  const QByteArray bytes = value ? value->toUtf8() : QByteArray(fallback);
+  return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+Result<HttpAnswer> unusableUrl(const QString& url) {
+  return Result<HttpAnswer>::failure(QStringLiteral("Unusable URL: ") + url);
+}
+
+}  // namespace
+
+QString ApiHelper::getUrl() const {
+  const auto& env = AppConfig::instance().env();
+  const QString name = env && !env->isEmpty() ? *env : QStringLiteral("prod");
+  const ModuleSettings& settings = ModuleSettings::current();
+  if (name == QLatin1String("dev")) return settings.devBaseUrl;
+  if (name == QLatin1String("pilot")) return settings.pilotBaseUrl;
+  return settings.prodBaseUrl;
+}
+
+QString ApiHelper::getJWT() const { return AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString()); }
+
+HeaderList ApiHelper::headerSet(const QByteArray& contentType) const {
+  const AppConfig& config = AppConfig::instance();
+  const QString token = getJWT();
+  const QByteArray clientId = PlatformQuery::isIOS() ? "MOBILE_KAL/ios" : "MOBILE_KAL/android";
+  const QByteArray deviceType = text(config.deviceType(), "MOBILE");
+  HeaderList headers{{"Content-Type", contentType},
+                     {"clientId", clientId},
+                     {"partnerCode", text(config.partnerCode(), "")},
+                     {"campaignCode", text(config.campaignId(), "")}};
+  if (token.isEmpty()) {
+    headers += {{"lang", "vi"}, {"channel", "SDK"}, {"deviceType", deviceType}};
+  } else {
+    headers += {{"deviceType", deviceType}, {"lang", "vi"}, {"channel", "SDK"}, {"Authorization", "Bearer " + token.toUtf8()}};
+  }
+  headers.append(qMakePair(QByteArray("version"), QByteArray(VERSION)));
+  return headers;
+}
+
+HeaderList ApiHelper::getHeader() const { return headerSet("application/json"); }
+
+HeaderList ApiHelper::getHeaderFileUPload() const { return headerSet("multipart/form-data"); }
+
+QString ApiHelper::cardImageUrl(const QString& fileName) const {
+  return getUrl() + QStringLiteral("user-api/lead-auth/public/api/card/images?fileName=") + ApiNetwork::queryValue(fileName);
+}
+
+QByteArray ApiHelper::timeoutBody() {
+  return QStringLiteral(
+             "{\"status\": \"FAIL\", \"path\": \"\", \"requestId\": \"\", "
+             "\"message\": \"Không thể kết nối được máy chủ, vui lòng thử lại sau\", \"code\": \"TIMED_OUT\"}")
+      .toUtf8();
+}
+
+QByteArray ApiHelper::videoTimeoutBody() {
+  return QByteArrayLiteral(
+      "{\"status\":\"TIMED_OUT\",\"code\":\"408\",\"message\":\"Time out\",\"path\":\"\",\"requestId\":\"\","
+      "\"data\":{\"issueDate\":\"FAIL\",\"issueLoc\":\"\"}}");
+}
+
+QByteArray ApiHelper::videoFailureBody() {
+  return QStringLiteral(
+             "{\"status\":\"SOMETHING_WENT_WRONG\",\"code\":\"408\",\"message\":\"Đã có lỗi xảy ra, vui lòng thử lại\","
+             "\"path\":\"\",\"requestId\":\"\",\"data\":{\"issueDate\":\"FAIL\",\"issueLoc\":\"\"}}")
+      .toUtf8();
+}
+
+HttpAnswer ApiHelper::handleTimeout(QWidget* context, const QString& url) const {
+  Log::write(QStringLiteral("TIMED OUT REQUEST: ") + url);
+  redToast(Context(context), kRetryLaterText);
+  return HttpAnswer{408, {}, timeoutBody()};
+}
+
+void ApiHelper::post(QWidget* context, const QString& path, const std::optional<QString>& body, Done done) const {
+  const QString url = getUrl() + path;
+  HeaderList headers = getHeader();
+  Log::write(QStringLiteral("API_REQUEST: ") + url);
+  QByteArray bytes;
+  if (body) {
+    bytes = body->toUtf8();
+    Log::write(QStringLiteral("API_REQUEST: ") + maskSecretsForLog(bytes));
+    headers.first().second = "application/json; charset=utf-8";
+  }
+  const auto wire = ApiNetwork::wireUrl(url);
+  if (!wire) {
+    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
+    return;
+  }
+  QNetworkReply* reply = ApiNetwork::manager().post(ApiNetwork::makeRequest(*wire, headers), bytes);
+  ApiNetwork::Limits limits;
+  limits.wholeMs = ApiTimeouts::current().requestMs;
+  const ApiHelper self = *this;
+  ApiNetwork::watch(reply, limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
+    if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
+    if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+    const HttpAnswer& answer = outcome.answer;
+    const Result<BaseResponseModel> envelope = decodeModel<BaseResponseModel>(answer.body);
+    if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
+    Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(answer.body));
+    Log::write(QStringLiteral("API_RESPONSE: ") + envelope->message);
+    if (answer.statusCode == 200) {
+      if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
+    } else {
+      redToast(context, kRetryText);
+    }
+    done(answer);
+  });
+}
+
+void ApiHelper::get(QWidget* context, const QString& path, Done done) const {
+  sendGet(context, path, getHeader(), GetLog::Full, std::move(done));
+}
+
+void ApiHelper::getNoLog(QWidget* context, const QString& path, Done done) const {
+  sendGet(context, path, getHeader(), GetLog::None, std::move(done));
+}
+
+void ApiHelper::getWithAppendHeaders(QWidget* context, const HeaderList& extra, Done done) const {
+  HeaderList headers = getHeader();
+  for (const auto& [name, value] : extra) {
+    auto it = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return h.first == name; });
+    if (it != headers.end())
+      it->second = value;
+    else
+      headers.append({name, value});
+  }
+  sendGet(context, QString::fromLatin1(kPathCardInfo), headers, GetLog::Full, std::move(done));
+}
+
+void ApiHelper::sendGet(QWidget* context, const QString& path, const HeaderList& headers, GetLog log, Done done) const {
+  const QString url = getUrl() + path;
+  Log::write((log == GetLog::Full ? QStringLiteral("API_REQUEST: ") : QStringLiteral("API_REQUEST (no log): ")) + url);
+  const auto wire = ApiNetwork::wireUrl(url);
+  if (!wire) {
+    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
+    return;
+  }
+  QNetworkReply* reply = ApiNetwork::manager().get(ApiNetwork::makeRequest(*wire, headers));
+  ApiNetwork::Limits limits;
+  limits.wholeMs = ApiTimeouts::current().requestMs;
+  const ApiHelper self = *this;
+  ApiNetwork::watch(reply, limits, [self, context = Context(context), url, log, done](ApiNetwork::Outcome outcome) {
+    if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
+    if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+    const HttpAnswer& answer = outcome.answer;
+    if (log == GetLog::Full) Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(answer.body));
+    const Result<BaseResponseModel> envelope = decodeModel<BaseResponseModel>(answer.body);
+    if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
+    if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
+    done(answer);
+  });
+}
+
+void ApiHelper::upload(QWidget* context, const QString& path, const QString& file, const QString& name,
+                       Done done) const {
+  const QString url = getUrl() + path;
+  HeaderList headers = getHeaderFileUPload();
+  Result<QHttpMultiPart*> body = ApiNetwork::fileUpload(file, "file", name.toUtf8() + ".jpeg", "file/jpeg");
+  if (!body.ok()) {
+    ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
+    return;
+  }
+  const auto wire = ApiNetwork::wireUrl(url);
+  if (!wire) {
+    delete body.value();
+    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
+    return;
+  }
+  QHttpMultiPart* multipart = body.value();
+  QNetworkReply* reply = ApiNetwork::manager().post(
+      ApiNetwork::makeRequest(*wire, ApiNetwork::withBoundary(headers, *multipart)), multipart);
+  multipart->setParent(reply);
+  ApiNetwork::Limits limits;
+  limits.headersMs = ApiTimeouts::current().pictureHeadersMs;
+  limits.bodyMs = ApiTimeouts::current().pictureBodyMs;
+  const ApiHelper self = *this;
+  ApiNetwork::watch(reply, limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
+    if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
+    if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+    Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(outcome.answer.body));
+    if (outcome.answer.statusCode != 200) redToast(context, kRetryLaterText);
+    done(outcome.answer);
+  });
+}
+
+void ApiHelper::uploadVideo(const QString& file, Done done) const {
+  const QString url = getUrl() + QString::fromLatin1(kPathLiveness);
+  HeaderList headers = getHeaderFileUPload();
+  const bool ios = PlatformQuery::isIOS();
+  Result<QHttpMultiPart*> body = ApiNetwork::fileUpload(file, "file", ios ? "livenss.mov" : "liveness.mp4",
+                                                        ios ? "file/video/quicktime" : "file/video/mp4");
+  if (!body.ok()) {
+    ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
+    return;
+  }
+  const auto wire = ApiNetwork::wireUrl(url);
+  if (!wire) {
+    delete body.value();
+    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
+    return;
+  }
+  Log::write(QStringLiteral("===> API_REQUEST: ") + url);
+  QHttpMultiPart* multipart = body.value();
+  QNetworkReply* reply = ApiNetwork::manager().post(
+      ApiNetwork::makeRequest(*wire, ApiNetwork::withBoundary(headers, *multipart)), multipart);
+  multipart->setParent(reply);
+  ApiNetwork::Limits limits;
+  limits.headersMs = ApiTimeouts::current().videoHeadersMs;
+  limits.bodyMs = ApiTimeouts::current().videoBodyMs;
+  ApiNetwork::watch(reply, limits, [done](ApiNetwork::Outcome outcome) {
+    if (outcome.end == ApiNetwork::End::TimedOut) return done(HttpAnswer{408, {}, videoTimeoutBody()});
+    if (outcome.end == ApiNetwork::End::Failed) {
+      Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
+      return done(HttpAnswer{408, {}, videoFailureBody()});
+    }
+    Log::write(QStringLiteral("===> API_RESPONSE: ") + maskSecretsForLog(outcome.answer.body));
+    done(outcome.answer);
+  });
+}
+
+void ApiHelper::setExtraCaCertificates(const QList<QSslCertificate>& certificates) {
+  ApiNetwork::setExtraCaCertificates(certificates);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "apis/http_answer.h"
+#include "platform/base/result.h"
+
+class QWidget;
+
+// Client of the onboarding back end. Holds no state: every call reads the environment, the
+// configuration and the stored token afresh. Completions run on the UI thread; the screen
+// context only receives toasts, and a context gone by then gets none.
+class ApiHelper {
+ public:
+  using Done = std::function<void(Result<HttpAnswer>)>;
+
+  static constexpr const char* VERSION = "1.0.0";
+  static constexpr const char* kPathCardInfo = "user-api/lead-auth/private/api/cardInfo";
+  static constexpr const char* kPathLiveness = "user-api/lead-auth/private/api/pid/liveness";
+
+  QString getUrl() const;
+  QString getJWT() const;
+  HeaderList getHeader() const;
+  HeaderList getHeaderFileUPload() const;
+
+  // Address of a card picture named by the card catalogue; the name stays one query value.
+  QString cardImageUrl(const QString& fileName) const;
+
+  void post(QWidget* context, const QString& path, const std::optional<QString>& body, Done done) const;
+  void get(QWidget* context, const QString& path, Done done) const;
+  void getNoLog(QWidget* context, const QString& path, Done done) const;
+  // GET of the card catalogue with the JSON headers plus `headers` (same name: new value
+  // in its old place; new name: appended).
+  void getWithAppendHeaders(QWidget* context, const HeaderList& headers, Done done) const;
+
+  // Logs and toasts a time-out of the request to `url`; the synthetic 408 answer.
+  HttpAnswer handleTimeout(QWidget* context, const QString& url) const;
+
+  // JPEG picture to base URL + path as "<name>.jpeg".
+  void upload(QWidget* context, const QString& path, const QString& file, const QString& name, Done done) const;
+  // Face video to the liveness path; shows nothing, turns transfer failures into answers.
+  void uploadVideo(const QString& file, Done done) const;
+
+  // Test hook: CA certificates trusted besides the system ones.
+  static void setExtraCaCertificates(const QList<QSslCertificate>& certificates);
+
+  static QByteArray timeoutBody();
+  static QByteArray videoTimeoutBody();
+  static QByteArray videoFailureBody();
+
+ private:
+  enum class GetLog { Full, None };
+  void sendGet(QWidget* context, const QString& path, const HeaderList& headers, GetLog log, Done done) const;
+  HeaderList headerSet(const QByteArray& contentType) const;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "apis/api_helper.h"
+#include "apis/models/json_reader.h"
+#include "helpers/toast_helper.h"
+
+// The course shared by the endpoint groups: an HTTP status other than 200 is a plain toast
+// and a failure; a 200 answer is read into the operation's model.
+namespace EndpointCall {
+
+inline QString failureText() { return QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"); }
+
+template <class Model>
+ApiHelper::Done readModel(QPointer<QWidget> context, std::function<void(Result<Model>)> done) {
+  return [context, done = std::move(done)](Result<HttpAnswer> answer) {
+    if (!answer.ok()) return done(Result<Model>::failure(answer.error()));
+    if (answer->statusCode != 200) {
+      if (context) ToastHelper::show(context.data(), failureText());
+      return done(Result<Model>::failure(failureText()));
+    }
+    done(decodeModel<Model>(answer->body));
+  };
+}
+
+}  // namespace EndpointCall

@@ -1,0 +1,1 @@
+#include "capture/capture_back_id_notifier.h"

@@ -1,0 +1,1 @@
+#include "capture/capture_front_id_notifier.h"

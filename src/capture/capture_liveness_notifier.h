@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/change_notifier.h"
+
+// Shared state of the host face capture.
+class CaptureLivenessNotifier : public ChangeNotifier {
+  Q_OBJECT
+ public:
+  explicit CaptureLivenessNotifier(int captureButtonState = 0, const QString& livenessMessage = QString(), QObject* parent = nullptr)
+      : ChangeNotifier(parent), captureButtonState_(captureButtonState), livenessMessage_(livenessMessage) {}
+
+  int captureButtonState() const { return captureButtonState_; }
+  void setCaptureButtonState(int state);
+
+  const QString& livenessMessage() const { return livenessMessage_; }
+  void setLivenessMessage(const QString& message);
+
+ private:
+  int captureButtonState_;
+  QString livenessMessage_;
+};

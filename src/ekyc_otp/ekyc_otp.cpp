@@ -1,0 +1,201 @@
+#include "ekyc_otp/ekyc_otp.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "components/ekyc_button_action.h"
+#include "components/ekyc_button_action_no_bg.h"
+#include "components/ekyc_palette.h"
+#include "ekyc_otp/ekyc_otp_edit_texts2.h"
+#include "ekyc_otp/ekyc_otp_notifier.h"
+#include "helpers/app_config.h"
+#include "helpers/navigator_helper.h"
+#include "platform/fonts.h"
+#include "platform/state_registry.h"
+#include "step_one/ekyc_step_one_notifier.h"
+
+namespace {
+
+int& tickSlot() {
+  static int ms = 1000;
+  return ms;
+}
+
+QString colourName(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexRgb); }
+
+QString bold(const QString& text) { return QStringLiteral("<b>") + text.toHtmlEscaped() + QStringLiteral("</b>"); }
+
+QLabel* label(const QString& family, qreal size, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setFont(Fonts::font(family, size));
+  l->setWordWrap(true);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, EKycPalette::color(EKycPalette::kDarkText));
+  l->setPalette(pal);
+  return l;
+}
+
+}  // namespace
+
+void EKycOtp::setTickIntervalMs(int ms) { tickSlot() = ms; }
+int EKycOtp::tickIntervalMs() { return tickSlot(); }
+
+QString EKycOtp::sentenceFor(const QString& otpMode, const QString& leadCode, const QString& phone) {
+  if (otpMode == kModeStepFour || leadCode == QLatin1String("LEAD-01"))
+    return QStringLiteral("Mã OTP đã được gửi về số điện thoại ") + phone.toHtmlEscaped() +
+           QStringLiteral(" Vui lòng nhập để tiếp tục");
+  // A customer already known to the bank goes on with the number on file.
+  return QStringLiteral("Quý khách đã có thông tin đăng ký ở Saldrin với số điện thoại  ") + bold(phone) +
+         QStringLiteral(" vui lòng nhập mã xác thực OTP được gửi về số điện thoại này. Số điện thoại ") + bold(phone) +
+         QStringLiteral(" sẽ được sử dụng để đăng ký các dịch vụ mà quý khách thực hiện trong giao dịch này. Nếu quý "
+                        "khách muốn sử dụng số điện thoại mới, vui lòng tới chi nhánh gần nhất để được hỗ trợ");
+}
+
+EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
+    : QWidget(parent),
+      otpMode_(otpMode),
+      otp_(lookupState<EKycOTPNotifier>()),
+      stepOne_(lookupState<EKycStepOneNotifier>()) {
+  setObjectName(otpMode == kModeStepFour ? QStringLiteral("otp_step_four_page") : QStringLiteral("otp_step_one_page"));
+  setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setFocusPolicy(Qt::ClickFocus);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 0, 16, 24);
+  layout->setSpacing(0);
+  layout->addSpacing(100);
+
+  auto* title = label(QStringLiteral("svn_gilroy_bold"), 20, this);
+  title->setObjectName(QStringLiteral("otp_title"));
+  title->setText(QStringLiteral("Vui lòng xác nhận mã OTP"));
+  title->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(title);
+  layout->addSpacing(16);
+
+  sentence_ = label(QStringLiteral("svn_gilroy_medium"), 14, this);
+  sentence_->setObjectName(QStringLiteral("otp_sentence"));
+  sentence_->setTextFormat(Qt::RichText);
+  sentence_->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(sentence_);
+  layout->addSpacing(28);
+
+  codes_ = new EKycOTPEditTexts2(this);
+  layout->addWidget(codes_);
+  layout->addSpacing(24);
+
+  countdownLine_ = label(QStringLiteral("svn_gilroy_medium"), 14, this);
+  countdownLine_->setObjectName(QStringLiteral("otp_countdown"));
+  countdownLine_->setTextFormat(Qt::RichText);
+  countdownLine_->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(countdownLine_);
+  layout->addSpacing(12);
+
+  resend_ = new QPushButton(QStringLiteral("Gửi lại mã OTP"), this);
+  resend_->setObjectName(QStringLiteral("otp_resend"));
+  resend_->setFlat(true);
+  resend_->setCursor(Qt::PointingHandCursor);
+  resend_->setFocusPolicy(Qt::NoFocus);
+  resend_->setFont(Fonts::font(QStringLiteral("svn_gilroy_bold"), 15));
+  resend_->setMinimumHeight(40);
+  resend_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  layout->addWidget(resend_);
+  layout->addStretch(1);
+
+  QPointer<EKycOtp> self(this);
+  back_ = new EKycButtonActionNoBg(QStringLiteral("Quay lại"), [self] {
+    if (self) self->onBackPressed();
+  });
+  back_->setObjectName(QStringLiteral("otp_back"));
+  continue_ = new EKycButtonAction(QStringLiteral("Tiếp tục"), otp_.isOtpComplete(), otp_.isLoading(), [self] {
+    if (self) self->onContinuePressed();
+  });
+  continue_->setObjectName(QStringLiteral("otp_continue"));
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(12);
+  buttons->addWidget(back_, 1);
+  buttons->addWidget(continue_, 1);
+  layout->addLayout(buttons);
+
+  connect(codes_, &EKycOTPEditTexts2::textChanged, this, [this](const QString& text) { otp_.setOtp(text); });
+  connect(resend_, &QPushButton::clicked, this, &EKycOtp::onResendPressed);
+  connect(&otp_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
+  connect(&stepOne_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
+  connect(&timer_, &QTimer::timeout, this, &EKycOtp::onTick);
+  refresh();
+  startTimer();
+}
+
+EKycOtp::~EKycOtp() { timer_.stop(); }
+
+void EKycOtp::startTimer() {
+  timer_.start(tickIntervalMs());
+}
+
+void EKycOtp::onTick() {
+  if (countdown_ == 0) {
+    canResend_ = true;
+    timer_.stop();
+  } else if (countdown_ == kResendAt) {
+    canResend_ = true;
+    countdown_ = kResendAt - 1;
+  } else {
+    --countdown_;
+  }
+  refresh();
+}
+
+void EKycOtp::onResendPressed() {
+  if (!canResend_) return;
+  // The countdown restarts before the request, also when it is then refused or fails.
+  countdown_ = kCountdownStart;
+  canResend_ = false;
+  refresh();
+  timer_.stop();
+  startTimer();
+  if (otpMode_ == kModeStepFour)
+    stepOne_.resendOtpStepFour(this);
+  else
+    stepOne_.resendOtp(this);
+}
+
+void EKycOtp::onContinuePressed() {
+  if (otpMode_ == kModeStepFour)
+    otp_.stepFourConfirmOTP(this);
+  else
+    otp_.stepOneConfirmOTP(this);
+}
+
+void EKycOtp::onBackPressed() {
+  otp_.clearData();
+  timer_.stop();
+  NavigatorHelper::pop(this);
+}
+
+void EKycOtp::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  QWidget::mousePressEvent(event);
+}
+
+void EKycOtp::refresh() {
+  const auto& answer = stepOne_.stepOneResponseModel();
+  sentence_->setText(sentenceFor(otpMode_, stepOne_.leadCode(), answer ? answer->data.phoneT24 : QString()));
+  codes_->setCode(otp_.otp());
+  countdownLine_->setText(QStringLiteral("Mã OTP sẽ hết hạn sau<span style=\"color:%1\"> %2 </span>giây")
+                              .arg(colourName(EKycPalette::kErrorRed))
+                              .arg(countdown_));
+  const QColor link = canResend_ ? QColor::fromRgba(AppConfig::instance().getColor())
+                                 : EKycPalette::color(EKycPalette::kLightGrey);
+  resend_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+                             .arg(link.name(QColor::HexRgb)));
+  continue_->setEnabledFlag(otp_.isOtpComplete());
+  continue_->setLoading(otp_.isLoading());
+}

@@ -1,0 +1,77 @@
+#include "helpers/navigator_helper.h"
+
+#include "platform/base/log.h"
+#include "platform/navigator.h"
+
+namespace {
+QStringList& history() {
+  static QStringList list;
+  return list;
+}
+}  // namespace
+
+const QStringList& NavigatorHelper::routingHistory() { return history(); }
+void NavigatorHelper::clearForTests() { history().clear(); }
+
+void NavigatorHelper::addRoute(const QString& name) {
+  history().append(name);
+  Log::write(QStringLiteral("After addRoute"));
+  printRoutingHistory();
+}
+
+void NavigatorHelper::printRoutingHistory() {
+  Log::write(QStringLiteral("Routing history"));
+  const QStringList& h = history();
+  for (int i = 0; i < h.size(); ++i) Log::write(QString::number(i + 1) + QStringLiteral(". ") + h.at(i));
+}
+
+void NavigatorHelper::pushNamed(QWidget* context, const QString& name, const QVariant& arguments) {
+  addRoute(name);
+  Log::write((arguments.isValid() ? QStringLiteral("Push to the next screen with Args: ")
+                                  : QStringLiteral("Push to the next screen: ")) +
+             name);
+  if (Navigator* nav = Navigator::of(context)) nav->pushNamed(name, arguments);
+}
+
+void NavigatorHelper::pushReplacementNamed(QWidget* context, const QString& name, const QVariant& arguments) {
+  Log::write(QStringLiteral("Push replacement Named"));
+  if (!history().isEmpty()) history().removeLast();
+  addRoute(name);
+  if (Navigator* nav = Navigator::of(context)) nav->pushReplacementNamed(name, arguments);
+}
+
+void NavigatorHelper::popUntil(QWidget* context, const QString& name) {
+  QStringList& h = history();
+  while (!h.isEmpty() && h.last() != name) h.removeLast();
+  Log::write(QStringLiteral("After popUntil"));
+  printRoutingHistory();
+  Log::write(QStringLiteral("Pop util: ") + name);
+  if (Navigator* nav = Navigator::of(context)) nav->popUntil(name);
+}
+
+void NavigatorHelper::pop(QWidget* context) {
+  if (!history().isEmpty()) history().removeLast();
+  if (Navigator* nav = Navigator::of(context)) nav->pop();  // refused on the last page: ignored
+}
+
+void NavigatorHelper::removePage(QWidget* page) {
+  if (!history().isEmpty()) history().removeLast();
+  Navigator* nav = Navigator::of(page);
+  if (!nav) return;
+  for (QWidget* w = page; w; w = w->parentWidget())
+    if (const Navigator::RouteId id = nav->routeIdOf(w)) {
+      nav->removeRoute(id);
+      return;
+    }
+}
+
+bool NavigatorHelper::contains(const QString& name) { return history().contains(name); }
+
+void NavigatorHelper::pushNamedWithCallback(QWidget* context, std::function<void()> callback) {
+  const QString name = QStringLiteral("/step_four_point_one");
+  addRoute(name);
+  Navigator* nav = Navigator::of(context);
+  if (!nav) return;
+  const Navigator::RouteId id = nav->pushNamed(name, QVariant(QString()));
+  if (callback) nav->addRemovalListener(id, std::move(callback));
+}

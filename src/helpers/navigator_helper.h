@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+
+// Route changes of the named screens, mirrored in the module's routing history.
+// Arguments: an invalid QVariant means "no route arguments".
+class NavigatorHelper {
+ public:
+  NavigatorHelper() = delete;
+
+  static void addRoute(const QString& name);
+  static void printRoutingHistory();
+  static void pushNamed(QWidget* context, const QString& name, const QVariant& arguments = {});
+  static void pushReplacementNamed(QWidget* context, const QString& name, const QVariant& arguments = {});
+  static void popUntil(QWidget* context, const QString& name);
+  static void pop(QWidget* context);
+  // Closes the page of `page` wherever it stands (modal routes above it, such as a toast, stay)
+  // and drops the last routing-history entry, as pop does.
+  static void removePage(QWidget* page);
+  static bool contains(const QString& name);
+  // Opens "/step_four_point_one" with the argument ""; `callback` runs once when that page
+  // leaves the page stack (closed or replaced).
+  static void pushNamedWithCallback(QWidget* context, std::function<void()> callback);
+
+  static const QStringList& routingHistory();
+  // Tests only: a fresh process has an empty history.
+  static void clearForTests();
+};

@@ -1,0 +1,92 @@
+#include "helpers/toast_helper.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "helpers/app_func.h"
+#include "platform/bottom_sheet.h"
+#include "platform/modal_overlay.h"
+#include "platform/navigator.h"
+
+namespace {
+
+ToastHelper::Observer& observerSlot() {
+  static ToastHelper::Observer observer;
+  return observer;
+}
+
+QString rgba(unsigned argb) {
+  const QColor c = QColor::fromRgba(argb);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// The 100 px high area, inset 30 left and right and 50 from the bottom, with the box centred.
+QWidget* buildToastContent(const QString& message, bool error, int areaWidth) {
+  auto* area = new QWidget;
+  area->setObjectName(QStringLiteral("toast_area"));
+  area->setFixedHeight(150);
+  auto* layout = new QVBoxLayout(area);
+  layout->setContentsMargins(30, 0, 30, 50);
+  layout->setSpacing(0);
+  layout->addStretch(1);
+  auto* box = new QLabel(message);
+  box->setObjectName(QStringLiteral("toast_message"));
+  box->setWordWrap(true);
+  box->setAlignment(Qt::AlignCenter);
+  QFont font = box->font();
+  font.setPixelSize(15);
+  box->setFont(font);
+  box->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; padding: 14px 16px;"
+                                    " color: white; }")
+                         .arg(rgba(error ? ToastHelper::kErrorColour : ToastHelper::kPlainColour)));
+  // A wrapped label would take its narrowest width; the box takes the text's width up to the area's.
+  const int natural = QFontMetrics(font).horizontalAdvance(message) + 2 * 16 + 2;
+  box->setFixedWidth(std::min(natural, areaWidth - 2 * 30));
+  layout->addWidget(box, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return area;
+}
+
+int toastWidth(QWidget* context) {
+  Navigator* nav = Navigator::of(context);
+  return nav && nav->width() > 0 ? nav->width() : 390;
+}
+
+void showToast(QWidget* context, const QString& message, bool error, int timeoutMs, std::function<void()> callback) {
+  if (observerSlot()) observerSlot()(message, error, timeoutMs);
+  QPointer<QWidget> guard(context);
+  if (!Navigator::isLive(guard)) return;
+  auto onClosed = [guard, callback = std::move(callback)] {
+    if (Navigator::isLive(guard) && callback) callback();
+  };
+  QPointer<ModalOverlay> sheet = BottomSheet::show(context, buildToastContent(message, error, toastWidth(context)), onClosed);
+  if (!sheet) {
+    // No page stack to show it on: the callback still follows the display time.
+    AppFunc::setTimeout(guard.data(), onClosed, timeoutMs);
+    return;
+  }
+  sheet->setObjectName(QStringLiteral("toast"));
+  // Closes only this toast's own sheet, and only while it is open.
+  AppFunc::setTimeout(sheet.data(), [sheet] {
+    if (sheet) sheet->close();
+  }, timeoutMs);
+}
+
+}  // namespace
+
+void ToastHelper::show(QWidget* context, const QString& message, bool error, int timeoutMs) {
+  showToast(context, message, error, timeoutMs, {});
+}
+
+void ToastHelper::showError(QWidget* context, const QString& message) { showToast(context, message, true, 2500, {}); }
+
+void ToastHelper::showErrorWithCallback(QWidget* context, const QString& message, std::function<void()> callback,
+                                        int timeoutMs) {
+  showToast(context, message, true, timeoutMs, std::move(callback));
+}
+
+void ToastHelper::setObserver(Observer observer) { observerSlot() = std::move(observer); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Self-closing message strip in a bottom sheet: translucent black, or red for errors.
+// A context that is null, destroyed or inside a page already removed from the stack shows
+// nothing, and then a callback never runs; the callback also does not run when its context's
+// page goes away while the toast is open.
+class ToastHelper {
+ public:
+  ToastHelper() = delete;
+
+  static void show(QWidget* context, const QString& message, bool error = false, int timeoutMs = 3000);
+  static void showError(QWidget* context, const QString& message);
+  static void showErrorWithCallback(QWidget* context, const QString& message, std::function<void()> callback,
+                                    int timeoutMs = 2000);
+
+  using Observer = std::function<void(const QString& message, bool error, int timeoutMs)>;
+  // Test hook: told of every toast asked for (also those that show nothing). Empty: none.
+  static void setObserver(Observer observer);
+
+  static constexpr unsigned kErrorColour = 0xB2E10700;
+  static constexpr unsigned kPlainColour = 0xB2000000;
+};

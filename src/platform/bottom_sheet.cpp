@@ -1,0 +1,51 @@
+#include "platform/bottom_sheet.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "platform/modal_overlay.h"
+
+ModalOverlay* BottomSheet::show(QWidget* context, QWidget* content, std::function<void()> onClosed,
+                                bool enableDrag) {
+  auto* sheet = new BottomSheet(content, enableDrag);
+  auto* overlay = new ModalOverlay(sheet, ModalOverlay::Placement::Bottom);
+  overlay->setObjectName(QStringLiteral("bottom_sheet_route"));
+  if (!overlay->open(context, std::move(onClosed))) return nullptr;
+  return overlay;
+}
+
+BottomSheet::BottomSheet(QWidget* content, bool enableDrag) : content_(content), enableDrag_(enableDrag) {
+  setObjectName(QStringLiteral("bottom_sheet"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content_);
+}
+
+int BottomSheet::heightForWidth(int width) const {
+  return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+}
+
+QSize BottomSheet::sizeHint() const { return content_->sizeHint(); }
+
+void BottomSheet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event) {
+  dragging_ = enableDrag_;
+  dragStartY_ = static_cast<int>(event->globalPosition().y());
+  event->accept();
+}
+
+void BottomSheet::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (!dragging_) return;
+  dragging_ = false;
+  if (static_cast<int>(event->globalPosition().y()) - dragStartY_ >= kDragCloseDistance) {
+    if (auto* overlay = qobject_cast<ModalOverlay*>(parentWidget())) overlay->close();
+  }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+// The module's page stack. Full-screen pages (named, built through the route factory, or
+// unnamed) and modal routes (dialogs, bottom sheets) share one stack, so popping past a page
+// also closes what lies above it. Covered pages are hidden, not destroyed; removed routes are
+// deleted later, never while their own code runs. Page changes are instant.
+class Navigator : public QWidget {
+  Q_OBJECT
+ public:
+  enum class RouteKind { Page, Modal };
+  using RouteFactory = std::function<QWidget*(const QString& name, const QVariant& arguments)>;
+  using RouteId = quint64;  // 0: no route
+
+  explicit Navigator(QWidget* parent = nullptr);
+  ~Navigator() override;
+
+  // The navigator enclosing `context` (walking its parents), else the root navigator.
+  static Navigator* of(QWidget* context);
+  static Navigator* root();
+  static void setRoot(Navigator* navigator);
+
+  void setRouteFactory(RouteFactory factory) { factory_ = std::move(factory); }
+
+  RouteId pushNamed(const QString& name, const QVariant& arguments = {});
+  RouteId push(QWidget* page);
+  // Replaces the topmost full page; modal routes above it stay on top.
+  RouteId pushReplacementNamed(const QString& name, const QVariant& arguments = {});
+  RouteId pushReplacement(QWidget* page);
+  // `overlay` covers the whole navigator (barrier and content).
+  RouteId pushModal(QWidget* overlay);
+
+  // Closes the top route; refuses (false) when only one route is left, an empty window being
+  // worse than a page that stays.
+  bool pop();
+  // Closes routes from the top until a full page opened under `name` is on top; never closes
+  // the bottom page, so an unknown name stops there.
+  void popUntil(const QString& name);
+  // Closes one route wherever it stands (a toast closing its own sheet). False when it is gone.
+  bool removeRoute(RouteId id);
+
+  // System back action: ignored while the loading overlay is shown; a route's back handler
+  // may take it (returns true); otherwise the top route is closed.
+  void back();
+  void setBackHandler(RouteId id, std::function<bool()> handler);
+
+  // Runs once when the route leaves the stack (closed or replaced).
+  void addRemovalListener(RouteId id, std::function<void()> listener);
+
+  bool containsRoute(RouteId id) const;
+  // Whether `widget` is a route of this stack now (removed routes awaiting deletion are not).
+  bool hasRoute(const QWidget* widget) const;
+  RouteId routeIdOf(const QWidget* widget) const;
+  // Whether `widget` lies inside a route of this stack (not one removed and awaiting deletion).
+  bool isInStack(const QWidget* widget) const;
+  // Whether `widget` still belongs to a live screen: not destroyed, and not inside a removed
+  // route of its navigator. Widgets outside any navigator count as live.
+  static bool isLive(const QWidget* widget);
+
+  int count() const { return static_cast<int>(routes_.size()); }
+  QString topRouteName() const;
+  QWidget* topWidget() const;
+  // The full page shown now (below any modal routes).
+  QWidget* currentPage() const;
+  // Names of the stack, bottom first ("" for unnamed pages and modal routes).
+  QStringList routeNames() const;
+
+ signals:
+  // action: "push", "replace" or "pop"; name: the route pushed, or the route removed
+  // ("" for unnamed pages and modal routes).
+  void routeChanged(const QString& action, const QString& name);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Route {
+    RouteId id = 0;
+    RouteKind kind = RouteKind::Page;
+    QString name;
+    QPointer<QWidget> widget;
+    std::vector<std::function<void()>> removalListeners;
+    std::function<bool()> backHandler;
+  };
+
+  RouteId insertRoute(size_t index, RouteKind kind, const QString& name, QWidget* widget);
+  QWidget* build(const QString& name, const QVariant& arguments);
+  int topPageIndex() const;
+  void prune();
+  // Takes the route out of the stack; its listeners run after the whole change (see finish).
+  void detach(size_t index, std::vector<Route>& removed);
+  void finish(std::vector<Route>& removed);
+  void relayout();
+  Route* find(RouteId id);
+
+  RouteFactory factory_;
+  std::vector<Route> routes_;
+  RouteId nextId_ = 1;
+};

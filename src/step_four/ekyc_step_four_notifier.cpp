@@ -1,0 +1,1 @@
+#include "step_four/ekyc_step_four_notifier.h"

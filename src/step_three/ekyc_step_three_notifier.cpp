@@ -1,0 +1,1 @@
+#include "step_three/ekyc_step_three_notifier.h"

@@ -1,0 +1,250 @@
+#include "step_two/ekyc_step_two_notifier.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+#include "apis/step_two_api.h"
+#include "helpers/event_helper.h"
+#include "helpers/navigator_helper.h"
+#include "platform/base/log.h"
+#include "platform/navigator.h"
+#include "platform/state_registry.h"
+#include "step_one/ekyc_step_one_notifier.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("SUCCESS");
+const QString kNumberInput = QStringLiteral("REGISTER_ESODEP_NUMBER_INPUT");
+const QString kNumberInputAdj = QStringLiteral("REGISTER_ESODEP_NUMBER_INPUT_INS_ADJ");
+const QString kChooseAccount = QStringLiteral("REGISTER_ESODEP_CHOOSE_ACCOUNT");
+const QString kAccountType = QStringLiteral("account_type");
+const QString kAccountLength = QStringLiteral("account_length");
+
+// Label of the length group of the numbers with `length` digits.
+QString groupName(int length) {
+  if (length == 3) return QStringLiteral("TK 3 - 4 ký tự");
+  return QStringLiteral("TK %1 ký tự").arg(length);
+}
+
+// A screen that is gone (destroyed, or its page already removed) gets no late effects.
+bool isAlive(const EKycStepTwoNotifier::Context& context) { return context && Navigator::isLive(context.data()); }
+
+void sendInputEvents(const QString& type, const QString& adjType, const QString& length) {
+  EventHelper::registerEvents(kNumberInput, {EventKeyValue(kAccountType, type), EventKeyValue(kAccountLength, length)});
+  EventHelper::registerEvents(kNumberInputAdj,
+                              {EventKeyValue(kAccountType, adjType), EventKeyValue(kAccountLength, length)});
+}
+
+}  // namespace
+
+EKycStepTwoNotifier::EKycStepTwoNotifier(QObject* parent) : ChangeNotifier(parent) {
+  // Built here too, so that a search before the screen ever showed still has its ranges.
+  initTailNumberTypeDropDownButtonList();
+}
+
+bool EKycStepTwoNotifier::isBusy() const {
+  return isLoading_ || isLoadingUnselectedAccount_ || !selectingAccountNumber_.isEmpty();
+}
+
+void EKycStepTwoNotifier::setSpecialNumberType(const QString& type) {
+  specialNumberType_ = type;
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::setIsLoading(bool isLoading) {
+  isLoading_ = isLoading;
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::setIsLoadingUnselectedAccount(bool isLoading) {
+  isLoadingUnselectedAccount_ = isLoading;
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::setSelectedEKycStepTwoSelectButtonIndex(int index) {
+  selectedEKycStepTwoSelectButtonIndex_ = index;
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::setSelectingAccountNumber(const QString& accountNumber) {
+  selectingAccountNumber_ = accountNumber;
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::setSelectedTailNumberType(int index) {
+  selectedTailNumberType_ = index;
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::initTailNumberTypeDropDownButtonList() {
+  tailNumberTypes_ = {
+      {0, QStringLiteral("3 đến 6 số"), QStringLiteral("3-6")},
+      {1, QStringLiteral("7 đến 9 số"), QStringLiteral("7-9")},
+      {2, QStringLiteral("10 đến 12 số"), QStringLiteral("10-12")},
+      {3, QStringLiteral("13 đến 15 số"), QStringLiteral("13-15")},
+  };
+}
+
+int EKycStepTwoNotifier::tailNumberTypeForLength(int length) {
+  if (length >= 7 && length <= 9) return 1;
+  if (length >= 10 && length <= 12) return 2;
+  if (length >= 13 && length <= 15) return 3;
+  return 0;
+}
+
+std::optional<double> EKycStepTwoNotifier::readAmount(const QString& amount) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(amount.trimmed(), &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
+  if (isBusy()) return;
+  setIsLoading(true);
+  accountList_.clear();
+  selectButtons_.clear();
+  notifyListeners();
+
+  QPointer<EKycStepTwoNotifier> self(this);
+  const StepTwoApi api(context.data());
+  if (isPhoneNumberMode()) {
+    const QString phone = lookupState<EKycStepOneNotifier>().phoneNumber();
+    api.selectSpecialAccount(phone, true, [self, context](Result<SelectAccountResponseModel> result) {
+      if (!self) return;
+      self->setIsLoading(false);
+      if (!result.ok()) {
+        Log::write(QStringLiteral("Taking the phone number as account number failed: ") + result.error());
+        return;
+      }
+      if (!isAlive(context) || result->status != kSuccess) return;
+      sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
+      self->navigateStep(context);
+    });
+    return;
+  }
+
+  SearchSpecialAccountRequestModel request;
+  request.range = selectedTailNumberType_ >= 0 && selectedTailNumberType_ < tailNumberTypes_.size()
+                      ? tailNumberTypes_.at(selectedTailNumberType_).value
+                      : QString();
+  request.suffix = tailNumber_;
+  request.isPhone = false;
+  api.searchSpecialAccount(request, [self, context, range = request.range](
+                                        Result<SearchSpecialAccountResponseModel> result) {
+    if (!self) return;
+    if (!result.ok()) {
+      Log::write(QStringLiteral("Special-number search failed: ") + result.error());
+    } else if (isAlive(context)) {
+      self->onSearchAnswer(result.value(), range);
+    }
+    self->setIsLoading(false);
+  });
+}
+
+void EKycStepTwoNotifier::onSearchAnswer(const SearchSpecialAccountResponseModel& answer, const QString& range) {
+  if (answer.status == kSuccess) {
+    sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), range);
+    for (int length = 3; length <= 15; ++length) {
+      const QList<DataItem>& items = answer.data.ofLength(length);
+      if (items.isEmpty()) continue;
+      for (const DataItem& item : items)
+        accountList_.append({0, item.account, item.onlineFeeAmount, item.offlineFeeAmount, length});
+      selectButtons_.append({static_cast<int>(selectButtons_.size()), groupName(length), QString::number(length)});
+    }
+    if (!selectButtons_.isEmpty()) selectedEKycStepTwoSelectButtonIndex_ = 0;
+  }
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::selectSpecialAccount(Context context, const EKycAccountListModel& model) {
+  if (isBusy()) return;
+  setSelectingAccountNumber(model.accountNumber);
+  QPointer<EKycStepTwoNotifier> self(this);
+  StepTwoApi(context.data())
+      .selectSpecialAccount(model.accountNumber, isPhoneNumberMode(),
+                            [self, context, fee = model.fee](Result<SelectAccountResponseModel> result) {
+                              if (!self) return;
+                              self->setSelectingAccountNumber(QString());
+                              if (!result.ok()) {
+                                Log::write(QStringLiteral("Special-number selection failed: ") + result.error());
+                                return;
+                              }
+                              if (!isAlive(context) || result->status != kSuccess) return;
+                              // A fee that does not read as a number is not claimed to be free.
+                              const std::optional<double> amount = readAmount(fee);
+                              const bool free = amount && *amount == 0.0;
+                              EventHelper::registerEvent(kChooseAccount, QStringLiteral("luckyaccount_paid"),
+                                                         free ? QStringLiteral("no") : QStringLiteral("yes"));
+                              self->navigateStep(context);
+                            });
+}
+
+void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
+  if (isBusy()) return;
+  setIsLoadingUnselectedAccount(true);
+  QPointer<EKycStepTwoNotifier> self(this);
+  StepTwoApi(context.data())
+      .uselectedSpecialAccount([self, context](Result<StepTwoUnSelectSpecialAccountResponseModal> result) {
+        if (!self) return;
+        self->setIsLoadingUnselectedAccount(false);
+        if (!result.ok()) {
+          Log::write(QStringLiteral("Declining a special number failed: ") + result.error());
+          return;
+        }
+        if (!isAlive(context) || result->status != kSuccess) return;
+        sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
+        self->navigateStep(context);
+      });
+}
+
+std::optional<QString> EKycStepTwoNotifier::routeForLastStep(const QString& lastStep) {
+  const QString stepThree = QStringLiteral("/step_three");
+  if (lastStep.trimmed().isEmpty()) return stepThree;
+  if (lastStep.startsWith(QLatin1Char('1')) || lastStep.startsWith(QLatin1Char('2'))) return stepThree;
+  if (lastStep == QLatin1String("3-0") || lastStep == QLatin1String("3-1") || lastStep == QLatin1String("3-2"))
+    return stepThree;
+  if (lastStep == QLatin1String("3-3")) return QStringLiteral("/step_four_point_one");
+  if (lastStep == QLatin1String("4-1") || lastStep == QLatin1String("4-2")) return QStringLiteral("/step_four_point_two");
+  return std::nullopt;
+}
+
+void EKycStepTwoNotifier::navigateStep(Context /*context*/) {
+  clearData();
+  const std::optional<QString> route = routeForLastStep(lastStep_);
+  // Only through the step-two screen that was shown last, and only while it lives.
+  if (route && isAlive(buildContext_)) NavigatorHelper::pushNamed(buildContext_.data(), *route);
+  // The screen stays in the stack (or on top, when nothing leads on): let it show the cleared state.
+  notifyListeners();
+}
+
+void EKycStepTwoNotifier::clearData() {
+  specialNumberType_ = kPhoneNumberType;
+  tailNumber_.clear();
+  isLoading_ = false;
+  selectedTailNumberType_ = 0;
+  accountList_.clear();
+  isLoadingUnselectedAccount_ = false;
+  selectedEKycStepTwoSelectButtonIndex_ = 0;
+  selectButtons_.clear();
+  selectingAccountNumber_.clear();
+}
+
+void EKycStepTwoNotifier::clearSearchWhenSelectPhoneNumber() {
+  specialNumberType_ = kPhoneNumberType;
+  tailNumber_.clear();
+  selectedTailNumberType_ = 0;
+  accountList_.clear();
+  selectButtons_.clear();
+  selectedEKycStepTwoSelectButtonIndex_ = 0;
+  notifyListeners();
+}
+
+int EKycStepTwoNotifier::getCurrentSelectedAccountLength() const {
+  const int i = selectedEKycStepTwoSelectButtonIndex_;
+  if (i < 0 || i >= selectButtons_.size()) return 0;
+  bool ok = false;
+  const int length = selectButtons_.at(i).value.toInt(&ok, 10);
+  return ok ? length : 0;
+}

@@ -1,0 +1,37 @@
+#include "step_two/select_buttons/ekyc_step_two_select_button_action.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "components/ekyc_palette.h"
+#include "helpers/app_config.h"
+#include "platform/fonts.h"
+
+EKycStepTwoSelectButtonAction::EKycStepTwoSelectButtonAction(const QString& title, std::function<void()> onPressed,
+                                                             QWidget* parent)
+    : QAbstractButton(parent), onPressed_(std::move(onPressed)) {
+  setText(title);
+  setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 13));
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (onPressed_) onPressed_();
+  });
+}
+
+QColor EKycStepTwoSelectButtonAction::fillColor() const { return QColor::fromRgba(AppConfig::instance().getColor()); }
+
+QSize EKycStepTwoSelectButtonAction::sizeHint() const {
+  return QSize(fontMetrics().horizontalAdvance(text()) + 24, 36);
+}
+
+void EKycStepTwoSelectButtonAction::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(EKycPalette::color(EKycPalette::kLightGrey), 0.5));
+  p.setBrush(fillColor());
+  p.drawRoundedRect(r, kRadius, kRadius);
+  p.setPen(Qt::white);
+  p.drawText(rect(), Qt::AlignCenter, text());
+}

@@ -1,0 +1,346 @@
+#include "api_fixture.h"
+
+#include "apis/api_dravik_helper.h"
+#include "apis/models/json_reader.h"
+
+namespace {
+
+const QByteArray kJpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(3000, 'j') + QByteArray("\xFF\xD9", 2);
+const QByteArray kVideo = QByteArray("\x00\x00\x00\x18""ftypmp42", 12) + QByteArray(5000, 'v');
+const std::vector<std::string> kJsonOrderWithToken = {"Content-Type", "clientId", "partnerCode", "campaignCode", "deviceType",
+                                                      "lang",         "channel",  "Authorization", "version"};
+const char* kFront = "user-api/lead-auth/private/api/pid/front";
+const char* kLiveness = "user-api/lead-auth/private/api/pid/liveness";
+
+class UploadTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    picture = writeFile("IMG_0001.jpg", kJpeg);
+    video = writeFile("REC_0001.mp4", kVideo);
+  }
+
+  // Registers and confirms a customer so the private upload paths accept the call.
+  void storeToken() {
+    Outcome<Result<HttpAnswer>> reg;
+    ApiHelper().post(nullptr, "user-api/lead-auth/public/api/register",
+                     QStringLiteral(R"({"phone":"0912345678","pid":"001092012341"})"), reg.callback());
+    const std::string session = Json::parse(reg.wait()->body.toStdString())["data"]["sessionToConfirmed"];
+    Outcome<Result<HttpAnswer>> confirm;
+    ApiHelper().post(nullptr, "/user-api/lead-auth/public/api/confirmOTP",
+                     s(R"({"phone":"0912345678","sessionToConfirmed":")" + session + R"(","otp":"123456"})"),
+                     confirm.callback());
+    const std::string jwt = Json::parse(confirm.wait()->body.toStdString())["data"]["jwt"];
+    AppData::instance().setValue("JWT", s(jwt));
+    backend->clearRequests();
+    log.clear();
+    toasts.clear();
+  }
+
+  Result<HttpAnswer> upload(const char* path = kFront, const QString& name = "front") {
+    Outcome<Result<HttpAnswer>> out;
+    ApiHelper().upload(screen.get(), path, picture, name, out.callback());
+    return out.wait();
+  }
+  Result<HttpAnswer> uploadVideo() {
+    Outcome<Result<HttpAnswer>> out;
+    ApiHelper().uploadVideo(video, out.callback());
+    return out.wait();
+  }
+
+  QString picture, video;
+};
+
+TEST_F(UploadTest, PictureUploadOnTheWire) {
+  storeToken();
+  const Result<HttpAnswer> r = upload();
+  ASSERT_TRUE(r.ok()) << r.error().toStdString();
+  EXPECT_EQ(r->statusCode, 200);
+  EXPECT_TRUE(r->body.contains("\"pid\":\"001092012341\""));
+  const sim::RecordedRequest req = last();
+  EXPECT_EQ(req.method, "POST");
+  EXPECT_EQ(req.target, "/user-api/lead-auth/private/api/pid/front");
+  EXPECT_EQ(moduleHeaderNames(req), kJsonOrderWithToken);
+  EXPECT_EQ(req.header("Content-Type")->rfind("multipart/form-data; boundary=", 0), 0u);
+  ASSERT_EQ(req.parts.size(), 1u);
+  EXPECT_EQ(req.parts[0].name, "file");
+  EXPECT_EQ(req.parts[0].filename, "front.jpeg");
+  EXPECT_EQ(req.parts[0].contentType, "file/jpeg");
+  EXPECT_EQ(req.parts[0].content, kJpeg.toStdString());
+  EXPECT_TRUE(toasts.empty());
+  ASSERT_EQ(log.entries().size(), 1);
+  EXPECT_TRUE(log.entries()[0].startsWith("API_RESPONSE: {"));
+}
+
+TEST_F(UploadTest, PictureUploadWithOtherStatusToastsAndDelivers) {
+  // No token: the private path answers 401.
+  const Result<HttpAnswer> r = upload();
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->statusCode, 401);
+  EXPECT_EQ(toasts, (std::vector<ToastSeen>{{kRetryLater, true}}));
+  // The headers without a token keep "deviceType" after "channel".
+  EXPECT_EQ(moduleHeaderNames(last()), (std::vector<std::string>{"Content-Type", "clientId", "partnerCode", "campaignCode",
+                                                                  "lang", "channel", "deviceType", "version"}));
+}
+
+TEST_F(UploadTest, PictureUploadFailEnvelopeWith200ShowsNothing) {
+  storeToken();
+  backend->setFault(kFront, sim::Fault::StatusFail);
+  const Result<HttpAnswer> r = upload();
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->statusCode, 200);
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(UploadTest, PictureUploadTimeOutsGiveTheSharedTimeoutAnswer) {
+  storeToken();
+  setTimeoutsMs(150);
+  for (sim::Fault fault : {sim::Fault::StallMidBody, sim::Fault::StallBeforeHeaders}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    toasts.clear();
+    log.clear();
+    backend->clearFaults();
+    backend->setFault(kFront, fault);
+    const Result<HttpAnswer> r = upload();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->statusCode, 408);
+    EXPECT_EQ(r->body, ApiHelper::timeoutBody());
+    EXPECT_EQ(toasts, (std::vector<ToastSeen>{{kRetryLater, true}}));
+    EXPECT_TRUE(log.contains("TIMED OUT REQUEST: " + ApiHelper().getUrl() + kFront));
+  }
+}
+
+TEST_F(UploadTest, PictureUploadFailuresAreErrors) {
+  storeToken();
+  backend->setFault(kFront, sim::Fault::DropConnection);
+  EXPECT_FALSE(upload().ok());
+  picture = tmp.filePath("missing.jpg");
+  EXPECT_FALSE(upload().ok());
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(UploadTest, VideoUploadPartsByPlatform) {
+  storeToken();
+  struct Case {
+    TargetPlatform platform;
+    const char* fileName;
+    const char* contentType;
+  };
+  for (const Case& c : {Case{TargetPlatform::iOS, "livenss.mov", "file/video/quicktime"},
+                        Case{TargetPlatform::Android, "liveness.mp4", "file/video/mp4"}}) {
+    PlatformQuery::setCurrent(c.platform);
+    log.clear();
+    const Result<HttpAnswer> r = uploadVideo();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->statusCode, 200);
+    const sim::RecordedRequest req = last();
+    EXPECT_EQ(req.target, std::string("/") + kLiveness);
+    ASSERT_EQ(req.parts.size(), 1u);
+    EXPECT_EQ(req.parts[0].name, "file");
+    EXPECT_EQ(req.parts[0].filename, c.fileName);
+    EXPECT_EQ(req.parts[0].contentType, c.contentType);
+    EXPECT_EQ(req.parts[0].content, kVideo.toStdString());
+    ASSERT_EQ(log.entries().size(), 2);
+    EXPECT_EQ(log.entries()[0], "===> API_REQUEST: " + ApiHelper().getUrl() + kLiveness);
+    EXPECT_TRUE(log.entries()[1].startsWith("===> API_RESPONSE: {"));
+  }
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(UploadTest, VideoUploadTurnsEveryTransferFailureIntoAnAnswer) {
+  storeToken();
+  setTimeoutsMs(150);
+  struct Case {
+    sim::Fault fault;
+    QByteArray body;
+    bool errorLine;
+  };
+  const QByteArray timeout = R"({"status":"TIMED_OUT","code":"408","message":"Time out","path":"","requestId":"","data":{"issueDate":"FAIL","issueLoc":""}})";
+  for (const Case& c : {Case{sim::Fault::StallBeforeHeaders, timeout, false}, Case{sim::Fault::StallMidBody, timeout, false},
+                        Case{sim::Fault::DropConnection, ApiHelper::videoFailureBody(), true}}) {
+    log.clear();
+    backend->clearFaults();
+    backend->setFault(kLiveness, c.fault);
+    const Result<HttpAnswer> r = uploadVideo();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->statusCode, 408);
+    EXPECT_TRUE(r->headers.isEmpty());
+    EXPECT_EQ(r->body, c.body);
+    EXPECT_EQ(log.anyStartsWith("===> API_ERROR: "), c.errorLine);
+  }
+  EXPECT_EQ(ApiHelper::videoFailureBody(),
+            QStringLiteral(R"({"status":"SOMETHING_WENT_WRONG","code":"408","message":"Đã có lỗi xảy ra, vui lòng thử lại","path":"","requestId":"","data":{"issueDate":"FAIL","issueLoc":""}})")
+                .toUtf8());
+  // No server at all.
+  backend->stop();
+  const Result<HttpAnswer> r = uploadVideo();
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->body, ApiHelper::videoFailureBody());
+  // An unreadable file is an error, not an answer.
+  video = tmp.filePath("missing.mp4");
+  EXPECT_FALSE(uploadVideo().ok());
+  EXPECT_TRUE(toasts.empty());
+}
+
+class DravikTest : public UploadTest {
+ public:
+  void SetUp() override {
+    UploadTest::SetUp();
+    configure(s(backend->baseUrl()), "sim-token-key", "sim-csrf-token");
+  }
+  void configure(const std::optional<QString>& url, const std::optional<QString>& key, const std::optional<QString>& csrf,
+                 const std::optional<QString>& faceIdType = QString("CCCD"), const std::optional<QString>& liveness = {}) {
+    AppConfig::Values v;
+    v.dravikUrl = url;
+    v.dravikTokenKey = key;
+    v.dravikXCsrfToken = csrf;
+    v.faceIdType = faceIdType;
+    v.liveness_type = liveness;
+    AppConfig::instance().setConfig(v);
+  }
+  Result<HttpAnswer> dravikPicture(const QString& path, const QString& name) {
+    Outcome<Result<HttpAnswer>> out;
+    ApiDravikHelper().upload(screen.get(), path, picture, name, out.callback());
+    return out.wait();
+  }
+  Result<HttpAnswer> livenessCard() {
+    Outcome<Result<HttpAnswer>> out;
+    ApiDravikHelper().uploadImageLivenessCard(screen.get(), picture, out.callback());
+    return out.wait();
+  }
+  Result<HttpAnswer> dravikVideo() {
+    Outcome<Result<HttpAnswer>> out;
+    ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), video, out.callback());
+    return out.wait();
+  }
+};
+
+TEST_F(DravikTest, PathsKeepTheFaceIdTypeInOneValue) {
+  configure({}, {}, {}, QString("CCCD"), QString("OPEN_CARD"));
+  EXPECT_EQ(ApiDravikHelper::cardFrontPath(), "rest/v1/services/parse?parseType=LegalIdFront&faceIdType=CCCD&sourceType=CardService");
+  EXPECT_EQ(ApiDravikHelper::cardBackPath(), "rest/v1/services/parse?parseType=LegalIdBack&faceIdType=CCCD&sourceType=CardService");
+  configure({}, {}, {}, QString("A&b=1#x"), QString("UPDATE_REGISTER_FACE_ID"));
+  EXPECT_EQ(ApiDravikHelper::cardFrontPath(), "rest/v1/services/parse?parseType=LegalIdFront&faceIdType=A%26b%3D1%23x");
+  EXPECT_EQ(ApiDravikHelper::faceVideoPath(), "rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=A%26b%3D1%23x");
+  configure({}, {}, {}, std::nullopt);
+  EXPECT_EQ(ApiDravikHelper::faceVideoPath(), "rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=");
+}
+
+TEST_F(DravikTest, UploadsOnTheWire) {
+  AppData::instance().setValue("JWT", QString("onboarding-token"));
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  struct Case {
+    const char* name;
+    std::function<Result<HttpAnswer>(DravikTest&)> run;
+    std::string target, field, fileName, contentType;
+    QStringList logs;  // prefixes in order
+  };
+  const std::vector<Case> cases = {
+      {"front", [](DravikTest& t) { return t.dravikPicture(ApiDravikHelper::cardFrontPath(), "front"); },
+       "/rest/v1/services/parse?parseType=LegalIdFront&faceIdType=CCCD", "image", "front.jpeg", "image/jpeg",
+       {"url: ", "===API_REQUEST upload image: ", "===API_RESPONSE: {"}},
+      {"livenessCard", [](DravikTest& t) { return t.livenessCard(); },
+       "/rest/v1/services/liveness?action=verify&sourceType=CardService", "filename", "liveness_card.jpeg", "image/jpeg",
+       {"url: ", "===API_REQUEST upload image: ", "===API_RESPONSE: {"}},
+      {"videoIos", [](DravikTest& t) { return t.dravikVideo(); },
+       "/rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=CCCD", "video", "livenss.mov", "file/mov",
+       {"===> API_REQUEST: ", "===> API_RESPONSE: {"}},
+      {"videoAndroid", [](DravikTest& t) { PlatformQuery::setCurrent(TargetPlatform::Android); return t.dravikVideo(); },
+       "/rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=CCCD", "video", "liveness.mp4", "file/mp4",
+       {"===> API_REQUEST: ", "===> API_RESPONSE: {"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    const Result<HttpAnswer> r = c.run(*this);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_EQ(r->statusCode, 200);
+    EXPECT_TRUE(r->body.contains("\"statusCode\":0")) << r->body.toStdString();
+    const sim::RecordedRequest req = last();
+    EXPECT_EQ(req.method, "POST");
+    EXPECT_EQ(req.target, c.target);
+    EXPECT_EQ(moduleHeaderNames(req), (std::vector<std::string>{"Content-Type", "TokenKey", "x-csrf-token", "ChannelType"}));
+    EXPECT_EQ(req.header("Content-Type")->rfind("multipart/form-data; boundary=", 0), 0u);
+    EXPECT_EQ(req.header("ChannelType"), "Web");
+    ASSERT_EQ(req.parts.size(), 1u);
+    EXPECT_EQ(req.parts[0].name, c.field);
+    EXPECT_EQ(req.parts[0].filename, c.fileName);
+    EXPECT_EQ(req.parts[0].contentType, c.contentType);
+    ASSERT_EQ(log.entries().size(), c.logs.size());
+    for (int i = 0; i < c.logs.size(); ++i) EXPECT_TRUE(log.entries()[i].startsWith(c.logs[i])) << log.entries()[i].toStdString();
+    EXPECT_FALSE(log.all().contains("sim-token-key"));
+    EXPECT_FALSE(log.all().contains("sim-csrf-token"));
+  }
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(DravikTest, AnswersAreDeliveredUnchanged) {
+  backend->setFault("*", sim::Fault::Http500Html);
+  const Result<HttpAnswer> r = dravikPicture(ApiDravikHelper::cardFrontPath(), "front");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->statusCode, 500);
+  EXPECT_TRUE(r->body.startsWith("<html>"));
+  backend->clearFaults();
+  // Unset tokens go out as "" (the sim refuses them with its own 401).
+  configure(s(backend->baseUrl()), std::nullopt, std::nullopt);
+  const Result<HttpAnswer> refused = dravikPicture(ApiDravikHelper::cardFrontPath(), "front");
+  ASSERT_TRUE(refused.ok());
+  EXPECT_EQ(refused->statusCode, 401);
+  EXPECT_EQ(last().header("TokenKey"), "");
+  EXPECT_EQ(last().header("x-csrf-token"), "");
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(DravikTest, TimeOutsAndFailuresBecomeSyntheticAnswers) {
+  setTimeoutsMs(150);
+  const QByteArray timeout = R"({"statusCode": -1, "statusMessage": "Timed out"})";
+  const QByteArray failure = R"({"statusCode": -2, "statusMessage": "Something went wrong"})";
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    bool video;
+    QByteArray body;
+    std::vector<ToastSeen> toasts;
+    bool errorLine;
+  };
+  const std::vector<Case> cases = {
+      {"pictureStall", sim::Fault::StallBeforeHeaders, false, timeout, {{"Timed out", true}}, false},
+      {"pictureMidBody", sim::Fault::StallMidBody, false, timeout, {{"Timed out", true}}, false},
+      {"pictureDrop", sim::Fault::DropConnection, false, failure, {}, true},
+      {"videoStall", sim::Fault::StallBeforeHeaders, true, timeout, {}, false},
+      {"videoMidBody", sim::Fault::StallMidBody, true, timeout, {}, false},
+      {"videoDrop", sim::Fault::DropConnection, true, failure, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toasts.clear();
+    log.clear();
+    backend->clearFaults();
+    backend->setFault("*", c.fault);
+    const Result<HttpAnswer> r = c.video ? dravikVideo() : livenessCard();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->statusCode, 408);
+    EXPECT_EQ(r->body, c.body);
+    EXPECT_EQ(toasts, c.toasts);
+    EXPECT_EQ(log.anyStartsWith("===> API_ERROR: "), c.errorLine);
+  }
+}
+
+TEST_F(DravikTest, AddressRules) {
+  // No address: the call fails.
+  configure(std::nullopt, QString("k"), QString("c"));
+  EXPECT_FALSE(livenessCard().ok());
+  // Plain http to another host: the credentials are not sent; synthetic failure answer.
+  configure(QString("http://dravik.example/"), QString("k"), QString("c"));
+  const Result<HttpAnswer> r = livenessCard();
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->body, ApiDravikHelper::failureBody());
+  EXPECT_TRUE(log.anyStartsWith("===> API_ERROR: "));
+  // Unreadable file: the call fails.
+  configure(s(backend->baseUrl()), QString("k"), QString("c"));
+  picture = tmp.filePath("missing.jpg");
+  EXPECT_FALSE(livenessCard().ok());
+  EXPECT_TRUE(toasts.empty());
+}
+
+}  // namespace

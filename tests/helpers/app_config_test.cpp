@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+#include "helpers/app_config.h"
+#include "helpers/app_data.h"
+#include "platform/base/settings.h"
+#include "support/log_capture.h"
+
+namespace {
+
+class AppConfigStore : public ::testing::Test {
+ protected:
+  void TearDown() override { AppConfig::instance().resetForTests(); }
+};
+
+TEST_F(AppConfigStore, LogoRule) {
+  const QString fallback = ModuleSettings::current().defaultLogoUrl;
+  const std::pair<std::optional<QString>, QString> cases[] = {
+      {QStringLiteral("https://cdn.example/logo.png"), QStringLiteral("https://cdn.example/logo.png")},
+      {QStringLiteral("http://x/l.png"), QStringLiteral("http://x/l.png")},
+      {QStringLiteral("HTTP://x/l.png"), fallback},
+      {QStringLiteral("logo.png"), fallback},
+      {QString(), fallback},
+      {std::nullopt, fallback}};
+  for (const auto& [given, stored] : cases) {
+    AppConfig::Values v;
+    v.logo = given;
+    AppConfig::instance().setConfig(v);
+    EXPECT_EQ(AppConfig::instance().logo(), stored) << given.value_or("<unset>").toStdString();
+  }
+}
+
+TEST_F(AppConfigStore, SetConfigBlockListsFieldsButNeverTheDravikCredentials) {
+  AppConfig::Values v;
+  v.partnerCode = QStringLiteral("P1");
+  v.logoRatio = 3;
+  v.dravikUrl = QStringLiteral("https://dravik.example/");
+  v.dravikTokenKey = QStringLiteral("secret-token-key");
+  v.dravikXCsrfToken = QStringLiteral("secret-csrf");
+  LogCapture log;
+  AppConfig::instance().setConfig(v);
+  ASSERT_EQ(log.entries().size(), 1);
+  const QString block = log.entries().first();
+  EXPECT_TRUE(block.startsWith(QStringLiteral("SET-CONFIG\n    _logo = ")));
+  EXPECT_TRUE(block.contains(QStringLiteral("\n    _partnerCode = P1;\n")));
+  EXPECT_TRUE(block.contains(QStringLiteral("\n    _logoRatio = 3.0;\n")));
+  EXPECT_TRUE(block.contains(QStringLiteral("\n    _color = null;\n")));
+  EXPECT_TRUE(block.endsWith(QStringLiteral("_adjustCreativeName = null;\n    ")));
+  EXPECT_FALSE(block.contains(QStringLiteral("secret")));
+  EXPECT_FALSE(block.contains(QStringLiteral("_dravikTokenKey")));
+
+  log.clear();
+  AppConfig::instance().setConfigDravik(QStringLiteral("https://d2/"), QStringLiteral("secret-a"), QStringLiteral("secret-b"));
+  EXPECT_EQ(log.entries(), QStringList{"SET-CONFIG\n    _dravikUrl = https://d2/;\n    "});
+  EXPECT_EQ(AppConfig::instance().dravikTokenKey(), QStringLiteral("secret-a"));
+}
+
+TEST_F(AppConfigStore, NewMessageClearsWhatItDoesNotCarry) {
+  AppConfig::instance().setConfigDravik(QStringLiteral("https://d/"), QStringLiteral("k"), QStringLiteral("c"));
+  AppConfig::instance().setConfig(AppConfig::Values{});
+  EXPECT_FALSE(AppConfig::instance().dravikUrl().has_value());
+  EXPECT_FALSE(AppConfig::instance().dravikTokenKey().has_value());
+}
+
+TEST(AppDataStore, JwtAbsentUntilStored) {
+  AppData::instance().clearForTests();
+  EXPECT_FALSE(AppData::instance().getValue<QString>("JWT").has_value());
+  AppData::instance().setValue("JWT", QStringLiteral("t1"));
+  AppData::instance().setValue("JWT", QStringLiteral("t2"));
+  EXPECT_EQ(AppData::instance().getValue<QString>("JWT"), QStringLiteral("t2"));
+  AppData::instance().clearForTests();
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QtTest/QTest>
+
+#include "helpers/toast_helper.h"
+#include "platform/modal_overlay.h"
+#include "platform/navigator.h"
+#include "support/screenshot.h"
+
+namespace {
+
+class ToastTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nav = std::make_unique<Navigator>();
+    nav->resize(390, 844);
+    nav->setRouteFactory([](const QString& name, const QVariant&) { return new QLabel(name); });
+    nav->pushNamed(QStringLiteral("/step_one"));
+    nav->show();
+    page = nav->currentPage();
+    ToastHelper::setObserver([this](const QString& m, bool e, int t) { seen.append({m, e, t}); });
+  }
+  void TearDown() override {
+    ToastHelper::setObserver({});
+    nav.reset();
+  }
+  QList<ModalOverlay*> toasts() const {
+    QList<ModalOverlay*> out;
+    for (auto* o : nav->findChildren<ModalOverlay*>(QStringLiteral("toast")))
+      if (o->isOpen()) out.append(o);
+    return out;
+  }
+  struct Seen {
+    QString message;
+    bool error;
+    int timeout;
+    bool operator==(const Seen&) const = default;
+  };
+  std::unique_ptr<Navigator> nav;
+  QPointer<QWidget> page;
+  QList<Seen> seen;
+};
+
+TEST_F(ToastTest, TheThreeOperationsPickKindAndDisplayTime) {
+  ToastHelper::show(page, QStringLiteral("plain"));
+  ToastHelper::show(page, QStringLiteral("red"), true, 1234);
+  ToastHelper::showError(page, QStringLiteral("error"));
+  ToastHelper::showErrorWithCallback(page, QStringLiteral("cb"), [] {});
+  EXPECT_EQ(seen, (QList<Seen>{{"plain", false, 3000}, {"red", true, 1234}, {"error", true, 2500}, {"cb", true, 2000}}));
+  EXPECT_EQ(toasts().size(), 4);
+}
+
+TEST_F(ToastTest, ClosesItselfAfterItsTimeThenRunsTheCallbackOnce) {
+  int calls = 0;
+  ToastHelper::showErrorWithCallback(page, QStringLiteral("Quý khách thực hiện quá số lần cho phép"),
+                                     [&] { ++calls; }, 5);
+  saveScreenshot(nav.get(), QStringLiteral("toast_error"));
+  EXPECT_EQ(calls, 0);
+  QTRY_COMPARE(calls, 1);
+  EXPECT_TRUE(toasts().isEmpty());
+  QTest::qWait(10);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ToastTest, ClosedByTheUserRunsTheCallbackAtOnceAndItsTimerClosesNothingElse) {
+  int calls = 0;
+  ToastHelper::showErrorWithCallback(page, QStringLiteral("first"), [&] { ++calls; }, 5);
+  ModalOverlay* first = toasts().at(0);
+  QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(calls, 1);
+  ToastHelper::show(page, QStringLiteral("second"), false, 60000);
+  QTest::qWait(20);  // the first toast's time runs out
+  EXPECT_EQ(toasts().size(), 1);
+  EXPECT_EQ(nav->count(), 2);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ToastTest, EachToastClosesOnlyItself) {
+  ToastHelper::show(page, QStringLiteral("long"), false, 60000);
+  ToastHelper::show(page, QStringLiteral("short"), false, 1);
+  QTRY_COMPARE(toasts().size(), 1);
+  EXPECT_EQ(toasts().at(0)->findChild<QLabel*>(QStringLiteral("toast_message"))->text(), QStringLiteral("long"));
+}
+
+TEST_F(ToastTest, ADeadContextShowsNothingAndNeverRunsTheCallback) {
+  int calls = 0;
+  ToastHelper::showErrorWithCallback(nullptr, QStringLiteral("x"), [&] { ++calls; }, 1);
+  auto* doomed = new QWidget;
+  QPointer<QWidget> gone(doomed);
+  delete doomed;
+  ToastHelper::showErrorWithCallback(gone, QStringLiteral("y"), [&] { ++calls; }, 1);
+  EXPECT_TRUE(toasts().isEmpty());
+  QTest::qWait(10);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(seen.size(), 2);  // the observer still hears of them
+}
+
+TEST_F(ToastTest, CallbackSkippedWhenItsScreenWasRemovedMeanwhile) {
+  int calls = 0;
+  nav->pushNamed(QStringLiteral("/otp_step_one"));
+  QPointer<QWidget> otp = nav->currentPage();
+  ToastHelper::showErrorWithCallback(otp, QStringLiteral("limit"), [&] { ++calls; }, 5);
+  nav->removeRoute(nav->routeIdOf(otp));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(otp.isNull());
+  QTRY_VERIFY(toasts().isEmpty());
+  EXPECT_EQ(calls, 0);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct HostRun {
+  int exitCode = -1;
+  QList<QJsonObject> lines;  // stdout, one JSON object a line
+  QString stderrText;
+
+  QList<QJsonObject> ofType(const QString& type) const {
+    QList<QJsonObject> found;
+    for (const QJsonObject& line : lines)
+      if (line.value("type").toString() == type) found.append(line);
+    return found;
+  }
+};
+
+// Runs the built host offscreen with a script given on stdin.
+HostRun runHost(QStringList arguments, const QStringList& script = {}, bool scriptOnStdin = true) {
+  QProcess process;
+  process.setProgram(QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"));
+  if (scriptOnStdin) arguments << "--script" << "-";
+  process.setArguments(QStringList{"--offscreen"} + arguments);
+  process.start();
+  EXPECT_TRUE(process.waitForStarted(10000));
+  for (const QString& line : script) process.write(line.toUtf8() + "\n");
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(60000)) << "the host did not end";
+
+  HostRun run;
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.stderrText = QString::fromUtf8(process.readAllStandardError());
+  for (const QByteArray& raw : process.readAllStandardOutput().split('\n')) {
+    if (raw.trimmed().isEmpty()) continue;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
+    EXPECT_TRUE(doc.isObject()) << "not one JSON object: " << raw.toStdString();
+    run.lines.append(doc.object());
+  }
+  return run;
+}
+
+QString sampleConfig() { return QStringLiteral(EKYC_SOURCE_DIR "/tools/host/sample_config.json"); }
+
+}  // namespace
+
+TEST(HostProcess, ScriptedRunOpensTheNamedScreenAndTakesAScreenshot) {
+  QTemporaryDir dir;
+  const QString shot = dir.filePath("shots/step_one.png");
+  const HostRun run = runHost({}, {
+                                      R"({"cmd":"config","json":{"partner_code":"P1","env":"dev","screen_id":"/step_one"}})",
+                                      R"({"cmd":"wait","route":"/step_one","timeout_ms":5000})",
+                                      QStringLiteral(R"({"cmd":"screenshot","path":"%1"})").arg(shot),
+                                  });
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+
+  const auto answers = run.ofType("config_answer");
+  ASSERT_EQ(answers.size(), 1);
+  EXPECT_TRUE(answers[0].value("ok").toBool());
+  const auto routes = run.ofType("route");
+  ASSERT_FALSE(routes.isEmpty());
+  EXPECT_EQ(routes.last().value("name").toString(), "/step_one");
+  EXPECT_EQ(routes.last().value("action").toString(), "replace");
+
+  const QImage picture(shot);
+  ASSERT_FALSE(picture.isNull()) << "no PNG at " << shot.toStdString();
+  EXPECT_EQ(picture.size(), QSize(390, 844));
+}
+
+TEST(HostProcess, ConfigFileGoesFirstAndBackendReplacesTheAddresses) {
+  const HostRun run = runHost({"--config", sampleConfig(), "--backend", "http://127.0.0.1:9"},
+                              {R"({"cmd":"wait","route":"/step_one","timeout_ms":5000})"});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+  ASSERT_FALSE(run.lines.isEmpty());
+  const auto answers = run.ofType("config_answer");
+  ASSERT_EQ(answers.size(), 1);
+  EXPECT_TRUE(answers[0].value("ok").toBool());
+  // The Dravik address of the file gives way to the back end given on the command line.
+  EXPECT_TRUE(run.stderrText.contains("_dravikUrl = http://127.0.0.1:9/;")) << run.stderrText.toStdString();
+}
+
+TEST(HostProcess, RefusedConfigMessagePrintsAnErrorAnswer) {
+  const HostRun run = runHost({}, {
+                                      R"({"cmd":"config","json":{"color":5,"screen_id":"/step_one"}})",
+                                      R"({"cmd":"config","json":"not json"})",
+                                  });
+  EXPECT_EQ(run.exitCode, 0) << "a refused message is an answer, not a script failure";
+  const auto answers = run.ofType("config_answer");
+  ASSERT_EQ(answers.size(), 2);
+  for (const QJsonObject& answer : answers) {
+    EXPECT_FALSE(answer.value("ok").toBool());
+    EXPECT_FALSE(answer.value("error").toString().isEmpty());
+  }
+  EXPECT_TRUE(run.ofType("route").isEmpty()) << "no page opens on a refused message";
+}
+
+TEST(HostProcess, WaitsForTextOnTheScreen) {
+  const HostRun run = runHost({}, {
+                                      R"({"cmd":"config","json":{"screen_id":"/nowhere"}})",
+                                      R"({"cmd":"wait","text":"No route defined for /nowhere","timeout_ms":5000})",
+                                      R"({"cmd":"quit"})",
+                                      R"({"cmd":"tap","name":"never_reached"})",
+                                  });
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+  EXPECT_TRUE(run.ofType("script_error").isEmpty());
+}
+
+TEST(HostProcess, FailingCommandExitsNonZeroWithAScriptError) {
+  struct Case {
+    const char* what;
+    QString command;
+  } cases[] = {
+      {"unknown widget", R"({"cmd":"tap","name":"NoSuchWidget"})"},
+      {"unknown command", R"({"cmd":"dance"})"},
+      {"not JSON", R"({"cmd":"tap",)"},
+      {"no cmd member", R"({"name":"x"})"},
+      {"route that never comes", R"({"cmd":"wait","route":"/step_two","timeout_ms":50})"},
+      {"missing config file", R"({"cmd":"config","file":"/nonexistent/config.json"})"},
+      {"host_reply without value", R"({"cmd":"host_reply","channel":"close"})"},
+  };
+  for (const Case& c : cases) {
+    const HostRun run = runHost({}, {R"({"cmd":"sleep","ms":0})", c.command, R"({"cmd":"quit"})"});
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    const auto errors = run.ofType("script_error");
+    ASSERT_EQ(errors.size(), 1) << c.what;
+    EXPECT_EQ(errors[0].value("line").toInt(), 2) << c.what;
+    EXPECT_FALSE(errors[0].value("error").toString().isEmpty()) << c.what;
+  }
+}
+
+TEST(HostProcess, ScriptFromAFile) {
+  QTemporaryDir dir;
+  QFile script(dir.filePath("run.jsonl"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("# comments and blank lines are skipped\n\n{\"cmd\":\"config\",\"file\":\"" + sampleConfig().toUtf8() +
+               "\"}\n{\"cmd\":\"wait\",\"route\":\"/step_one\"}\n");
+  script.close();
+  const HostRun run = runHost({"--script", script.fileName()}, {}, false);
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+  const auto answers = run.ofType("config_answer");
+  ASSERT_EQ(answers.size(), 1);
+  EXPECT_TRUE(answers[0].value("ok").toBool());
+}
+
+TEST(HostProcess, RejectsBadOptions) {
+  for (const QStringList& args : {QStringList{"--camera", "webcam"}, QStringList{"--platform", "symbian"},
+                                  QStringList{"--close-reply", "maybe"}, QStringList{"--config", "/nonexistent.json"},
+                                  QStringList{"--back-picture", "/nonexistent.png"}}) {
+    const HostRun run = runHost(args, {}, false);
+    EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+  }
+}

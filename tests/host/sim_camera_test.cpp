@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTest>
+#include <QTransform>
+
+#include "platform/base/target_platform.h"
+#include "platform/camera_frame_builder.h"
+#include "sim_camera/sim_camera_controller.h"
+#include "sim_camera/sim_camera_service.h"
+#include "sim_camera/video_writer.h"
+
+namespace {
+
+using Mode = SimCameraService::Mode;
+
+class PlatformScope {
+ public:
+  explicit PlatformScope(TargetPlatform p) : previous_(PlatformQuery::current()) { PlatformQuery::setCurrent(p); }
+  ~PlatformScope() { PlatformQuery::setCurrent(previous_); }
+
+ private:
+  TargetPlatform previous_;
+};
+
+Result<std::vector<CameraDescription>> listCameras(SimCameraService& service) {
+  std::optional<Result<std::vector<CameraDescription>>> answer;
+  service.availableCameras([&](Result<std::vector<CameraDescription>> r) { answer = std::move(r); });
+  EXPECT_FALSE(answer.has_value()) << "the list is answered later, on the event loop";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+  return answer ? *answer : Result<std::vector<CameraDescription>>::failure("no answer");
+}
+
+std::unique_ptr<SimCameraController> openController(SimCameraService& service, const CameraDescription& camera,
+                                                    ResolutionPreset preset = ResolutionPreset::High) {
+  std::unique_ptr<SimCameraController> controller(
+      static_cast<SimCameraController*>(service.createController(camera, preset, false).release()));
+  bool done = false;
+  std::optional<QString> error;
+  controller->initialize([&](std::optional<QString> e) {
+    error = e;
+    done = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+  EXPECT_FALSE(error.has_value()) << qPrintable(error.value_or(QString()));
+  return controller;
+}
+
+// Upright picture: red top half, blue bottom half.
+QImage twoBands(QSize size = QSize(720, 1280)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(Qt::red));
+  for (int y = size.height() / 2; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+  return image;
+}
+
+QImage solid(QColor colour) {
+  QImage image(720, 1280, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 12) {
+  return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+         qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+template <typename T>
+T waitFor(std::function<void(std::function<void(T)>)> start) {
+  std::optional<T> result;
+  start([&](T r) { result = std::move(r); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }));
+  return *result;
+}
+
+const CameraDescription kBack{QStringLiteral("0"), CameraLensDirection::Back, 90};
+const CameraDescription kFront{QStringLiteral("1"), CameraLensDirection::Front, 270};
+
+}  // namespace
+
+TEST(SimCameraService, ListsTheCamerasOfEachMode) {
+  struct Case {
+    Mode mode;
+    std::vector<CameraDescription> cameras;
+  } cases[] = {
+      {Mode::BackAndFront, {kBack, kFront}},
+      {Mode::BackOnly, {kBack}},
+      {Mode::None, {}},
+  };
+  for (const Case& c : cases) {
+    SimCameraService service(c.mode);
+    const auto answer = listCameras(service);
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer.value(), c.cameras);
+  }
+}
+
+TEST(SimCameraService, FailingServiceAnswersWithTheCameraError) {
+  SimCameraService service(Mode::Failing);
+  const auto answer = listCameras(service);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), SimCameraService::kFailureText);
+
+  auto controller = service.createController(kBack, ResolutionPreset::High, false);
+  const auto error = waitFor<std::optional<QString>>([&](auto done) { controller->initialize(done); });
+  EXPECT_EQ(error, SimCameraService::kFailureText);
+  EXPECT_FALSE(controller->isInitialized());
+}
+
+TEST(SimCameraService, ParsesModeNames) {
+  EXPECT_EQ(SimCameraService::parseMode("sim"), Mode::BackAndFront);
+  EXPECT_EQ(SimCameraService::parseMode("none"), Mode::None);
+  EXPECT_EQ(SimCameraService::parseMode("one"), Mode::BackOnly);
+  EXPECT_EQ(SimCameraService::parseMode("fail"), Mode::Failing);
+  EXPECT_EQ(SimCameraService::parseMode("qt"), std::nullopt);
+  EXPECT_EQ(SimCameraService::parseMode("SIM"), std::nullopt);
+}
+
+TEST(SimCameraService, UnreadablePictureFileIsAnError) {
+  SimCameraService service;
+  const auto r = service.setPictureFiles(CameraLensDirection::Front, {QStringLiteral("/nonexistent/face.png")});
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.error().contains("/nonexistent/face.png"));
+  EXPECT_TRUE(service.setPictureFiles(CameraLensDirection::Front, {EKYC_FIXTURES_DIR "/astronaut.png"}).ok());
+}
+
+TEST(SimCameraController, ReportsThePreviewSizeOfItsPresetOnceInitialised) {
+  struct Case {
+    ResolutionPreset preset;
+    TargetPlatform platform;
+    QSize size;
+  } cases[] = {
+      {ResolutionPreset::Low, TargetPlatform::Android, {320, 240}},
+      {ResolutionPreset::Low, TargetPlatform::iOS, {352, 288}},
+      {ResolutionPreset::Medium, TargetPlatform::Android, {720, 480}},
+      {ResolutionPreset::Medium, TargetPlatform::iOS, {640, 480}},
+      {ResolutionPreset::High, TargetPlatform::Android, {1280, 720}},
+      {ResolutionPreset::High, TargetPlatform::iOS, {1280, 720}},
+      {ResolutionPreset::VeryHigh, TargetPlatform::iOS, {1920, 1080}},
+      {ResolutionPreset::UltraHigh, TargetPlatform::Android, {3840, 2160}},
+  };
+  for (const Case& c : cases) {
+    PlatformScope platform(c.platform);
+    SimCameraService service;
+    service.setFrameIntervalMs(0);
+    auto unopened = service.createController(kBack, c.preset, false);
+    EXPECT_FALSE(unopened->isInitialized());
+    EXPECT_FALSE(unopened->previewSize().isValid());
+    auto controller = openController(service, kBack, c.preset);
+    EXPECT_TRUE(controller->isInitialized());
+    EXPECT_EQ(controller->previewSize(), c.size) << int(c.preset) << " " << int(c.platform);
+    EXPECT_EQ(controller->currentPicture().size(), c.size.transposed());
+  }
+}
+
+TEST(SimCameraController, AndroidStreamIsYuv420AsTheSensorSeesIt) {
+  PlatformScope platform(TargetPlatform::Android);
+  for (const CameraDescription& camera : {kBack, kFront}) {
+    SimCameraService service;
+    service.setFrameIntervalMs(0);
+    service.setPictures(camera.lensDirection, {twoBands()});
+    auto controller = openController(service, camera);
+    std::vector<CameraFrame> frames;
+    controller->startImageStream([&](const CameraFrame& f) { frames.push_back(f); });
+    EXPECT_TRUE(controller->isStreamingImages());
+    controller->deliverFrame();
+    ASSERT_EQ(frames.size(), 1u);
+    const CameraFrame& f = frames[0];
+    EXPECT_EQ(f.format, ImageFormatGroup::Yuv420);
+    EXPECT_EQ(f.width, 1280);  // landscape: the sensor is turned against the screen
+    EXPECT_EQ(f.height, 720);
+    ASSERT_EQ(f.planes.size(), 3u);
+    EXPECT_EQ(f.planes[0].bytesPerRow, 1280);
+    EXPECT_EQ(f.planes[0].bytes.size(), 1280 * 720);
+    for (int i : {1, 2}) {
+      EXPECT_EQ(f.planes[i].bytesPerPixel, 2);
+      EXPECT_EQ(f.planes[i].bytesPerRow, 1280);
+      EXPECT_EQ(f.planes[i].bytes.size(), 1280 * 360 - 1);
+    }
+
+    // Turning the frame clockwise by the sensor orientation, as the checks do, gives the picture back.
+    const QImage upright = CameraFrameBuilder::toImage(f).transformed(QTransform().rotate(camera.sensorOrientation));
+    ASSERT_EQ(upright.size(), QSize(720, 1280));
+    EXPECT_TRUE(near(upright.pixel(360, 100), qRgb(255, 0, 0))) << camera.name.toStdString();
+    EXPECT_TRUE(near(upright.pixel(360, 1180), qRgb(0, 0, 255))) << camera.name.toStdString();
+  }
+}
+
+TEST(SimCameraController, IosStreamIsUprightBgraWithPlaneSize) {
+  PlatformScope platform(TargetPlatform::iOS);
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  service.setPictures(CameraLensDirection::Front, {twoBands()});
+  auto controller = openController(service, kFront);
+  std::optional<CameraFrame> frame;
+  controller->startImageStream([&](const CameraFrame& f) { frame = f; });
+  controller->deliverFrame();
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->format, ImageFormatGroup::Bgra8888);
+  EXPECT_EQ(frame->width, 720);
+  EXPECT_EQ(frame->height, 1280);
+  ASSERT_EQ(frame->planes.size(), 1u);
+  const CameraPlane& plane = frame->planes[0];
+  EXPECT_EQ(plane.width, 720);
+  EXPECT_EQ(plane.height, 1280);
+  EXPECT_EQ(plane.bytesPerRow, 720 * 4);
+  ASSERT_EQ(plane.bytes.size(), 720 * 1280 * 4);
+  // Blue, green, red, alpha: the top is red.
+  EXPECT_EQ(uchar(plane.bytes[0]), 0);
+  EXPECT_EQ(uchar(plane.bytes[2]), 255);
+  EXPECT_EQ(uchar(plane.bytes[3]), 255);
+  const int bottom = (1200 * 720 + 10) * 4;
+  EXPECT_EQ(uchar(plane.bytes[bottom]), 255);
+  EXPECT_EQ(uchar(plane.bytes[bottom + 2]), 0);
+}
+
+TEST(CameraFrameBuilder, YuvSamplesFollowFullRangeBt601) {
+  struct Case {
+    QRgb rgb;
+    int y, u, v;
+  } cases[] = {
+      {qRgb(0, 0, 0), 0, 128, 128},
+      {qRgb(255, 255, 255), 255, 128, 128},
+      {qRgb(128, 128, 128), 128, 128, 128},
+      {qRgb(255, 0, 0), 76, 85, 255},
+      {qRgb(0, 0, 255), 29, 255, 107},
+  };
+  for (const Case& c : cases) {
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(c.rgb);
+    const CameraFrame f = CameraFrameBuilder::yuv420FromImage(image);
+    const int chroma = 2 * (2 / 2) + f.planes[1].bytesPerRow * (1 / 2);  // pixel (2, 1)
+    EXPECT_NEAR(uchar(f.planes[0].bytes[1 * 4 + 2]), c.y, 1) << std::hex << c.rgb;
+    EXPECT_NEAR(uchar(f.planes[1].bytes[chroma]), c.u, 1) << std::hex << c.rgb;
+    EXPECT_NEAR(uchar(f.planes[2].bytes[chroma]), c.v, 1) << std::hex << c.rgb;
+  }
+}
+
+TEST(SimCameraController, ReplaysPicturesInTurnAndFollowsChanges) {
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  service.setFramesPerPicture(2);
+  service.setPictures(CameraLensDirection::Back, {solid(Qt::red), solid(Qt::green)});
+  auto controller = openController(service, kBack);
+  auto centre = [&] { return controller->currentPicture().pixel(360, 640); };
+  EXPECT_TRUE(near(centre(), qRgb(255, 0, 0)));
+  controller->deliverFrame();  // frame 1: still the first picture
+  EXPECT_TRUE(near(centre(), qRgb(255, 0, 0)));
+  controller->deliverFrame();  // frame 2: the second
+  EXPECT_TRUE(near(centre(), qRgb(0, 255, 0)));
+  controller->deliverFrame();
+  controller->deliverFrame();  // and round again
+  EXPECT_TRUE(near(centre(), qRgb(255, 0, 0)));
+
+  service.setPictures(CameraLensDirection::Back, {solid(Qt::blue)});
+  controller->deliverFrame();
+  EXPECT_TRUE(near(centre(), qRgb(0, 0, 255)));
+}
+
+TEST(SimCameraController, StopsStreamingAndDeliversNothingAfterDispose) {
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  auto controller = openController(service, kBack);
+  int frames = 0;
+  controller->startImageStream([&](const CameraFrame&) { ++frames; });
+  controller->deliverFrame();
+  controller->stopImageStream();
+  EXPECT_FALSE(controller->isStreamingImages());
+  controller->deliverFrame();
+  EXPECT_EQ(frames, 1);
+
+  controller->startImageStream([&](const CameraFrame&) { ++frames; });
+  controller->dispose();
+  controller->deliverFrame();
+  EXPECT_EQ(frames, 1);
+  EXPECT_FALSE(controller->isInitialized());
+  EXPECT_FALSE(controller->isStreamingImages());
+}
+
+TEST(SimCameraController, TakesJpegPicturesIntoTheTemporaryDirectory) {
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  service.setPictures(CameraLensDirection::Back, {twoBands()});
+  auto unopened = service.createController(kBack, ResolutionPreset::High, false);
+  const auto refused = waitFor<Result<QString>>([&](auto done) { unopened->takePicture(done); });
+  EXPECT_FALSE(refused.ok());
+
+  auto controller = openController(service, kBack);
+  const auto first = waitFor<Result<QString>>([&](auto done) { controller->takePicture(done); });
+  const auto second = waitFor<Result<QString>>([&](auto done) { controller->takePicture(done); });
+  ASSERT_TRUE(first.ok()) << qPrintable(first.error());
+  ASSERT_TRUE(second.ok());
+  EXPECT_NE(first.value(), second.value());
+  EXPECT_TRUE(first.value().startsWith(QDir::tempPath()));
+  QImageReader reader(first.value());
+  EXPECT_EQ(reader.format(), "jpeg");
+  const QImage picture = reader.read();
+  EXPECT_EQ(picture.size(), QSize(720, 1280));
+  EXPECT_TRUE(near(picture.pixel(360, 100), qRgb(255, 0, 0), 20));
+  QFile::remove(first.value());
+  QFile::remove(second.value());
+}
+
+TEST(SimCameraController, RecordsVideoWhileTheStreamRuns) {
+  if (!VideoWriter::available()) GTEST_SKIP() << "built without FFmpeg";
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  auto controller = openController(service, kFront, ResolutionPreset::Low);
+
+  const auto notRecording = waitFor<Result<QString>>([&](auto done) { controller->stopVideoRecording(done); });
+  EXPECT_FALSE(notRecording.ok());
+
+  int frames = 0;
+  controller->startImageStream([&](const CameraFrame&) { ++frames; });
+  const auto started = waitFor<std::optional<QString>>([&](auto done) { controller->startVideoRecording(done); });
+  ASSERT_FALSE(started.has_value()) << qPrintable(*started);
+  EXPECT_TRUE(controller->isRecordingVideo());
+  const auto again = waitFor<std::optional<QString>>([&](auto done) { controller->startVideoRecording(done); });
+  EXPECT_TRUE(again.has_value());
+  for (int i = 0; i < 10; ++i) controller->deliverFrame();
+  EXPECT_EQ(frames, 10);
+
+  const auto path = waitFor<Result<QString>>([&](auto done) { controller->stopVideoRecording(done); });
+  ASSERT_TRUE(path.ok()) << qPrintable(path.error());
+  EXPECT_FALSE(controller->isRecordingVideo());
+  EXPECT_TRUE(path.value().endsWith(".mp4"));
+  QFile file(path.value());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray head = file.read(12);
+  EXPECT_EQ(head.mid(4, 4), "ftyp");  // an MP4 container
+  EXPECT_GT(file.size(), 1000);
+  file.close();
+  QFile::remove(path.value());
+}

@@ -1,0 +1,77 @@
+#include "module_fixture.h"
+#include "splash/app_routes.h"
+#include "splash/placeholder_page.h"
+#include "support/log_capture.h"
+#include "support/screenshot.h"
+
+namespace {
+
+using RouteTable = ModuleTest;
+
+TEST_F(RouteTable, HoldsTheSeventeenNamesInOrder) {
+  QStringList names;
+  for (const auto& [name, builder] : AppRoutes::table()) names << name;
+  EXPECT_EQ(names, (QStringList{"/", "/step_one", "/step_two", "/step_three", "/capture_front_id",
+                                "/step_three_back_camera", "/step_three_front_camera", "/step_three_liveness",
+                                "/step_three_liveeness_instruction", "/step_three_front_camera_review",
+                                "/step_three_back_camera_review", "/step_four_point_one", "/step_four_point_two",
+                                "/ekyc_contract", "/success_page", "/ekyc_card_gift", "/capture_liveness"}));
+}
+
+TEST_F(RouteTable, TableNamesNeverReachTheFallback) {
+  start();
+  LogCapture log;
+  for (const auto& [name, builder] : AppRoutes::table()) {
+    if (name == QLatin1String("/")) continue;
+    nav->pushNamed(name);
+    EXPECT_EQ(qobject_cast<NoRoutePage*>(nav->currentPage()), nullptr) << name.toStdString();
+  }
+  EXPECT_FALSE(log.anyStartsWith(QStringLiteral("Go to Step: ")));
+}
+
+struct FallbackCase {
+  const char* name;
+  QVariant arguments;
+  const char* text;  // of the "No route" page, or the OTP mode
+};
+
+// The OTP mode a page was built in: the placeholder shows it, the screen names its page after it.
+QString otpModeOf(QWidget* page) {
+  if (auto* p = qobject_cast<PlaceholderPage*>(page)) return p->text().section(QLatin1Char('\n'), 1);
+  if (page->objectName() == QLatin1String("otp_step_one_page")) return QStringLiteral("OTP_STEP_ONE");
+  if (page->objectName() == QLatin1String("otp_step_four_page")) return QStringLiteral("OTP_STEP_FOUR");
+  return QString();
+}
+
+class RouteFallback : public ModuleTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(RouteFallback, LogsAndBuildsTheOtpModeOrTheNoRoutePage) {
+  start();
+  LogCapture log;
+  nav->pushNamed(QString::fromUtf8(GetParam().name), GetParam().arguments);
+  EXPECT_EQ(log.entries(), QStringList{QStringLiteral("Go to Step: ") + QString::fromUtf8(GetParam().name)});
+  const QString expected = QString::fromUtf8(GetParam().text);
+  if (expected.startsWith(QLatin1String("OTP_")))
+    EXPECT_EQ(otpModeOf(nav->currentPage()), expected);
+  else
+    EXPECT_EQ(topText(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RouteFallback,
+    ::testing::Values(FallbackCase{"/otp_step_one", {}, "OTP_STEP_ONE"},
+                      FallbackCase{"/otp_step_one", QStringLiteral("x"), "OTP_STEP_ONE"},
+                      FallbackCase{"/otp_step_one", QVariantMap{{"a", "b"}}, "OTP_STEP_ONE"},
+                      FallbackCase{"/otp_step_four", QVariantMap{{"data", "x"}}, "OTP_STEP_FOUR"},
+                      FallbackCase{"/step_three_liveness_instruction", {},
+                                   "No route defined for /step_three_liveness_instruction"},
+                      FallbackCase{"/STEP_ONE", {}, "No route defined for /STEP_ONE"}));
+
+TEST_F(RouteTable, NoRoutePageLooksBare) {
+  start();
+  nav->pushNamed(QStringLiteral("/nowhere"));
+  EXPECT_EQ(nav->currentPage()->objectName(), QStringLiteral("no_route_page"));
+  saveScreenshot(root.get(), QStringLiteral("no_route_page"));
+}
+
+}  // namespace

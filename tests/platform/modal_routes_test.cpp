@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "platform/alert_dialog.h"
+#include "platform/bottom_sheet.h"
+#include "platform/modal_overlay.h"
+#include "platform/navigator.h"
+#include "support/screenshot.h"
+
+namespace {
+
+class ModalRoutes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nav = std::make_unique<Navigator>();
+    nav->resize(390, 844);
+    nav->setRouteFactory([](const QString& name, const QVariant&) { return new QLabel(name); });
+    nav->pushNamed(QStringLiteral("/step_one"));
+    nav->show();
+    QApplication::processEvents();
+  }
+  std::unique_ptr<Navigator> nav;
+};
+
+AlertDialogSpec twoButtonDialog(QStringList& pressed) {
+  AlertDialogSpec spec;
+  spec.objectName = QStringLiteral("alert_dialog_lead_02");
+  spec.paragraphs = {{AlertSpan{QStringLiteral("Số điện thoại "), false}, AlertSpan{QStringLiteral("0912345678"), true},
+                      AlertSpan{QStringLiteral(" đã được đăng ký."), false}}};
+  spec.buttons = {AlertButton{QStringLiteral("Sử dụng SĐT mới"), [&pressed] { pressed << "new"; }},
+                  AlertButton{QStringLiteral("Tiếp tục sử dụng SĐT cũ"), [&pressed] { pressed << "old"; }}};
+  return spec;
+}
+
+TEST_F(ModalRoutes, DialogButtonsCloseTheDialogThenRunTheirAction) {
+  QStringList pressed;
+  int closed = 0;
+  ModalOverlay* dialog = showAlertDialog(nav.get(), twoButtonDialog(pressed), [&] { ++closed; });
+  ASSERT_NE(dialog, nullptr);
+  saveScreenshot(nav.get(), QStringLiteral("alert_dialog_lead_02"));
+  auto* button = nav->findChild<QPushButton*>(QStringLiteral("alert_dialog_lead_02_button_0"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Sử dụng SĐT mới"));
+  ASSERT_NE(nav->findChild<QPushButton*>(QStringLiteral("alert_dialog_lead_02_button_1")), nullptr);
+  button->click();
+  button->click();  // a second press of a closing dialog does nothing
+  EXPECT_EQ(pressed, QStringList{"new"});
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(nav->routeNames(), QStringList{"/step_one"});
+}
+
+TEST_F(ModalRoutes, TapOnTheBarrierClosesTheDialogAndRunsNothing) {
+  QStringList pressed;
+  ModalOverlay* dialog = showAlertDialog(nav.get(), twoButtonDialog(pressed));
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(pressed.isEmpty());
+  EXPECT_EQ(nav->count(), 1);
+}
+
+TEST_F(ModalRoutes, TapInsideTheDialogKeepsItOpen) {
+  QStringList pressed;
+  ModalOverlay* dialog = showAlertDialog(nav.get(), twoButtonDialog(pressed));
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->content()->geometry().center());
+  EXPECT_TRUE(dialog->isOpen());
+}
+
+TEST_F(ModalRoutes, SheetSitsAtTheBottomAndClosesOnBarrierTapDragOrBack) {
+  enum How { Barrier, Drag, Back };
+  for (How how : {Barrier, Drag, Back}) {
+    int closed = 0;
+    auto* content = new QLabel(QStringLiteral("sheet"));
+    content->setFixedHeight(150);
+    ModalOverlay* sheet = BottomSheet::show(nav.get(), content, [&] { ++closed; });
+    ASSERT_NE(sheet, nullptr);
+    QApplication::processEvents();
+    QWidget* frame = sheet->content();
+    EXPECT_EQ(frame->geometry(), QRect(0, 844 - 150, 390, 150));
+    if (how == Barrier) {
+      QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(200, 100));
+    } else if (how == Drag) {
+      QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(100, 10));
+      QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(100, 10 + BottomSheet::kDragCloseDistance + 5));
+    } else {
+      nav->back();
+    }
+    EXPECT_EQ(closed, 1) << how;
+    EXPECT_FALSE(sheet->isOpen()) << how;
+  }
+}
+
+TEST_F(ModalRoutes, ShortDragOrTapOnTheSheetKeepsItOpen) {
+  auto* content = new QLabel(QStringLiteral("sheet"));
+  content->setFixedHeight(150);
+  ModalOverlay* sheet = BottomSheet::show(nav.get(), content);
+  QApplication::processEvents();
+  QTest::mousePress(sheet->content(), Qt::LeftButton, {}, QPoint(100, 10));
+  QTest::mouseRelease(sheet->content(), Qt::LeftButton, {}, QPoint(100, 20));
+  EXPECT_TRUE(sheet->isOpen());
+}
+
+TEST(ModalRoutesNoNavigator, NothingOpensWithoutANavigator) {
+  Navigator::setRoot(nullptr);
+  QWidget lonely;
+  EXPECT_EQ(showAlertDialog(&lonely, AlertDialogSpec{}), nullptr);
+  EXPECT_EQ(BottomSheet::show(&lonely, new QLabel), nullptr);
+}
+
+}  // namespace

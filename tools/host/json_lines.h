@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+// The host's report on stdout: one JSON object a line, members in the order written.
+namespace JsonLines {
+
+using Json = nlohmann::ordered_json;
+
+void print(const Json& line);
+// Lines go to `sink` instead of stdout while one is set (tests); returns the previous sink.
+using Sink = std::function<void(const std::string& line)>;
+Sink setSink(Sink sink);
+
+std::string utf8(const QString& text);
+// A channel argument: none as null, a text as a text, a text map as an object.
+Json fromVariant(const QVariant& value);
+
+}  // namespace JsonLines

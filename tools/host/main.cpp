@@ -1,0 +1,137 @@
+// ekyc-host: shows the module in a phone-sized window and plays the embedding app.
+#include <QApplication>
+#include <QFile>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+
+#include "desktop_host.h"
+#include "host_options.h"
+#include "json_lines.h"
+#include "main.h"
+#include "platform/base/settings.h"
+#include "platform/base/target_platform.h"
+#include "platform/camera_service.h"
+#include "platform/navigator.h"
+#include "platform/qt_camera_service.h"
+#include "platform/window_closer.h"
+#include "script_runner.h"
+#include "sim_camera_service.h"
+
+namespace {
+
+constexpr int kWindowWidth = 390;
+constexpr int kWindowHeight = 844;
+
+int usageError(const QString& message) {
+  std::fprintf(stderr, "ekyc-host: %s\n%s", qPrintable(message), qPrintable(HostOptions::helpText()));
+  return 2;
+}
+
+std::unique_ptr<CameraService> makeCameraService(const HostOptions& options, QString* error) {
+  if (options.camera == QLatin1String("qt")) return std::make_unique<QtCameraService>();
+  auto sim = std::make_unique<SimCameraService>(*SimCameraService::parseMode(options.camera));
+  if (auto r = sim->setPictureFiles(CameraLensDirection::Back, options.backPictures); !r) {
+    *error = r.error();
+    return nullptr;
+  }
+  if (auto r = sim->setPictureFiles(CameraLensDirection::Front, options.frontPictures); !r) {
+    *error = r.error();
+    return nullptr;
+  }
+  return sim;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  auto parsed = HostOptions::parse(arguments);
+  if (!parsed) return usageError(parsed.error());
+  const HostOptions options = parsed.value();
+  if (options.help) {
+    std::fputs(qPrintable(HostOptions::helpText()), stdout);
+    return 0;
+  }
+
+  // Both must be in place before anything reads them.
+  if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!options.settingsFile.isEmpty()) qputenv("EKYC_SETTINGS_FILE", QFile::encodeName(options.settingsFile));
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("ekyc-host"));
+  // A script goes on after the module asked to close its window (it then waits for a new
+  // configuration message, as inside the phone app); without one, closing ends the host.
+  QApplication::setQuitOnLastWindowClosed(options.script.isEmpty());
+
+  if (!options.platform.isEmpty()) PlatformQuery::setCurrent(PlatformQuery::parse(options.platform));
+  if (!options.backendUrl.isEmpty()) {
+    ModuleSettings settings = ModuleSettings::current();
+    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = options.backendUrl;
+    ModuleSettings::setCurrent(settings);
+  }
+
+  QString error;
+  std::unique_ptr<CameraService> cameras = makeCameraService(options, &error);
+  if (!cameras) return usageError(error);
+  CameraService::setInstance(cameras.get());
+
+  QString initialConfig;
+  DesktopHost host;
+  host.setDravikUrlOverride(options.backendUrl);
+  host.setReply(QStringLiteral("close"), {}, DesktopHost::Reply::fromName(options.closeReply));
+  if (!options.configFile.isEmpty()) {
+    QFile file(options.configFile);
+    if (!file.open(QIODevice::ReadOnly))
+      return usageError(QStringLiteral("cannot read ") + options.configFile + QStringLiteral(": ") + file.errorString());
+    initialConfig = host.configFromFileText(QString::fromUtf8(file.readAll()));
+  }
+
+  QWidget window;
+  window.setObjectName(QStringLiteral("EKycHostWindow"));
+  window.setWindowTitle(QStringLiteral("eKYC host"));
+  window.setFixedSize(kWindowWidth, kWindowHeight);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  QObject::connect(&WindowCloser::instance(), &WindowCloser::closeRequested, &window, [&] {
+    JsonLines::Json line;
+    line["type"] = "close_window";
+    JsonLines::print(line);
+    if (options.script.isEmpty()) window.close();
+  });
+
+  ScriptRunner* runner = nullptr;
+  auto startScript = [&] {
+    if (options.script.isEmpty()) return;
+    QString scriptError;
+    if (!runner->start(options.script, &scriptError)) {
+      std::fprintf(stderr, "ekyc-host: %s\n", qPrintable(scriptError));
+      QCoreApplication::exit(2);
+    }
+  };
+
+  bool ready = false;
+  ekycMain([&](QWidget* root) {
+    if (ready || !root) return;
+    ready = true;
+    layout->addWidget(root);
+    window.show();
+    Navigator* navigator = Navigator::of(root);
+    if (!navigator) navigator = root->findChild<Navigator*>();
+    host.watchRoutes(navigator);
+    runner = new ScriptRunner(&host, &window, navigator, &app);
+    QObject::connect(runner, &ScriptRunner::finished, &app, [](int code) { QCoreApplication::exit(code); });
+    if (initialConfig.isEmpty()) {
+      startScript();
+    } else {
+      host.sendConfig(initialConfig, [&](bool) { startScript(); });
+    }
+  });
+
+  const int code = app.exec();
+  CameraService::setInstance(nullptr);
+  return code;
+}

@@ -1,0 +1,249 @@
+#include "script_runner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QWidget>
+#include <iostream>
+#include <string>
+
+#include "desktop_host.h"
+#include "platform/navigator.h"
+#include "ui_driver.h"
+
+using JsonLines::Json;
+using JsonLines::utf8;
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 5000;
+constexpr int kPollMs = 20;
+
+QString text(const Json& command, const char* key) {
+  const auto it = command.find(key);
+  return it != command.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+bool hasText(const Json& command, const char* key) {
+  const auto it = command.find(key);
+  return it != command.end() && it->is_string();
+}
+
+int number(const Json& command, const char* key, int fallback) {
+  const auto it = command.find(key);
+  return it != command.end() && it->is_number() ? it->get<int>() : fallback;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(DesktopHost* host, QWidget* window, Navigator* navigator, QObject* parent)
+    : QObject(parent), host_(host), window_(window), navigator_(navigator) {
+  poll_.setInterval(kPollMs);
+  connect(&poll_, &QTimer::timeout, this, [this] {
+    if (condition_ && condition_()) {
+      stopWaiting();
+      succeed();
+    }
+  });
+  deadline_.setSingleShot(true);
+  connect(&deadline_, &QTimer::timeout, this, [this] {
+    const QString what = waitingFor_;
+    stopWaiting();
+    fail(QStringLiteral("timed out waiting for ") + what);
+  });
+}
+
+ScriptRunner::~ScriptRunner() {
+  // A reader blocked on stdin cannot be woken; the process is ending anyway.
+  if (reader_.joinable()) reader_.detach();
+}
+
+bool ScriptRunner::start(const QString& source, QString* error) {
+  if (source == QLatin1String("-")) {
+    QPointer<ScriptRunner> self(this);
+    reader_ = std::thread([self] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        const QString text = QString::fromStdString(line);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, text] {
+          if (self) self->addLine(text);
+        });
+      }
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
+        if (self) self->endOfInput();
+      });
+    });
+    return true;
+  }
+  QFile file(source);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("Cannot read script ") + source + QStringLiteral(": ") + file.errorString();
+    return false;
+  }
+  startWithLines(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')));
+  return true;
+}
+
+void ScriptRunner::startWithLines(const QStringList& lines) {
+  for (const QString& line : lines) addLine(line);
+  endOfInput();
+}
+
+void ScriptRunner::addLine(const QString& line) {
+  ++lineCount_;
+  const QString trimmed = line.trimmed();
+  if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) return;
+  pending_.emplace_back(lineCount_, trimmed);
+  if (!busy_) QTimer::singleShot(0, this, &ScriptRunner::runNext);
+}
+
+void ScriptRunner::endOfInput() {
+  inputEnded_ = true;
+  if (!busy_) QTimer::singleShot(0, this, &ScriptRunner::runNext);
+}
+
+void ScriptRunner::runNext() {
+  if (busy_ || done_) return;
+  if (pending_.empty()) {
+    if (inputEnded_) {
+      done_ = true;
+      emit finished(0);
+    }
+    return;
+  }
+  auto [lineNumber, line] = pending_.front();
+  pending_.pop_front();
+  currentLine_ = lineNumber;
+  currentCmd_.clear();
+  busy_ = true;
+  Json command;
+  try {
+    command = Json::parse(line.toStdString());
+  } catch (const Json::exception& e) {
+    fail(QStringLiteral("not a JSON object: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (!command.is_object() || !hasText(command, "cmd")) {
+    fail(QStringLiteral("a command is a JSON object with a text member \"cmd\""));
+    return;
+  }
+  currentCmd_ = text(command, "cmd");
+  run(command);
+}
+
+void ScriptRunner::run(const Json& command) {
+  const QString cmd = currentCmd_;
+
+  if (cmd == QLatin1String("config")) {
+    QString message;
+    if (const auto json = command.find("json"); json != command.end()) {
+      // A text goes as it is (to send broken messages); anything else is serialised.
+      message = json->is_string() ? QString::fromStdString(json->get<std::string>()) : QString::fromStdString(json->dump());
+    } else if (hasText(command, "file")) {
+      QFile file(text(command, "file"));
+      if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read ") + file.fileName());
+      message = host_->configFromFileText(QString::fromUtf8(file.readAll()));
+    } else {
+      return fail(QStringLiteral("config needs \"json\" or \"file\""));
+    }
+    // A refused message is an answer, not a script failure: the script checks the output.
+    host_->sendConfig(message, [this](bool) { succeed(); });
+    return;
+  }
+
+  if (cmd == QLatin1String("tap") || cmd == QLatin1String("type")) {
+    const QString name = text(command, "name");
+    if (name.isEmpty()) return fail(cmd + QStringLiteral(" needs \"name\""));
+    QWidget* widget = UiDriver::findVisible(window_, name);
+    if (!widget) return fail(QStringLiteral("no visible widget named ") + name);
+    if (cmd == QLatin1String("tap")) {
+      UiDriver::click(widget);
+    } else {
+      if (!hasText(command, "text")) return fail(QStringLiteral("type needs \"text\""));
+      UiDriver::type(widget, text(command, "text"));
+    }
+    // Let the click's consequences (a page change) happen before the next command.
+    QTimer::singleShot(0, this, &ScriptRunner::succeed);
+    return;
+  }
+
+  if (cmd == QLatin1String("wait")) {
+    const int timeoutMs = number(command, "timeout_ms", kDefaultTimeoutMs);
+    if (hasText(command, "route")) {
+      const QString route = text(command, "route");
+      return waitFor([this, route] { return navigator_ && navigator_->topRouteName() == route; }, timeoutMs,
+                     QStringLiteral("route ") + route);
+    }
+    if (hasText(command, "text")) {
+      const QString wanted = text(command, "text");
+      return waitFor([this, wanted] { return UiDriver::showsText(window_, wanted); }, timeoutMs,
+                     QStringLiteral("text \"") + wanted + QLatin1Char('"'));
+    }
+    return fail(QStringLiteral("wait needs \"route\" or \"text\""));
+  }
+
+  if (cmd == QLatin1String("screenshot")) {
+    const QString path = text(command, "path");
+    if (path.isEmpty()) return fail(QStringLiteral("screenshot needs \"path\""));
+    if (!window_) return fail(QStringLiteral("the window is gone"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!window_->grab().save(path)) return fail(QStringLiteral("cannot write ") + path);
+    return succeed();
+  }
+
+  if (cmd == QLatin1String("sleep")) {
+    QTimer::singleShot(qMax(0, number(command, "ms", 0)), this, &ScriptRunner::succeed);
+    return;
+  }
+
+  if (cmd == QLatin1String("host_reply")) {
+    const QString channel = text(command, "channel");
+    if (channel.isEmpty() || !hasText(command, "value"))
+      return fail(QStringLiteral("host_reply needs \"channel\" and \"value\""));
+    host_->setReply(channel, text(command, "method"), DesktopHost::Reply::fromName(text(command, "value")));
+    return succeed();
+  }
+
+  if (cmd == QLatin1String("quit")) {
+    done_ = true;
+    stopWaiting();
+    emit finished(0);
+    return;
+  }
+
+  fail(QStringLiteral("unknown command ") + cmd);
+}
+
+void ScriptRunner::succeed() {
+  if (done_) return;
+  busy_ = false;
+  runNext();
+}
+
+void ScriptRunner::fail(const QString& error) {
+  if (done_) return;
+  done_ = true;
+  Json line;
+  line["type"] = "script_error";
+  line["line"] = currentLine_;
+  line["cmd"] = currentCmd_.isEmpty() ? Json(nullptr) : Json(utf8(currentCmd_));
+  line["error"] = utf8(error);
+  JsonLines::print(line);
+  emit finished(1);
+}
+
+void ScriptRunner::waitFor(std::function<bool()> condition, int timeoutMs, const QString& what) {
+  if (condition()) return succeed();
+  condition_ = std::move(condition);
+  waitingFor_ = what;
+  poll_.start();
+  deadline_.start(qMax(0, timeoutMs));
+}
+
+void ScriptRunner::stopWaiting() {
+  poll_.stop();
+  deadline_.stop();
+  condition_ = nullptr;
+}

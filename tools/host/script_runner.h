@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <thread>
+
+#include "json_lines.h"
+
+class DesktopHost;
+class Navigator;
+
+// Runs the host's script: one JSON command a line, each finished before the next starts.
+// A failing command prints a "script_error" line and ends the host with code 1; the end of
+// the script or "quit" ends it with 0.
+class ScriptRunner : public QObject {
+  Q_OBJECT
+ public:
+  ScriptRunner(DesktopHost* host, QWidget* window, Navigator* navigator, QObject* parent = nullptr);
+  ~ScriptRunner() override;
+
+  // A file, or "-" for stdin (read line by line as it arrives).
+  bool start(const QString& source, QString* error);
+  // Lines to run, then the end of the script (tests and callers with a script in hand).
+  void startWithLines(const QStringList& lines);
+
+ signals:
+  void finished(int exitCode);
+
+ private:
+  void addLine(const QString& line);
+  void endOfInput();
+  void runNext();
+  void run(const JsonLines::Json& command);
+  void succeed();
+  void fail(const QString& error);
+  void waitFor(std::function<bool()> condition, int timeoutMs, const QString& what);
+  void stopWaiting();
+
+  DesktopHost* host_;
+  QPointer<QWidget> window_;
+  QPointer<Navigator> navigator_;
+  std::deque<std::pair<int, QString>> pending_;
+  int lineCount_ = 0;
+  int currentLine_ = 0;
+  QString currentCmd_;
+  bool busy_ = false;
+  bool inputEnded_ = false;
+  bool done_ = false;
+  QTimer poll_;
+  QTimer deadline_;
+  std::function<bool()> condition_;
+  QString waitingFor_;
+  std::thread reader_;
+};

@@ -1,0 +1,121 @@
+#include "ui_driver.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+
+namespace {
+
+QList<QWidget*> visibleWindows(QWidget* window) {
+  QList<QWidget*> windows;
+  if (window && window->isVisible()) windows.append(window);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != window && w->isVisible()) windows.append(w);
+  return windows;
+}
+
+bool isOnTopAtCentre(QWidget* widget) {
+  QWidget* top = widget->window();
+  const QPoint centre = widget->mapTo(top, widget->rect().center());
+  QWidget* hit = top->childAt(centre);
+  return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
+bool isEditor(QWidget* w) {
+  return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+         qobject_cast<QAbstractSpinBox*>(w);
+}
+
+QWidget* editorIn(QWidget* widget) {
+  if (isEditor(widget)) return widget;
+  if (QWidget* proxy = widget->focusProxy()) return proxy;
+  for (QWidget* child : widget->findChildren<QWidget*>())
+    if (isEditor(child) && child->isVisible()) return child;
+  return widget;
+}
+
+QString plain(const QString& text) {
+  return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+QString shownText(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return plain(label->text());
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+  return {};
+}
+
+Qt::Key keyOf(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<Qt::Key>(Qt::Key_0 + (c - '0'));
+  if (c >= 'a' && c <= 'z') return static_cast<Qt::Key>(Qt::Key_A + (c - 'a'));
+  if (c >= 'A' && c <= 'Z') return static_cast<Qt::Key>(Qt::Key_A + (c - 'A'));
+  if (c == ' ') return Qt::Key_Space;
+  return Qt::Key_unknown;
+}
+
+}  // namespace
+
+namespace UiDriver {
+
+QWidget* findVisible(QWidget* window, const QString& objectName) {
+  QWidget* fallback = nullptr;
+  for (QWidget* top : visibleWindows(window)) {
+    QList<QWidget*> candidates = top->findChildren<QWidget*>(objectName);
+    if (top->objectName() == objectName) candidates.prepend(top);
+    // Later children lie above earlier ones, so the last visible candidate is the best guess.
+    for (auto it = candidates.crbegin(); it != candidates.crend(); ++it) {
+      QWidget* w = *it;
+      if (!w->isVisible()) continue;
+      if (isOnTopAtCentre(w)) return w;
+      if (!fallback) fallback = w;
+    }
+  }
+  return fallback;
+}
+
+bool showsText(QWidget* window, const QString& text) {
+  for (QWidget* top : visibleWindows(window)) {
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* w : widgets)
+      if (w->isVisible() && shownText(w).contains(text)) return true;
+  }
+  return false;
+}
+
+void click(QWidget* widget) {
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void type(QWidget* widget, const QString& text) {
+  QWidget* editor = editorIn(widget);
+  if (QWidget* top = editor->window()) {
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+  }
+  editor->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  for (char32_t c : text.toUcs4()) {
+    // The focus may move on by itself (code boxes that pass it to the next box).
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : editor;
+    const QString ch = QString::fromUcs4(&c, 1);
+    if (c < 0x80) {
+      QTest::sendKeyEvent(QTest::Click, target, keyOf(c), ch, Qt::NoModifier);
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(ch);
+      QCoreApplication::sendEvent(target, &commit);
+    }
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace UiDriver

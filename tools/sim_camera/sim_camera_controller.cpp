@@ -1,0 +1,230 @@
+#include "sim_camera_controller.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTransform>
+#include <QWidget>
+#include <atomic>
+
+#include "platform/camera_frame_builder.h"
+#include "sim_camera_state.h"
+#include "video_writer.h"
+
+namespace {
+
+const QString kUninitialized = QStringLiteral("CameraException(Uninitialized CameraController, %1() was called on an uninitialized CameraController.)");
+
+QString uniqueTempPath(const QString& prefix, const QString& suffix) {
+  static std::atomic<int> counter{0};
+  return QDir::temp().filePath(QStringLiteral("%1%2_%3%4")
+                                   .arg(prefix)
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(++counter)
+                                   .arg(suffix));
+}
+
+QImage testPicture(QSize size, CameraLensDirection lens) {
+  QImage image(size, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient gradient(0, 0, 0, size.height());
+  gradient.setColorAt(0, lens == CameraLensDirection::Front ? QColor(70, 90, 140) : QColor(60, 110, 80));
+  gradient.setColorAt(1, QColor(20, 20, 20));
+  p.fillRect(image.rect(), gradient);
+  p.setPen(Qt::white);
+  QFont font = p.font();
+  font.setPixelSize(qMax(12, size.width() / 12));
+  p.setFont(font);
+  p.drawText(image.rect(), Qt::AlignCenter,
+             lens == CameraLensDirection::Front ? QStringLiteral("SIM FRONT") : QStringLiteral("SIM BACK"));
+  return image;
+}
+
+// Scales to cover `size` and cuts the overflow equally on both sides.
+QImage cover(const QImage& picture, QSize size) {
+  const QImage scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(),
+                     size.height());
+}
+
+// Paints the controller's current picture, covering the widget.
+class SimCameraPreview : public QWidget {
+ public:
+  SimCameraPreview(SimCameraController* controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(controller, &SimCameraController::pictureChanged, this, qOverload<>(&QWidget::update));
+  }
+  QSize sizeHint() const override {
+    return controller_ ? controller_->previewSize().transposed() : QSize(720, 1280);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!controller_ || !controller_->isInitialized()) return;
+    const QImage picture = controller_->currentPicture();
+    if (picture.isNull() || width() <= 0 || height() <= 0) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize shown = picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), picture);
+  }
+
+ private:
+  QPointer<SimCameraController> controller_;
+};
+
+}  // namespace
+
+SimCameraController::SimCameraController(const CameraDescription& description, ResolutionPreset preset,
+                                         bool enableAudio, std::shared_ptr<SimCameraState> state)
+    : CameraController(description, preset, enableAudio), state_(std::move(state)), platform_(PlatformQuery::current()) {
+  connect(&timer_, &QTimer::timeout, this, &SimCameraController::deliverFrame);
+}
+
+SimCameraController::~SimCameraController() { dispose(); }
+
+QSize SimCameraController::presetSize(ResolutionPreset preset, TargetPlatform platform) {
+  const bool ios = platform == TargetPlatform::iOS;
+  switch (preset) {
+    case ResolutionPreset::Low: return ios ? QSize(352, 288) : QSize(320, 240);
+    case ResolutionPreset::Medium: return ios ? QSize(640, 480) : QSize(720, 480);
+    case ResolutionPreset::High: return QSize(1280, 720);
+    case ResolutionPreset::VeryHigh: return QSize(1920, 1080);
+    case ResolutionPreset::UltraHigh:
+    case ResolutionPreset::Max: break;
+  }
+  return QSize(3840, 2160);
+}
+
+void SimCameraController::initialize(std::function<void(std::optional<QString> error)> done) {
+  auto answer = [this, done = std::move(done)](std::optional<QString> error) {
+    QTimer::singleShot(0, this, [done, error] {
+      if (done) done(error);
+    });
+  };
+  if (disposed_) return answer(QStringLiteral("CameraException(Disposed CameraController, initialize() was called on a disposed CameraController.)"));
+  if (state_->mode == SimCameraService::Mode::Failing) return answer(SimCameraService::kFailureText);
+  initialized_ = true;
+  refreshPicture();
+  restartTimer();
+  answer(std::nullopt);
+}
+
+QSize SimCameraController::previewSize() const {
+  return initialized_ ? presetSize(resolutionPreset(), platform_) : QSize();
+}
+
+QSize SimCameraController::uprightSize() const { return presetSize(resolutionPreset(), platform_).transposed(); }
+
+QWidget* SimCameraController::createPreviewWidget(QWidget* parent) { return new SimCameraPreview(this, parent); }
+
+void SimCameraController::restartTimer() {
+  timer_.stop();
+  if (initialized_ && !disposed_ && state_->frameIntervalMs > 0) timer_.start(state_->frameIntervalMs);
+}
+
+ImageFormatGroup SimCameraController::streamFormat() const { return streamFormat_; }
+
+void SimCameraController::startImageStream(std::function<void(const CameraFrame&)> onFrame) {
+  if (!initialized_ || disposed_) return;
+  streamFormat_ = state_->streamFormat.value_or(platform_ == TargetPlatform::iOS ? ImageFormatGroup::Bgra8888
+                                                                                : ImageFormatGroup::Yuv420);
+  onFrame_ = std::move(onFrame);
+}
+
+void SimCameraController::stopImageStream() { onFrame_ = nullptr; }
+
+void SimCameraController::refreshPicture() {
+  const QList<QImage>& pictures = state_->picturesFor(description().lensDirection);
+  const int index = pictures.isEmpty() ? 0 : (tick_ / state_->framesPerPicture) % pictures.size();
+  if (index == shownIndex_ && state_->version == shownVersion_ && !upright_.isNull()) return;
+  shownIndex_ = index;
+  shownVersion_ = state_->version;
+  upright_ = pictures.isEmpty() ? testPicture(uprightSize(), description().lensDirection)
+                                : cover(pictures[index], uprightSize());
+  frameFormat_ = ImageFormatGroup::Unknown;  // the frame is rebuilt on demand
+  emit pictureChanged();
+}
+
+QImage SimCameraController::currentPicture() const { return upright_; }
+
+void SimCameraController::deliverFrame() {
+  if (!initialized_ || disposed_) return;
+  ++tick_;
+  refreshPicture();
+  if (recorder_) {
+    if (auto error = recorder_->write(upright_)) qWarning("sim camera: %s", qPrintable(*error));
+  }
+  if (!onFrame_) return;
+  if (frameFormat_ != streamFormat_) {
+    // Android delivers the sensor's picture, which the reader turns by the sensor orientation;
+    // iOS delivers it upright.
+    QImage sensor = upright_;
+    if (platform_ != TargetPlatform::iOS && description().sensorOrientation % 360 != 0)
+      sensor = upright_.transformed(QTransform().rotate(-description().sensorOrientation));
+    frame_ = CameraFrameBuilder::fromImage(sensor, streamFormat_);
+    frameFormat_ = streamFormat_;
+  }
+  const auto onFrame = onFrame_;  // the callback may stop the stream
+  onFrame(frame_);
+}
+
+void SimCameraController::takePicture(std::function<void(Result<QString> path)> done) {
+  auto answer = [this, done = std::move(done)](Result<QString> result) {
+    QTimer::singleShot(0, this, [done, result] {
+      if (done) done(result);
+    });
+  };
+  if (!initialized_ || disposed_) return answer(Result<QString>::failure(kUninitialized.arg(QStringLiteral("takePicture"))));
+  const QString path = uniqueTempPath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
+  if (!upright_.save(path, "JPEG", 95)) return answer(Result<QString>::failure(QStringLiteral("Cannot write ") + path));
+  answer(path);
+}
+
+void SimCameraController::startVideoRecording(std::function<void(std::optional<QString> error)> done) {
+  auto answer = [this, done = std::move(done)](std::optional<QString> error) {
+    QTimer::singleShot(0, this, [done, error] {
+      if (done) done(error);
+    });
+  };
+  if (!initialized_ || disposed_) return answer(kUninitialized.arg(QStringLiteral("startVideoRecording")));
+  if (recorder_) return answer(QStringLiteral("A video recording is already started."));
+  const QString path = uniqueTempPath(QStringLiteral("REC"), QStringLiteral(".mp4"));
+  const int fps = state_->frameIntervalMs > 0 ? qBound(1, 1000 / state_->frameIntervalMs, 60) : 30;
+  auto writer = VideoWriter::open(path, uprightSize(), fps);
+  if (!writer) return answer(writer.error());
+  recorder_ = writer.value();
+  recordingPath_ = path;
+  recorder_->write(upright_);  // the video starts with the picture on screen
+  answer(std::nullopt);
+}
+
+void SimCameraController::stopVideoRecording(std::function<void(Result<QString> path)> done) {
+  auto answer = [this, done = std::move(done)](Result<QString> result) {
+    QTimer::singleShot(0, this, [done, result] {
+      if (done) done(result);
+    });
+  };
+  if (!initialized_ || disposed_) return answer(Result<QString>::failure(kUninitialized.arg(QStringLiteral("stopVideoRecording"))));
+  if (!recorder_) return answer(Result<QString>::failure(QStringLiteral("No video is recording")));
+  const auto error = recorder_->finish();
+  recorder_.reset();
+  if (error) return answer(Result<QString>::failure(*error));
+  answer(recordingPath_);
+}
+
+void SimCameraController::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  timer_.stop();
+  onFrame_ = nullptr;
+  if (recorder_) {
+    recorder_->finish();
+    recorder_.reset();
+  }
+  initialized_ = false;
+  emit pictureChanged();
+}

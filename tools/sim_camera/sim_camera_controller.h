@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QTimer>
+#include <memory>
+
+#include "platform/camera_service.h"
+#include "platform/base/target_platform.h"
+
+struct SimCameraState;
+class VideoWriter;
+
+// A controller of the simulated camera. Its timer replays the service's pictures as
+// preview frames; still pictures and videos are written to the temporary directory.
+class SimCameraController : public CameraController {
+  Q_OBJECT
+ public:
+  SimCameraController(const CameraDescription& description, ResolutionPreset preset, bool enableAudio,
+                      std::shared_ptr<SimCameraState> state);
+  ~SimCameraController() override;
+
+  // Preview size that the camera reports for a preset: landscape, as phone cameras report it.
+  static QSize presetSize(ResolutionPreset preset, TargetPlatform platform);
+
+  void initialize(std::function<void(std::optional<QString> error)> done) override;
+  bool isInitialized() const override { return initialized_; }
+  QSize previewSize() const override;
+  QWidget* createPreviewWidget(QWidget* parent) override;
+
+  void startImageStream(std::function<void(const CameraFrame&)> onFrame) override;
+  void stopImageStream() override;
+  bool isStreamingImages() const override { return static_cast<bool>(onFrame_); }
+
+  void takePicture(std::function<void(Result<QString> path)> done) override;
+
+  void prepareForVideoRecording() override {}
+  void startVideoRecording(std::function<void(std::optional<QString> error)> done) override;
+  void stopVideoRecording(std::function<void(Result<QString> path)> done) override;
+  bool isRecordingVideo() const override { return static_cast<bool>(recorder_); }
+
+  void dispose() override;
+  bool isDisposed() const { return disposed_; }
+
+  // One frame now, as the timer would deliver it (tests drive the stream with it).
+  void deliverFrame();
+  // The picture currently shown, upright, at the preview size turned to portrait.
+  QImage currentPicture() const;
+  // The frame layout of the stream (fixed when the stream starts).
+  ImageFormatGroup streamFormat() const;
+  // Follows the service's frame interval.
+  void restartTimer();
+
+ signals:
+  void pictureChanged();
+
+ private:
+  void refreshPicture();
+  QSize uprightSize() const;
+
+  std::shared_ptr<SimCameraState> state_;
+  TargetPlatform platform_;
+  QTimer timer_;
+  bool initialized_ = false;
+  bool disposed_ = false;
+  std::function<void(const CameraFrame&)> onFrame_;
+  ImageFormatGroup streamFormat_ = ImageFormatGroup::Yuv420;
+  std::shared_ptr<VideoWriter> recorder_;
+  QString recordingPath_;
+
+  int tick_ = 0;
+  int shownIndex_ = -1;
+  int shownVersion_ = -1;
+  QImage upright_;
+  CameraFrame frame_;
+  ImageFormatGroup frameFormat_ = ImageFormatGroup::Unknown;
+};
