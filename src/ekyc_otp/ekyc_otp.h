@@ -41,6 +41,9 @@ class EKycOtp : public QWidget {
   // The sentence that names the phone number (rich text, phone number escaped).
   static QString sentenceFor(const QString& otpMode, const QString& leadCode, const QString& phone);
 
+  // One step of the countdown; the one-second timer runs it.
+  void onTick();
+
   // Length of one countdown tick; one second unless a test shortens it.
   static void setTickIntervalMs(int ms);
   static int tickIntervalMs();
@@ -50,7 +53,6 @@ class EKycOtp : public QWidget {
 
  private:
   void startTimer();
-  void onTick();
   void onResendPressed();
   void onContinuePressed();
   void onBackPressed();

@@ -5,6 +5,7 @@
 #include "splash/splash_screen.h"
 #include "ekyc_otp/ekyc_otp.h"
 #include "step_one/ekyc_step_one.h"
+#include "step_two/ekyc_step_two.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const std::vector<std::pair<QString, RouteBuilder>>& table() {
   static const std::vector<std::pair<QString, RouteBuilder>> routes{
       {QStringLiteral("/"), [](const RouteArgs& a) -> QWidget* { return new SplashScreen(a.cameras); }},
       {QStringLiteral("/step_one"), [](const RouteArgs& a) -> QWidget* { return new EKycStepOne(a.cameras); }},
-      {QStringLiteral("/step_two"), placeholder()},
+      {QStringLiteral("/step_two"), [](const RouteArgs&) -> QWidget* { return new EKycStepTwo; }},
       {QStringLiteral("/step_three"), placeholder()},
       {QStringLiteral("/capture_front_id"), placeholder()},
       {QStringLiteral("/step_three_back_camera"), placeholder()},

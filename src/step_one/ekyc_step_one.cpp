@@ -54,6 +54,7 @@ EKycStepOne::EKycStepOne(const std::vector<CameraDescription>& cameras, QWidget*
   layout->setContentsMargins(0, 0, 0, 24);
   layout->setSpacing(0);
   layout->addWidget(new EKycBanner(0));
+  layout->addSpacing(8);
 
   indicator_ = new EKycStepIndicator(1, [this] { onStepOneBackPressed(); });
   indicator_->backButton()->setObjectName(QStringLiteral("step_one_back"));

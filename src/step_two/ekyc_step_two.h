@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class EKycAccountList;
+class EKycButtonAction;
+class EKycDropDownButton;
+class EKycEditText;
+class EKycMediumText;
+class EKycRadio;
+class EKycStepOneNotifier;
+class EKycStepTwoNotifier;
+class EKycStepTwoSelectButtons;
+class StepTwoProgressIndicator;
+
+// Screen of route "/step_two": the phone number as account number, a special number found by
+// its last digits, or no special number. It draws the step-two state and forwards input; the
+// state object makes the back-end calls and moves the flow on.
+class EKycStepTwo : public QWidget {
+  Q_OBJECT
+ public:
+  explicit EKycStepTwo(QWidget* parent = nullptr);
+  ~EKycStepTwo() override;
+
+  void onTailNumberChanged(const QString& text);
+
+  QLineEdit* tailInput() const { return tailInput_; }
+  EKycButtonAction* mainButton() const { return mainButton_; }
+  EKycDropDownButton* lengthDropDown() const { return lengthDropDown_; }
+  EKycStepTwoSelectButtons* groupButtons() const { return groupButtons_; }
+  EKycAccountList* accountList() const { return accountList_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void refresh();
+  void onFocusChange(bool hasFocus);
+  void clearKeyboardFocus();
+
+  EKycStepTwoNotifier& state_;
+  EKycStepOneNotifier& stepOne_;
+  QWidget* content_ = nullptr;
+  EKycRadio* phoneRadio_ = nullptr;
+  EKycEditText* phoneField_ = nullptr;
+  EKycRadio* tailRadio_ = nullptr;
+  QLineEdit* tailInput_ = nullptr;
+  QWidget* lengthBlock_ = nullptr;
+  EKycDropDownButton* lengthDropDown_ = nullptr;
+  EKycButtonAction* mainButton_ = nullptr;
+  EKycStepTwoSelectButtons* groupButtons_ = nullptr;
+  EKycAccountList* accountList_ = nullptr;
+  QWidget* declineRow_ = nullptr;
+  StepTwoProgressIndicator* declineProgress_ = nullptr;
+  QAbstractButton* feeLink_ = nullptr;
+};

@@ -1,0 +1,106 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "step_one_flow_fixture.h"
+#include "support/screenshot.h"
+
+using namespace flowtest;
+
+namespace {
+
+// The customer's way through the real widgets: configuration, step one, the code, and on.
+class Journey : public FlowTest {
+ protected:
+  QLineEdit* input(const char* name) { return root->findChild<QLineEdit*>(QLatin1String(name)); }
+  void type(const char* name, const QString& text) {
+    QLineEdit* edit = input(name);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();  // typing replaces what an earlier customer left
+    QTest::keyClicks(edit, text);
+    settle();
+  }
+  void tap(const char* name) {
+    QWidget* w = nullptr;
+    for (QWidget* c : root->findChildren<QWidget*>(QLatin1String(name)))
+      if (c->isVisible()) w = c;
+    ASSERT_NE(w, nullptr) << name;
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    settle();
+  }
+  void walk(const QString& phone, const QString& id, const QString& expectedRoute, const QString& shotPrefix = {}) {
+    openStepOne();
+    type("step_one_phone_input", phone);
+    type("step_one_id_input", id);
+    if (!shotPrefix.isEmpty()) saveScreenshot(root.get(), shotPrefix + QStringLiteral("_1_step_one"));
+    tap("step_one_continue");
+    ASSERT_TRUE(waitRoute(QStringLiteral("/otp_step_one")));
+    type("otp_input", kOtp);
+    if (!shotPrefix.isEmpty()) saveScreenshot(root.get(), shotPrefix + QStringLiteral("_2_otp"));
+    tap("otp_continue");
+    ASSERT_TRUE(waitRoute(expectedRoute)) << expectedRoute.toStdString() << " got " << topRoute().toStdString();
+    if (!shotPrefix.isEmpty()) saveScreenshot(root.get(), shotPrefix + QStringLiteral("_3_next"));
+  }
+};
+
+TEST_F(Journey, NewCustomerReachesStepTwo) {
+  walk(QStringLiteral("0912345678"), QStringLiteral("001092012341"), QStringLiteral("/step_two"),
+       QStringLiteral("journey"));
+  EXPECT_EQ(host.events(),
+            (QStringList{QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT"), QStringLiteral("REGISTER_eKYC_OTP")}));
+  EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{QStringLiteral("/step_one"), QStringLiteral("/step_two")}));
+}
+
+TEST_F(Journey, NewCustomerTakesThePhoneNumberAndReachesStepThree) {
+  walk(QStringLiteral("0912345678"), QStringLiteral("001092012341"), QStringLiteral("/step_two"));
+  tap("step_two_radio_phone");
+  tap("step_two_main_button");
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_three"))) << topRoute().toStdString();
+  saveScreenshot(root.get(), QStringLiteral("journey_4_step_three"));
+}
+
+TEST_F(Journey, ReturningCustomersResumeWhereTheServerSays) {
+  struct Case {
+    const char* phone;
+    const char* id;
+    const char* route;
+  } cases[] = {
+      {"0912345620", "001092012341", "/step_three"},
+      {"0912345632", "001092012341", "/step_three"},
+      {"0912345633", "001092012341", "/step_four_point_one"},
+      {"0912345641", "001092012341", "/step_four_point_two"},
+      {"0912345650", "001092012349", "/step_two"},  // known customer of type SPECIAL
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phone);
+    // Each customer starts where the last one left: back at the splash, with fresh numbers.
+    NavigatorHelper::pushNamed(page(), QStringLiteral("/"));
+    settle();
+    walk(QString::fromLatin1(c.phone), QString::fromLatin1(c.id), QString::fromLatin1(c.route));
+  }
+}
+
+// The same journey through the desktop host's scripted mode.
+TEST_F(Journey, DesktopHostScript) {
+  const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
+  if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/journey_script.jsonl");
+  const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host");
+  QProcess process;
+  process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(hostBin, {QStringLiteral("--offscreen"), QStringLiteral("--camera"), QStringLiteral("none"),
+                          QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
+                          QStringLiteral("--script"), script});
+  ASSERT_TRUE(process.waitForStarted());
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("\"name\":\"/otp_step_one\""))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("\"method\":\"REGISTER_eKYC_OTP\""))) << out.toStdString();
+  for (const char* shot : {"1_step_one.png", "2_otp.png", "3_step_two.png"})
+    EXPECT_TRUE(QFileInfo::exists(outDir + QLatin1Char('/') + QLatin1String(shot))) << shot;
+}
+
+}  // namespace

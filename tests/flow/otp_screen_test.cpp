@@ -1,0 +1,158 @@
+#include <QClipboard>
+#include <QPushButton>
+
+#include "components/ekyc_button_action_no_bg.h"
+
+#include "components/ekyc_button_action.h"
+#include "ekyc_otp/ekyc_otp_edit_text2.h"
+#include "ekyc_otp/ekyc_otp_edit_texts2.h"
+#include "step_one_flow_fixture.h"
+#include "support/screenshot.h"
+
+using namespace flowtest;
+
+namespace {
+
+QString boxes(EKycOtp* screen) {
+  QString shown;
+  for (int i = 0; i < EKycOTPEditTexts2::kCount; ++i) {
+    const QString c = screen->codeInput()->box(i)->shownText();
+    shown += c.isEmpty() ? QStringLiteral("_") : c;
+  }
+  return shown;
+}
+
+TEST(OtpSentence, ShortFormForNewCustomersAndStepFour) {
+  const QString shortForm =
+      QStringLiteral("Mã OTP đã được gửi về số điện thoại 0912345678 Vui lòng nhập để tiếp tục");
+  EXPECT_EQ(EKycOtp::sentenceFor(EKycOtp::kModeStepOne, "LEAD-01", "0912345678"), shortForm);
+  EXPECT_EQ(EKycOtp::sentenceFor(EKycOtp::kModeStepFour, "LEAD-09", "0912345678"), shortForm);
+  const QString known = EKycOtp::sentenceFor(EKycOtp::kModeStepOne, "LEAD-09", "0912345678");
+  EXPECT_TRUE(known.startsWith(QStringLiteral("Quý khách đã có thông tin đăng ký ở Saldrin với số điện thoại  "
+                                              "<b>0912345678</b> vui lòng nhập mã xác thực OTP")));
+  EXPECT_EQ(known.count(QStringLiteral("<b>0912345678</b>")), 2);
+  EXPECT_TRUE(known.endsWith(QStringLiteral("vui lòng tới chi nhánh gần nhất để được hỗ trợ")));
+  // The number comes from the server: markup in it stays text.
+  EXPECT_FALSE(EKycOtp::sentenceFor(EKycOtp::kModeStepOne, "LEAD-09", "<a href=x>").contains("<a href"));
+}
+
+class OtpScreen : public FlowTest {
+ protected:
+  EKycOtp* open(const QString& id = QStringLiteral("001092012341")) {
+    openStepOne();
+    EKycOtp* s = reachOtp(QStringLiteral("0912345678"), id);
+    EXPECT_NE(s, nullptr);
+    return s;
+  }
+  void typeCode(EKycOtp* s, const QString& text) {
+    QTest::keyClicks(s->codeInput()->input(), text);
+    settle();
+  }
+};
+
+TEST_F(OtpScreen, TypingDeletingAndPastingDriveBoxesAndButton) {
+  EKycOtp* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->codeInput()->input()->hasFocus());
+  EXPECT_EQ(s->sentence()->text(),
+            EKycOtp::sentenceFor(EKycOtp::kModeStepOne, "LEAD-01", stepOne().stepOneResponseModel()->data.phoneT24));
+  saveScreenshot(root.get(), QStringLiteral("otp_step_one_empty"));
+  typeCode(s, QStringLiteral("12345"));
+  EXPECT_EQ(boxes(s), QStringLiteral("12345_"));
+  EXPECT_FALSE(s->continueButton()->isEnabledFlag());
+  typeCode(s, QStringLiteral("6"));
+  EXPECT_EQ(boxes(s), QStringLiteral("123456"));
+  EXPECT_TRUE(s->continueButton()->isEnabledFlag());
+  saveScreenshot(root.get(), QStringLiteral("otp_step_one_filled"));
+  QTest::keyClick(s->codeInput()->input(), Qt::Key_Backspace);
+  settle();
+  EXPECT_EQ(otpState().otp(), QStringLiteral("12345"));
+  EXPECT_FALSE(s->continueButton()->isEnabledFlag());
+
+  // A pasted code longer than six is cut to six; letters pass and the server judges them.
+  s->codeInput()->input()->clear();
+  QApplication::clipboard()->setText(QStringLiteral("ab34567890"));
+  s->codeInput()->input()->paste();
+  settle();
+  EXPECT_EQ(otpState().otp(), QStringLiteral("ab3456"));
+  EXPECT_EQ(boxes(s), QStringLiteral("ab3456"));
+  EXPECT_TRUE(s->continueButton()->isEnabledFlag());
+}
+
+TEST_F(OtpScreen, KnownCustomerSentenceNamesThePhoneInBold) {
+  EKycOtp* s = open(QStringLiteral("001092012349"));
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->sentence()->text().contains(QStringLiteral("<b>")));
+  saveScreenshot(root.get(), QStringLiteral("otp_step_one_known_customer"));
+}
+
+TEST_F(OtpScreen, CountdownResendWindowAndRestart) {
+  EKycOtp* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->isTimerRunning());
+  for (int i = 0; i < 29; ++i) s->onTick();
+  EXPECT_EQ(s->countdown(), 151);
+  EXPECT_FALSE(s->canResend());
+  s->resendLink()->click();  // inactive: nothing happens
+  EXPECT_EQ(otpState().resendOtpCount(), 0);
+  s->onTick();
+  EXPECT_EQ(s->countdown(), 150);
+  EXPECT_FALSE(s->canResend());
+  s->onTick();  // the tick that leaves 150
+  EXPECT_TRUE(s->canResend());
+  EXPECT_EQ(s->countdown(), 149);
+  EXPECT_TRUE(s->countdownLine()->text().contains(QStringLiteral(" 149 </span>giây")));
+  saveScreenshot(root.get(), QStringLiteral("otp_step_one_resend_active"));
+
+  s->resendLink()->click();
+  EXPECT_EQ(s->countdown(), 180);
+  EXPECT_FALSE(s->canResend());
+  EXPECT_TRUE(s->isTimerRunning());
+  EXPECT_EQ(otpState().resendOtpCount(), 1);
+  ASSERT_TRUE(pumpUntil([&] { return requestsTo("public/api/register") == 2; }));
+}
+
+TEST_F(OtpScreen, CountdownStopsAtZeroAndTheCodeCanStillBeSent) {
+  EKycOtp* s = open();
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < 181; ++i) s->onTick();
+  EXPECT_EQ(s->countdown(), 0);
+  EXPECT_TRUE(s->canResend());
+  EXPECT_FALSE(s->isTimerRunning());
+  s->onTick();
+  EXPECT_EQ(s->countdown(), 0);
+  typeCode(s, kOtp);
+  QTest::mouseClick(s->continueButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_two")));
+}
+
+TEST_F(OtpScreen, TimerTicksOnItsOwn) {
+  EKycOtp::setTickIntervalMs(1);
+  EKycOtp* s = open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return s->countdown() < 180; }));
+}
+
+TEST_F(OtpScreen, BackClearsTheCodeAndTheNextScreenStartsEmpty) {
+  EKycOtp* s = open();
+  ASSERT_NE(s, nullptr);
+  typeCode(s, QStringLiteral("123456"));
+  otpState().increaseWrongOtpCount(nullptr);
+  QTest::mouseClick(s->backButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
+  EXPECT_EQ(otpState().wrongOtpCount(), 0);
+  stepOne().onSubmit(page());
+  ASSERT_TRUE(waitRoute(QStringLiteral("/otp_step_one")));
+  settle();
+  auto* again = pageAs<EKycOtp>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(boxes(again), QStringLiteral("______"));
+  EXPECT_TRUE(again->continueButton()->isEnabledFlag());
+  toasts.clear();
+  QTest::mouseClick(again->continueButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(sawToast(EKycOTPNotifier::kLengthText, true));
+}
+
+}  // namespace

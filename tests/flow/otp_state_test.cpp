@@ -1,0 +1,269 @@
+#include "apis/step_four_api.h"
+#include "step_one_flow_fixture.h"
+#include "step_two/ekyc_step_two_notifier.h"
+
+using namespace flowtest;
+
+namespace {
+
+const QString kLimit = EKycOTPNotifier::kLimitText;
+
+TEST(OtpRoutes, ProgressCodeTable) {
+  struct Case {
+    const char* lastStep;
+    const char* type;
+    const char* route;  // "" = stays on the OTP screen
+  } cases[] = {
+      {"3-3", " SPECIAL ", "/step_two"},
+      {"4-1", "SPECIAL", "/step_two"},
+      {"", "", "/step_two"},
+      {"1-1", "", "/step_two"},
+      {"1", "", "/step_two"},
+      {"2-0", "", "/step_three"},
+      {"2-9", "", "/step_three"},
+      {"3-0", "", "/step_three"},
+      {"3-1", "", "/step_three"},
+      {"3-2", "", "/step_three"},
+      {"3-3", "", "/step_four_point_one"},
+      {" 3-3", "", ""},
+      {"3-9", "", ""},
+      {"3", "", ""},
+      {"4-1", "", "/step_four_point_two"},
+      {"4-2", "", "/step_four_point_two"},
+      {"4-3", "", ""},
+      {"5-0", "", ""},
+      {"3-3", "special", "/step_four_point_one"},
+  };
+  for (const auto& c : cases) {
+    const auto route = EKycOTPNotifier::routeForLastStep(QString::fromLatin1(c.lastStep), QString::fromLatin1(c.type));
+    EXPECT_EQ(route.value_or(QString()), QString::fromLatin1(c.route)) << "'" << c.lastStep << "' '" << c.type << "'";
+  }
+}
+
+TEST(OtpCounters, CodeAndCountersFollowTheirRules) {
+  EKycOTPNotifier n;
+  n.setOtp(QStringLiteral("12345"));
+  EXPECT_FALSE(n.isOtpComplete());
+  n.setOtp(QStringLiteral("123456"));
+  EXPECT_TRUE(n.isOtpComplete());
+  n.clearOtp();
+  EXPECT_EQ(n.otp(), QString());
+  EXPECT_TRUE(n.isOtpComplete());  // kept: the button stays enabled until the next keystroke
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(n.increaseResendOtpCount(nullptr)) << i;
+  EXPECT_FALSE(n.increaseResendOtpCount(nullptr));
+  EXPECT_FALSE(n.increaseResendOtpCount(nullptr));  // refused until clearData
+  n.increaseWrongOtpCount(nullptr);
+  n.increaseWrongOtpCountStepFour(nullptr);
+  n.clearData();
+  EXPECT_EQ(n.resendOtpCount(), 0);
+  EXPECT_EQ(n.wrongOtpCount(), 0);
+  EXPECT_EQ(n.wrongOtpCountStepFour(), 1);  // reset only by its own limit
+  EXPECT_TRUE(n.increaseResendOtpCount(nullptr));
+}
+
+class OtpState : public FlowTest {};
+
+TEST_F(OtpState, ConfirmedCodeStoresTokenAndContinuesAtStepTwo) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  confirmCode(kOtp);
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_two"));
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/otp_step_one")));  // replaced
+  EXPECT_TRUE(AppData::instance().getValue<QString>(QStringLiteral("JWT")).has_value());
+  EXPECT_EQ(otpState().otp(), QString());
+  EXPECT_EQ(host.events(),
+            (QStringList{QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT"), QStringLiteral("REGISTER_eKYC_OTP")}));
+  const QJsonObject body = lastBody("public/api/confirmOTP");
+  EXPECT_EQ(body.value("otp").toString(), kOtp);
+  EXPECT_EQ(body.value("sessionToConfirmed").toString(), stepOne().sessionToConfirmed());
+}
+
+TEST_F(OtpState, KnownCustomerContinuesWithThePhoneOnFile) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012349"));
+  const QString onFile = stepOne().stepOneResponseModel()->data.phoneDB;
+  ASSERT_FALSE(onFile.isEmpty());
+  confirmCode(kOtp);
+  EXPECT_EQ(stepOne().phoneNumber(), onFile);
+}
+
+TEST_F(OtpState, Lead04ShowsHotlineDialogAndSendsNoEvent) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012344"));
+  confirmCode(kOtp);
+  const QString name = QStringLiteral("alert_dialog_lead_04");
+  ASSERT_NE(dialog(name), nullptr);
+  const QString text = dialogText(name);
+  EXPECT_TRUE(text.contains(QStringLiteral(
+      "Quý khách đã sở hữu tài khoản Saldrin Vexa, vui lòng đăng nhập Saldrin Vexa để thực hiện mở tài khoản mới.")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Trường hợp quên thông tin, Quý khách vui lòng liên hệ hotline 1900 0000 "
+                                           "hoặc ra chi nhánh gần nhất để được hỗ trợ.")));
+  EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT")});
+  pressDialogButton(name, 0);
+  EXPECT_EQ(dialog(name), nullptr);
+  EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_one"));
+}
+
+TEST_F(OtpState, Lead05OpensTheRegistrationLinkOrSaysItCannot) {
+  for (bool canOpen : {true, false}) {
+    QList<QUrl> opened;
+    UrlOpener::setImplementation(std::make_unique<FakeUrlOpener>(canOpen, &opened));
+    if (canOpen) {
+      openStepOne();
+      reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012345"));
+    }
+    toasts.clear();
+    confirmCode(kOtp);
+    const QString name = QStringLiteral("alert_dialog_lead_05");
+    ASSERT_NE(dialog(name), nullptr);
+    EXPECT_FALSE(dialogText(name).isEmpty());
+    pressDialogButton(name, 0);
+    EXPECT_EQ(dialog(name), nullptr);
+    EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_one"));
+    if (canOpen) {
+      EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://vexa.example/dang-ky"))});
+    } else {
+      EXPECT_TRUE(opened.isEmpty());
+      EXPECT_TRUE(sawToast(EKycOTPNotifier::kNoAppText, false));
+    }
+  }
+}
+
+TEST_F(OtpState, ShortCodeIsRefusedWithoutARequest) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  confirmCode(QStringLiteral("12345"));
+  EXPECT_TRUE(sawToast(EKycOTPNotifier::kLengthText, true));
+  EXPECT_EQ(requestsTo("public/api/confirmOTP"), 0);
+}
+
+TEST_F(OtpState, FourthWrongCodeReturnsToStepOne) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  for (int i = 1; i <= 3; ++i) {
+    confirmCode(QStringLiteral("000000"));
+    EXPECT_EQ(otpState().wrongOtpCount(), i);
+    EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_one"));
+  }
+  confirmCode(QStringLiteral("000000"));
+  EXPECT_EQ(otpState().wrongOtpCount(), 0);
+  EXPECT_EQ(otpState().otp(), QString());
+  EXPECT_TRUE(sawToast(kLimit, true));
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_one")));
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/otp_step_one")));
+}
+
+TEST_F(OtpState, FourthResendIsRefusedAndClosesOnlyTheOtpPage) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  const QString leadCode = stepOne().leadCode();
+  const QString firstToken = stepOne().sessionToConfirmed();
+  const QString storedPhone = stepOne().stepOneResponseModel()->data.phoneT24;
+  for (int i = 1; i <= 3; ++i) {
+    const int before = requestsTo("public/api/register");
+    stepOne().resendOtp(page());
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo("public/api/register") == before + 1; }));
+    settle();
+  }
+  ASSERT_TRUE(pumpUntil([&] { return stepOne().sessionToConfirmed() != firstToken; }));
+  EXPECT_EQ(stepOne().leadCode(), leadCode);
+  EXPECT_EQ(stepOne().stepOneResponseModel()->data.phoneT24, storedPhone);
+  EXPECT_EQ(host.events().size(), 1);  // resends send no event
+
+  stepOne().resendOtp(page());
+  settle();
+  EXPECT_TRUE(sawToast(kLimit, true));
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
+  EXPECT_NE(dialog(QStringLiteral("toast")), nullptr);  // the toast stays over step one
+  EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_one"));
+
+  // A new OTP screen refuses again until "Quay lại" resets the counter.
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/otp_step_one"));
+  settle();
+  toasts.clear();
+  stepOne().resendOtp(page());
+  settle();
+  EXPECT_TRUE(sawToast(kLimit, true));
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
+  otpState().clearData();
+  EXPECT_TRUE(otpState().increaseResendOtpCount(nullptr));
+}
+
+// The final confirmation: a step-one confirmation gives the token the private endpoints need.
+class OtpStepFour : public FlowTest {
+ protected:
+  void reachStepFourOtp() {
+    openStepOne();
+    reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+    confirmCode(kOtp);
+    ASSERT_EQ(topRoute(), QStringLiteral("/step_two"));
+    NavigatorHelper::pushNamed(page(), QStringLiteral("/otp_step_four"), QVariantMap{{"errorCode", "LEAD-01"}});
+    settle();
+    ASSERT_EQ(topRoute(), QStringLiteral("/otp_step_four"));
+    bool asked = false;
+    StepFourApi(page()).registerOTPFinalStep(page(), [&](Result<StepOneResponseModel> r) {
+      ASSERT_TRUE(r.ok());
+      stepOne().setSessionToConfirmed(r->data.sessionToConfirmed);
+      asked = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return asked; }));
+    host.calls.clear();
+  }
+  void confirmFinal(const QString& code) {
+    otpState().setOtp(code);
+    otpState().stepFourConfirmOTP(page());
+    ASSERT_TRUE(pumpUntil([&] { return !otpState().isLoading(); }));
+    settle();
+  }
+};
+
+TEST_F(OtpStepFour, ConfirmedCodeOpensSuccessAndKeepsTheAnswer) {
+  reachStepFourOtp();
+  confirmFinal(kOtp);
+  EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));
+  ASSERT_TRUE(otpState().finishResponseModel());
+  EXPECT_EQ(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
+  EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_CONFIRM_OTP")});
+  EXPECT_TRUE(NavigatorHelper::contains(QStringLiteral("/otp_step_four")));  // stays below
+}
+
+TEST_F(OtpStepFour, WrongCodesReplaceTheAnswerAndTheFourthReturnsToStepOne) {
+  reachStepFourOtp();
+  for (int i = 1; i <= 3; ++i) {
+    confirmFinal(QStringLiteral("000000"));
+    ASSERT_TRUE(otpState().finishResponseModel());
+    EXPECT_NE(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
+    EXPECT_EQ(otpState().wrongOtpCountStepFour(), i);
+    EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_four"));
+  }
+  confirmFinal(QStringLiteral("000000"));
+  EXPECT_EQ(otpState().wrongOtpCountStepFour(), 0);
+  EXPECT_TRUE(sawToast(kLimit, true));
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_one")));
+}
+
+
+
+}  // namespace
+
+namespace {
+
+TEST_F(OtpStepFour, ResendAsksANewTokenAndSharesTheCounter) {
+  reachStepFourOtp();
+  const QString before = stepOne().sessionToConfirmed();
+  otpState().increaseResendOtpCount(nullptr);
+  otpState().increaseResendOtpCount(nullptr);  // two step-one resends count here too
+  stepOne().resendOtpStepFour(page());
+  ASSERT_TRUE(pumpUntil([&] { return stepOne().sessionToConfirmed() != before; }));
+  EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND")});
+  confirmFinal(kOtp);  // the new token is the one quoted
+  EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));
+  NavigatorHelper::pop(page());
+  settle();
+  stepOne().resendOtpStepFour(page());
+  settle();
+  EXPECT_TRUE(sawToast(kLimit, true));
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/otp_step_four")));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "components/ekyc_button_action.h"
+#include "components/ekyc_edit_text.h"
+#include "components/ekyc_edit_text_phone_number.h"
+#include "components/ekyc_step_indicator.h"
+#include "step_one_flow_fixture.h"
+#include "support/screenshot.h"
+
+using namespace flowtest;
+
+namespace {
+
+class StepOneScreen : public FlowTest {
+ protected:
+  QLineEdit* input(const char* name) { return root->findChild<QLineEdit*>(QLatin1String(name)); }
+  void type(const char* name, const QString& text) {
+    QLineEdit* edit = input(name);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+    settle();
+  }
+  void tap(const char* name) {
+    auto* w = root->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_NE(w, nullptr) << name;
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    settle();
+  }
+};
+
+TEST_F(StepOneScreen, TypedNumbersRegisterAndOpenTheOtpScreen) {
+  openStepOne();
+  auto* screen = pageAs<EKycStepOne>();
+  ASSERT_NE(screen, nullptr);
+  saveScreenshot(root.get(), QStringLiteral("step_one_empty"));
+  tap("step_one_continue");  // both empty: the phone error only
+  EXPECT_EQ(screen->phoneField()->errorText(), EKycStepOneNotifier::kPhoneError);
+  EXPECT_FALSE(screen->idField()->isErrorShown());
+  saveScreenshot(root.get(), QStringLiteral("step_one_phone_error"));
+
+  type("step_one_phone_input", QStringLiteral("0912345678"));
+  EXPECT_EQ(stepOne().phoneNumber(), QStringLiteral("0912345678"));
+  EXPECT_EQ(screen->phoneField()->errorText(), QString());
+  // The tenth digit rebuilds the fields: the one being edited loses the focus.
+  EXPECT_FALSE(input("step_one_phone_input")->hasFocus());
+  type("step_one_id_input", QStringLiteral("1234567890"));
+  tap("step_one_continue");
+  EXPECT_EQ(screen->idField()->shownError(), EKycStepOneNotifier::kIdError);
+  saveScreenshot(root.get(), QStringLiteral("step_one_id_error"));
+
+  input("step_one_id_input")->clear();
+  type("step_one_id_input", QStringLiteral("001092012341"));
+  EXPECT_FALSE(screen->idField()->isErrorShown());
+  backend->setFault("user-api/lead-auth/public/api/register", sim::Fault::StallBeforeHeaders, 1);
+  tap("step_one_continue");
+  EXPECT_TRUE(screen->continueButton()->isSpinnerShown());
+  saveScreenshot(root.get(), QStringLiteral("step_one_busy"));
+  tap("step_one_continue");  // ignored while busy
+  ASSERT_TRUE(waitRoute(QStringLiteral("/otp_step_one")));
+  EXPECT_EQ(requestsTo("public/api/register"), 1);
+}
+
+TEST_F(StepOneScreen, LeavingLosesNothingTyped) {
+  openStepOne();
+  type("step_one_phone_input", QStringLiteral("0912345678"));
+  type("step_one_id_input", QStringLiteral("001092012341"));
+  tap("step_one_back");
+  EXPECT_EQ(topRoute(), QStringLiteral("/"));
+  openStepOne();
+  EXPECT_EQ(input("step_one_phone_input")->text(), QStringLiteral("0912345678"));
+  EXPECT_EQ(input("step_one_id_input")->text(), QStringLiteral("001092012341"));
+}
+
+TEST_F(StepOneScreen, BackActionByPlatformAndHostReply) {
+  struct Case {
+    const char* what;
+    TargetPlatform platform;
+    ChannelReply reply;
+    int closeCalls;
+    int windowCloses;
+    bool splash;
+  } cases[] = {
+      {"android", TargetPlatform::Android, ChannelReply::success(QStringLiteral("true")), 0, 1, true},
+      {"ios true", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("true")), 1, 1, true},
+      {"ios false", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("false")), 1, 0, true},
+      {"ios boolean", TargetPlatform::iOS, ChannelReply::success(true), 1, 0, true},
+      {"ios error", TargetPlatform::iOS, ChannelReply::error("x", "refused"), 1, 0, false},
+      {"ios no handler", TargetPlatform::iOS, ChannelReply::notImplemented(), 1, 0, false},
+  };
+  openStepOne();
+  for (const auto& c : cases) {
+    if (topRoute() != QStringLiteral("/step_one")) openStepOne();
+    PlatformQuery::setCurrent(c.platform);
+    host.calls.clear();
+    host.closeReply = c.reply;
+    WindowCloser::instance().resetCountForTests();
+    tap("step_one_back");
+    EXPECT_EQ(host.count(QStringLiteral("close")), c.closeCalls) << c.what;
+    if (c.closeCalls) {
+      EXPECT_EQ(host.calls.front().method, QStringLiteral("close"));
+      EXPECT_EQ(host.calls.front().argument.toMap().value("data").toString(), QStringLiteral("EKyc Closing"));
+    }
+    EXPECT_EQ(WindowCloser::instance().requestCount(), c.windowCloses) << c.what;
+    EXPECT_EQ(topRoute(), c.splash ? QStringLiteral("/") : QStringLiteral("/step_one")) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QtTest/QTest>
+#include <memory>
+#include <vector>
+
+#include "apis/api_timeouts.h"
+#include "apis/step_one_api.h"
+#include "backend_sim/backend_sim.h"
+#include "helpers/app_data.h"
+#include "helpers/navigator_helper.h"
+#include "helpers/toast_helper.h"
+#include "main.h"
+#include "platform/base/settings.h"
+#include "platform/base/target_platform.h"
+#include "platform/method_channel.h"
+#include "platform/navigator.h"
+#include "platform/state_registry.h"
+#include "splash/placeholder_page.h"
+#include "step_one/ekyc_step_one_notifier.h"
+#include "step_two/ekyc_step_two.h"
+#include "step_two/ekyc_step_two_notifier.h"
+#include "support/log_capture.h"
+
+namespace steptwotest {
+
+inline bool pumpUntil(const std::function<bool()>& done, int capMs = 10000) {
+  QDeadlineTimer cap(capMs);
+  while (!done()) {
+    if (cap.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+inline void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// One usage event as the host received it: the name and its key/value pairs in order.
+struct SeenEvent {
+  QString name;
+  std::vector<std::pair<QString, QString>> pairs;
+  bool operator==(const SeenEvent&) const = default;
+};
+inline void PrintTo(const SeenEvent& e, std::ostream* os) {
+  *os << e.name.toStdString() << '{';
+  for (const auto& [k, v] : e.pairs) *os << k.toStdString() << '=' << v.toStdString() << ';';
+  *os << '}';
+}
+
+// The embedding app: records every module call and answers it at once.
+class StepTwoHost : public HostApp {
+ public:
+  std::vector<SeenEvent> events;
+
+  void onModuleCall(const QString& channel, const QString& method, const QVariant& argument,
+                    std::function<void(const ChannelReply&)> reply) override {
+    if (channel == QLatin1String("event")) {
+      SeenEvent e{method, {}};
+      const QJsonArray data =
+          QJsonDocument::fromJson(argument.toString().toUtf8()).object().value(QStringLiteral("dataArray")).toArray();
+      for (const QJsonValue& v : data) {
+        const QJsonObject pair = v.toObject();
+        for (auto it = pair.begin(); it != pair.end(); ++it) e.pairs.emplace_back(it.key(), it.value().toString());
+      }
+      events.push_back(e);
+    }
+    if (reply) reply(ChannelReply::success());
+  }
+};
+
+struct SeenToast {
+  QString message;
+  bool error;
+};
+
+// The module against the in-process simulated back end, with a bearer token from a register
+// answer that carries one, and the step-two screen on top of step one.
+class StepTwoTest : public ::testing::Test {
+ protected:
+  static inline const QString kPhone = QStringLiteral("0912345678");
+
+  void SetUp() override {
+    sim::Options options;
+    options.printOtp = false;
+    backend = std::make_unique<sim::BackendSim>(options);
+    ASSERT_TRUE(backend->start());
+    ModuleSettings settings = ModuleSettings::defaults();
+    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = QString::fromStdString(backend->baseUrl());
+    settings.defaultLogoUrl = QString();
+    ModuleSettings::setCurrent(settings);
+    ApiTimeouts quick;
+    quick.requestMs = 4000;
+    ApiTimeouts::setCurrent(quick);
+    PlatformQuery::setCurrent(TargetPlatform::Android);
+    HostChannels::setHost(&host);
+    ToastHelper::setObserver([this](const QString& m, bool e, int) { toasts.push_back({m, e}); });
+    ekycMain([this](QWidget* r) { root.reset(r); });
+    ASSERT_TRUE(root);
+    root->resize(390, 844);
+    root->show();
+    QApplication::setActiveWindow(root.get());
+    nav = Navigator::root();
+    const ChannelReply r = HostChannels::callFromHost(
+        QStringLiteral("config"), QStringLiteral("set_config"),
+        QStringLiteral(R"({"partner_code":"SIM_PARTNER","color":"#0A7E3D","env":"dev"})"));
+    ASSERT_TRUE(r.isValue());
+    settle();
+    ASSERT_NO_FATAL_FAILURE(obtainToken());
+    lookupState<EKycStepOneNotifier>().setPhoneNumber(kPhone);
+  }
+
+  void TearDown() override {
+    ToastHelper::setObserver({});
+    root.reset();
+    settle();
+    ekycResetForTests();
+    HostChannels::setHost(nullptr);
+    ApiTimeouts::setCurrent(ApiTimeouts());
+    ModuleSettings::setCurrent(ModuleSettings::defaults());
+    backend->stop();
+  }
+
+  // A register answer with an access token (identity number ending in 3), stored as step one does.
+  void obtainToken() {
+    bool done = false;
+    StepOneApi(nullptr).stepOneSubmit(kPhone, QStringLiteral("001092012343"), QStringLiteral("SIM_PARTNER"), QString(),
+                                      QString(), [&](Result<StepOneResponseModel> result) {
+                                        done = true;
+                                        ASSERT_TRUE(result.ok()) << result.error().toStdString();
+                                        ASSERT_FALSE(result->data.jwt.isEmpty());
+                                        AppData::instance().setValue(QStringLiteral("JWT"), result->data.jwt);
+                                      });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    backend->clearRequests();
+  }
+
+  // Opens step two (as step one does after the token) with the given progress code.
+  EKycStepTwo* openStepTwo(const QString& lastStep = QString()) {
+    state().setLastStep(lastStep);
+    NavigatorHelper::pushNamed(nav->currentPage(), QStringLiteral("/step_two"));
+    settle();
+    screen = qobject_cast<EKycStepTwo*>(nav->currentPage());
+    EXPECT_NE(screen, nullptr);
+    return screen;
+  }
+
+  // Tail search through the state object, as the main button does in tail mode.
+  void search(const QString& tail, int rangeIndex) {
+    state().setSpecialNumberType(EKycStepTwoNotifier::kTailNumberType);
+    state().setTailNumber(tail);
+    state().setSelectedTailNumberType(rangeIndex);
+    state().searchSpecialAccount(screen.data());
+    ASSERT_TRUE(pumpUntil([&] { return !state().isLoading(); }));
+    settle();
+  }
+
+  bool waitIdle() {
+    const bool ok = pumpUntil([&] { return !state().isBusy(); });
+    settle();
+    return ok;
+  }
+
+  EKycStepTwoNotifier& state() { return lookupState<EKycStepTwoNotifier>(); }
+  // Route of the full page shown now (toast sheets above it do not count).
+  QString topRoute() const {
+    if (!nav) return QString();
+    QWidget* page = nav->currentPage();
+    if (qobject_cast<EKycStepTwo*>(page)) return QStringLiteral("/step_two");
+    if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) return placeholder->text();
+    return nav->topRouteName();
+  }
+  int requestsTo(const std::string& path) const {
+    int n = 0;
+    for (const auto& r : backend->requests()) n += r.target.find(path) != std::string::npos;
+    return n;
+  }
+  QJsonObject lastBody(const std::string& path) const {
+    const auto all = backend->requests();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->target.find(path) != std::string::npos)
+        return QJsonDocument::fromJson(QByteArray::fromStdString(it->body)).object();
+    return QJsonObject();
+  }
+  template <class T>
+  T* find(const QString& name) const {
+    return screen ? screen->findChild<T*>(name) : nullptr;
+  }
+
+  std::unique_ptr<sim::BackendSim> backend;
+  StepTwoHost host;
+  std::unique_ptr<QWidget> root;
+  QPointer<Navigator> nav;
+  QPointer<EKycStepTwo> screen;
+  std::vector<SeenToast> toasts;
+  LogCapture log;
+};
+
+inline const std::string kSearchPath = "search/special-account";
+inline const std::string kSelectPath = "api/select/special-account";
+inline const std::string kUnselectPath = "un-selected/special-account";
+
+}  // namespace steptwotest
