@@ -70,6 +70,14 @@ class FeePill : public QLabel {
   }
 };
 
+// The dark close icon drawn white, so that it reads on the black veil.
+QPixmap whiteOn(QPixmap icon) {
+  QPainter p(&icon);
+  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  p.fillRect(icon.rect(), Qt::white);
+  return icon;
+}
+
 }  // namespace
 
 QColor FeeDetailModal::rowColor(int index) {
@@ -93,7 +101,7 @@ FeeDetailModal::FeeDetailModal(QWidget* parent) : QWidget(parent) {
   auto* closeButton = new QToolButton(content_);
   closeButton->setObjectName(QStringLiteral("fee_close"));
   closeButton->setText(QStringLiteral("Đóng"));
-  closeButton->setIcon(QIcon(Assets::resourcePath(QStringLiteral("./assets/images/ic_close.png"))));
+  closeButton->setIcon(QIcon(whiteOn(QPixmap(Assets::resourcePath(QStringLiteral("./assets/images/ic_close.png"))))));
   closeButton->setIconSize(QSize(20, 20));
   closeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   closeButton->setLayoutDirection(Qt::RightToLeft);  // text first, icon after it
