@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the vision benchmark pinned to one core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+exec taskset -c "${BENCH_CORE:-1}" build/bin/vision_bench --benchmark_min_time=0.5 "$@"
