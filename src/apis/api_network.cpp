@@ -168,8 +168,13 @@ void watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcom
   QObject::connect(reply, &QNetworkReply::metaDataChanged, w->scope, [w] { w->noteHeaders(); });
   QObject::connect(reply, &QNetworkReply::readyRead, w->scope, [w] { w->noteHeaders(); });
   QObject::connect(reply, &QNetworkReply::finished, w->scope, [w] { w->onFinished(); });
-  // The reply's owner may go first (application shut-down): never leave `done` waiting on it.
+  // A reply deleted from outside still completes the call, except while the application
+  // shuts down, when the callers' objects may be gone already.
   QObject::connect(reply, &QObject::destroyed, w->scope, [w] {
+    if (QCoreApplication::closingDown()) {
+      w->over = true;
+      return;
+    }
     Outcome o;
     o.error = QStringLiteral("Request cancelled");
     w->finish(std::move(o));

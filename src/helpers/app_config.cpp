@@ -1,6 +1,8 @@
 #include "helpers/app_config.h"
 
+#include <QLocale>
 #include <QStringList>
+#include <cmath>
 
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
@@ -11,12 +13,18 @@ namespace {
 
 QString shown(const AppConfig::Text& value) { return value ? *value : QStringLiteral("null"); }
 
+// A real number as the log shows it: the shortest text that reads back the same value, with
+// ".0" for whole numbers ("3.0", "2.5", "3.9").
 QString shown(const std::optional<double>& value) {
   if (!value) return QStringLiteral("null");
-  QString s = QString::number(*value, 'g', 17);
-  if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1String("inf")) &&
-      !s.contains(QLatin1String("nan")))
-    s += QStringLiteral(".0");
+  const double v = *value;
+  if (std::isnan(v)) return QStringLiteral("NaN");
+  if (std::isinf(v)) return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+  const double magnitude = std::fabs(v);
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21))
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+  QString s = QString::number(v, 'f', QLocale::FloatingPointShortest);
+  if (!s.contains(QLatin1Char('.'))) s += QStringLiteral(".0");
   return s;
 }
 

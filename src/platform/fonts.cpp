@@ -26,6 +26,10 @@ void registerAll() {
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (!families.isEmpty()) registeredFamily() = families.first();
   }
+  // Widgets that only inherit the root's family name (dialogs, toasts, plain labels) would
+  // otherwise get whatever the system picks for an unknown family.
+  for (const char* name : {"svn_gilroy", "svn_gilroy_medium", "svn_gilroy_semibold", "svn_gilroy_bold"})
+    QFont::insertSubstitution(QString::fromLatin1(name), registeredFamily());
 }
 
 QFont::Weight familyWeight(const QString& family) {

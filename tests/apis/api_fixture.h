@@ -6,6 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
@@ -81,7 +84,7 @@ class ApiTest : public ::testing::Test {
     options.printOtp = false;
     options.stallMs = 4000;
     backend = std::make_unique<sim::BackendSim>(options);
-    ASSERT_TRUE(backend->start());
+    ASSERT_TRUE(startWarm(*backend));
     useBaseUrl(s(backend->baseUrl()));
     AppConfig::instance().resetForTests();
     AppData::instance().clearForTests();
@@ -103,6 +106,22 @@ class ApiTest : public ::testing::Test {
     ApiHelper::setExtraCaCertificates({});
     AppConfig::instance().resetForTests();
     AppData::instance().clearForTests();
+  }
+
+  // Stopping the simulated back end before its server thread listens hangs the stop, so a
+  // test begins only after one answer from it.
+  static bool startWarm(sim::BackendSim& sim, const QList<QSslCertificate>& testCa = {}) {
+    if (!sim.start()) return false;
+    QNetworkAccessManager manager;
+    QNetworkRequest probe(QUrl(s(sim.baseUrl() + "__control/requests")));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(testCa);
+    probe.setSslConfiguration(tls);
+    QNetworkReply* reply = manager.get(probe);
+    const bool answered = pumpUntil([reply] { return reply->isFinished(); });
+    const bool ok = answered && reply->error() == QNetworkReply::NoError;
+    delete reply;
+    return ok;
   }
 
   static void useBaseUrl(const QString& url) {

@@ -16,7 +16,7 @@ class TlsTest : public ApiTest {
     options.tlsKeyFile = certs.filePath("server-key.pem").toStdString();
     backend->stop();
     backend = std::make_unique<sim::BackendSim>(options);
-    ASSERT_TRUE(backend->start());
+    ASSERT_TRUE(startWarm(*backend, QSslCertificate::fromPath(certs.filePath("ca.pem"))));
     ASSERT_EQ(backend->baseUrl().rfind("https://", 0), 0u);
     useBaseUrl(s(backend->baseUrl()));
     AppConfig::Values v;

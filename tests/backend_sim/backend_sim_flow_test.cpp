@@ -14,6 +14,15 @@ TEST_F(SimFlowTest, ListensOnAFreePortAndStopsIdempotently) {
   EXPECT_FALSE(c.Get("/tutorial"));
 }
 
+TEST(SimLifecycle, StopRightAfterStartReturns) {
+  // Repeated, since the race between the listen loop starting and stop() is narrow.
+  for (int i = 0; i < 20; ++i) {
+    sim::BackendSim s;
+    ASSERT_TRUE(s.start());
+    s.stop();
+  }
+}
+
 TEST_F(SimFlowTest, RegisterAnswersEveryStepOneMember) {
   Json a = post("user-api/lead-auth/public/api/register", {{"phone", "0912345678"}, {"pid", "001092012341"}});
   ASSERT_TRUE(a.is_object());

@@ -56,6 +56,68 @@ TEST_F(AppConfigStore, SetConfigBlockListsFieldsButNeverTheDravikCredentials) {
   EXPECT_EQ(AppConfig::instance().dravikTokenKey(), QStringLiteral("secret-a"));
 }
 
+TEST_F(AppConfigStore, SetConfigBlockHasEveryLineInItsOrder) {
+  AppConfig::Values v;
+  v.logo = QStringLiteral("https://l/x.png");
+  v.color = QStringLiteral("#0A7E3D");
+  v.deviceType = QStringLiteral("ios");
+  v.partnerCode = QStringLiteral("P");
+  v.referralCode = QStringLiteral("R");
+  v.campaignId = QStringLiteral("C");
+  v.logoRatio = 3.9;
+  v.env = QStringLiteral("dev");
+  v.dravikUrl = QStringLiteral("https://d/");
+  v.dravikTokenKey = QStringLiteral("tk");
+  v.dravikXCsrfToken = QStringLiteral("cs");
+  v.faceIdType = QStringLiteral("F");
+  v.liveness_type = QStringLiteral("OPEN_CARD");
+  v.language = QStringLiteral("en");
+  v.adjustAdid = QStringLiteral("a1");
+  v.adjustNetworkName = QStringLiteral("a2");
+  v.adjustCampaignName = QStringLiteral("a3");
+  v.adjustTrackerName = QStringLiteral("a4");
+  v.adjustAdgroupName = QStringLiteral("a5");
+  v.adjustCreativeName = QStringLiteral("a6");
+  LogCapture log;
+  AppConfig::instance().setConfig(v);
+  EXPECT_EQ(log.entries(), QStringList{QStringLiteral(
+                               "SET-CONFIG\n"
+                               "    _logo = https://l/x.png;\n"
+                               "    _color = #0A7E3D;\n"
+                               "    _deviceType = ios;\n"
+                               "    _partnerCode = P;\n"
+                               "    _referralCode = R;\n"
+                               "    _campaignId = C;\n"
+                               "    _logoRatio = 3.9;\n"
+                               "    _dravikUrl = https://d/;\n"
+                               "    _faceIdType = F;\n"
+                               "    _liveness_type = OPEN_CARD;\n"
+                               "    _language = en;\n"
+                               "    _env = dev;\n"
+                               "    _adjustAdid = a1;\n"
+                               "    _adjustNetworkName = a2;\n"
+                               "    _adjustCampaignName = a3;\n"
+                               "    _adjustTrackerName = a4;\n"
+                               "    _adjustAdgroupName = a5;\n"
+                               "    _adjustCreativeName = a6;\n"
+                               "    ")});
+}
+
+TEST_F(AppConfigStore, LogoRatioIsLoggedAsItsShortestRealText) {
+  const std::pair<double, const char*> cases[] = {{3, "3.0"},   {2.5, "2.5"},     {3.9, "3.9"},   {0.1, "0.1"},
+                                                  {-2, "-2.0"}, {100, "100.0"}, {1.0 / 3, "0.3333333333333333"}};
+  for (const auto& [ratio, text] : cases) {
+    AppConfig::Values v;
+    v.logoRatio = ratio;
+    LogCapture log;
+    AppConfig::instance().setConfig(v);
+    ASSERT_EQ(log.entries().size(), 1);
+    EXPECT_TRUE(log.entries().first().contains(QStringLiteral("\n    _logoRatio = ") + QLatin1String(text) +
+                                               QStringLiteral(";\n")))
+        << text << " in " << log.entries().first().toStdString();
+  }
+}
+
 TEST_F(AppConfigStore, NewMessageClearsWhatItDoesNotCarry) {
   AppConfig::instance().setConfigDravik(QStringLiteral("https://d/"), QStringLiteral("k"), QStringLiteral("c"));
   AppConfig::instance().setConfig(AppConfig::Values{});

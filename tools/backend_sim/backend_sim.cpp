@@ -333,6 +333,9 @@ bool BackendSim::start() {
     d.stopping = false;
   }
   d.serverThread = std::thread([&d] { d.http.listen_after_bind(); });
+  // stop() is a no-op for a server that is not listening yet, so wait until it is: otherwise a
+  // stop right after start leaves the listen loop running and the join hangs.
+  for (int i = 0; i < 5000 && !d.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDropCheck(head); });
   d.running = true;
   return true;

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
   if (!options.backendUrl.isEmpty()) {
     ModuleSettings settings = ModuleSettings::current();
     settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = options.backendUrl;
+    // The simulated back end also serves the banner logo.
+    settings.defaultLogoUrl = options.backendUrl + QStringLiteral("static/logo.png");
     ModuleSettings::setCurrent(settings);
   }
 

@@ -10,6 +10,7 @@
 #include "runtime/hand_kernels.h"
 #include "runtime/interpreter.h"
 #include "runtime/model_reader.h"
+#include "runtime/residual_block.h"
 #include "runtime/xnn_lowering.h"
 
 namespace nnrt {
@@ -32,6 +33,8 @@ struct Step {
   xnn_runtime_t runtime = nullptr;
   std::vector<xnn_external_value> externals;
   int handNode = -1;
+  int block = -1;                       // index into the interpreter's residual blocks
+  std::vector<const float*> handInputs;  // fixed when planning, so that runs do not allocate
 };
 
 class XnnInterpreter final : public Interpreter {
@@ -92,8 +95,11 @@ class XnnInterpreter final : public Interpreter {
         if (st != xnn_status_success)
           return setError(error, "the inference engine failed in step " + std::to_string(i) + " (status " +
                                      std::to_string(st) + ")");
+      } else if (s.block >= 0) {
+        ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+        runResidualBlock(b, data_[static_cast<size_t>(b.input)], data_[static_cast<size_t>(b.output)]);
       } else {
-        runByHand(graph_.nodes[static_cast<size_t>(s.handNode)]);
+        runByHand(s);
       }
     }
     return true;
@@ -136,14 +142,30 @@ class XnnInterpreter final : public Interpreter {
   // boundary, or are model inputs and outputs, get buffers of ours.
   bool planSteps(std::string* error) {
     const size_t tensorCount = graph_.tensors.size();
+    std::vector<int> consumers(tensorCount, 0);
+    for (const GraphNode& n : graph_.nodes)
+      for (int t : n.inputs) ++consumers[static_cast<size_t>(t)];
+    const bool blocksAvailable = residualBlocksAvailable();
     std::vector<int> stepOfNode(graph_.nodes.size(), -1);
-    for (size_t i = 0; i < graph_.nodes.size(); ++i) {
+    for (size_t i = 0; i < graph_.nodes.size();) {
+      ResidualBlock block;
+      const size_t fused = blocksAvailable ? matchResidualBlock(graph_, i, consumers, &block) : 0;
+      if (fused) {
+        steps_.emplace_back();
+        steps_.back().handNode = static_cast<int>(i);
+        steps_.back().block = static_cast<int>(blocks_.size());
+        blocks_.push_back(std::move(block));
+        for (size_t k = 0; k < fused; ++k) stepOfNode[i + k] = static_cast<int>(steps_.size()) - 1;
+        i += fused;
+        continue;
+      }
       const bool hand = isHand(graph_.nodes[i]);
       if (hand || steps_.empty() || steps_.back().handNode >= 0 || i == 0) {
         steps_.emplace_back();
         if (hand) steps_.back().handNode = static_cast<int>(i);
       }
       stepOfNode[i] = static_cast<int>(steps_.size()) - 1;
+      ++i;
     }
     // Which steps touch each tensor.
     std::vector<int> firstStep(tensorCount, -1);
@@ -155,12 +177,33 @@ class XnnInterpreter final : public Interpreter {
       else if (first != step) shared[static_cast<size_t>(t)] = true;
       if (steps_[static_cast<size_t>(step)].handNode >= 0) shared[static_cast<size_t>(t)] = true;
     };
+    std::vector<int> lastStep(tensorCount, -1);
+    auto use = [&](int t, int step) {
+      touch(t, step);
+      lastStep[static_cast<size_t>(t)] = std::max(lastStep[static_cast<size_t>(t)], step);
+    };
     for (size_t i = 0; i < graph_.nodes.size(); ++i) {
-      for (int t : graph_.nodes[i].inputs) touch(t, stepOfNode[i]);
-      touch(graph_.nodes[i].output, stepOfNode[i]);
+      const int step = stepOfNode[i];
+      const Step& s = steps_[static_cast<size_t>(step)];
+      if (s.block >= 0) {
+        // A block only shows its input and output; what it computes in between never leaves it.
+        if (static_cast<int>(i) != s.handNode) continue;
+        use(blocks_[static_cast<size_t>(s.block)].input, step);
+        use(blocks_[static_cast<size_t>(s.block)].output, step);
+        continue;
+      }
+      for (int t : graph_.nodes[i].inputs) use(t, step);
+      use(graph_.nodes[i].output, step);
     }
-    storage_.resize(tensorCount);
     data_.assign(tensorCount, nullptr);
+    // Model inputs and outputs keep buffers of their own; tensors between steps share buffers
+    // whose lifetimes (first to last step) do not overlap, so that fewer bytes go through the cache.
+    struct Slot {
+      size_t floats;
+      int freeAfter;
+    };
+    std::vector<Slot> slots;
+    std::vector<int> slotOf(tensorCount, -1);
     for (size_t t = 0; t < tensorCount; ++t) {
       GraphTensor& gt = graph_.tensors[t];
       if (gt.constant) {
@@ -168,11 +211,33 @@ class XnnInterpreter final : public Interpreter {
         continue;
       }
       if (gt.modelInput || gt.modelOutput) shared[t] = true;
-      if (shared[t]) {
-        storage_[t].assign(gt.elements + XNN_EXTRA_BYTES / sizeof(float), 0.0f);
-        data_[t] = storage_[t].data();
+      if (!shared[t]) continue;
+      const size_t floats = gt.elements + XNN_EXTRA_BYTES / sizeof(float);
+      if (gt.modelInput || gt.modelOutput || firstStep[t] < 0) {
+        slotOf[t] = static_cast<int>(slots.size());
+        slots.push_back({floats, static_cast<int>(steps_.size())});
+        continue;
       }
+      int best = -1;
+      for (size_t k = 0; k < slots.size(); ++k)
+        if (slots[k].freeAfter < firstStep[t] && (best < 0 || slots[k].floats < slots[static_cast<size_t>(best)].floats))
+          best = static_cast<int>(k);
+      if (best < 0) {
+        best = static_cast<int>(slots.size());
+        slots.push_back({floats, -1});
+      }
+      Slot& slot = slots[static_cast<size_t>(best)];
+      slot.floats = std::max(slot.floats, floats);
+      slot.freeAfter = lastStep[t];
+      slotOf[t] = best;
     }
+    storage_.resize(slots.size());
+    for (size_t k = 0; k < slots.size(); ++k) storage_[k].assign(slots[k].floats, 0.0f);
+    for (size_t t = 0; t < tensorCount; ++t)
+      if (slotOf[t] >= 0) data_[t] = storage_[static_cast<size_t>(slotOf[t])].data();
+    for (Step& s : steps_)
+      if (s.handNode >= 0 && s.block < 0)
+        for (int t : graph_.nodes[static_cast<size_t>(s.handNode)].inputs) s.handInputs.push_back(data_[static_cast<size_t>(t)]);
     for (size_t s = 0; s < steps_.size(); ++s) {
       if (steps_[s].handNode >= 0) continue;
       if (!defineStep(static_cast<int>(s), stepOfNode, shared, error)) return false;
@@ -242,15 +307,11 @@ class XnnInterpreter final : public Interpreter {
     return true;
   }
 
-  void runByHand(const GraphNode& n) {
+  void runByHand(const Step& s) {
+    const GraphNode& n = graph_.nodes[static_cast<size_t>(s.handNode)];
     float* out = data_[static_cast<size_t>(n.output)];
     switch (n.lowering) {
-      case Lowering::HandConcat: {
-        std::vector<const float*> inputs;
-        for (int t : n.inputs) inputs.push_back(data_[static_cast<size_t>(t)]);
-        runConcatenation(graph_, n, inputs, out);
-        break;
-      }
+      case Lowering::HandConcat: runConcatenation(graph_, n, s.handInputs, out); break;
       case Lowering::HandMean: runMean(graph_, n, data_[static_cast<size_t>(n.inputs[0])], out); break;
       case Lowering::HandSoftmax: runSoftmax(graph_, n, data_[static_cast<size_t>(n.inputs[0])], out); break;
       default: break;
@@ -261,6 +322,7 @@ class XnnInterpreter final : public Interpreter {
   Graph graph_;
   pthreadpool_t pool_ = nullptr;
   std::vector<Step> steps_;
+  std::vector<ResidualBlock> blocks_;
   std::vector<std::vector<float>> storage_;
   std::vector<float*> data_;
   bool allocated_ = false;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "runtime/graph.h"
+
+// The residual block of small detectors: clamp(x + conv1x1(depthwise3x3(x))). Run by hand row
+// by row, so that the two intermediate pictures stay in cache instead of making three passes
+// over memory.
+namespace nnrt {
+
+struct ResidualBlock {
+  int input = -1;
+  int output = -1;
+  size_t batch = 0, height = 0, width = 0, channels = 0, paddedChannels = 0;
+  std::vector<float> dwWeights;  // [9][paddedChannels], tap-major
+  std::vector<float> dwBias;     // [paddedChannels]
+  std::vector<float> pwWeights;  // [channels][paddedChannels]: input channel, then output channels
+  std::vector<float> pwBias;     // [paddedChannels]
+  float outMin = -INFINITY, outMax = INFINITY;
+  std::vector<float> row;        // one row of the depthwise result
+};
+
+// Whether this processor runs the hand block; otherwise the engine keeps these operators.
+bool residualBlocksAvailable();
+
+// Number of nodes from `first` that form a block (3, or 4 with a trailing activation), 0 if
+// they do not. `consumers` counts the operators reading each tensor.
+size_t matchResidualBlock(const Graph& graph, size_t first, const std::vector<int>& consumers, ResidualBlock* block);
+
+void runResidualBlock(ResidualBlock& block, const float* x, float* y);
+
+}  // namespace nnrt
