@@ -9,6 +9,7 @@
 
 #include "helpers/app_func.h"
 #include "platform/bottom_sheet.h"
+#include "platform/fonts.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
 
@@ -37,8 +38,7 @@ QWidget* buildToastContent(const QString& message, bool error, int areaWidth) {
   box->setObjectName(QStringLiteral("toast_message"));
   box->setWordWrap(true);
   box->setAlignment(Qt::AlignCenter);
-  QFont font = box->font();
-  font.setPixelSize(15);
+  const QFont font = Fonts::font(QStringLiteral("svn_gilroy"), 15);
   box->setFont(font);
   box->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 10px; padding: 14px 16px;"
                                     " color: white; }")

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "platform/fonts.h"
 #include "platform/modal_overlay.h"
 
 namespace {
@@ -32,7 +33,9 @@ class DialogCard : public QWidget {
     layout->setSpacing(16);
     title = new QLabel(this);
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #212121;"));
+    // Fonts are set on the widgets, not in style sheets, so that they are the bundled face.
+    title->setFont(Fonts::font(QStringLiteral("svn_gilroy"), 20, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: #212121;"));
     layout->addWidget(title);
     body = new QWidget;
     bodyLayout = new QVBoxLayout(body);
@@ -111,7 +114,8 @@ ModalOverlay* showAlertDialog(QWidget* context, const AlertDialogSpec& spec, std
     label->setObjectName(spec.objectName + QStringLiteral("_text_") + QString::number(i));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 16px; color: #424242;"));
+    label->setFont(Fonts::font(QStringLiteral("svn_gilroy"), 16));
+    label->setStyleSheet(QStringLiteral("color: #424242;"));
     card->bodyLayout->addWidget(label);
   }
   card->bodyLayout->addStretch(1);
@@ -132,8 +136,8 @@ ModalOverlay* showAlertDialog(QWidget* context, const AlertDialogSpec& spec, std
     button->setFlat(true);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #4CAF50; font-size: 14px; font-weight: bold;"
-                                         " border: none; padding: 8px; }"));
+    button->setFont(Fonts::font(QStringLiteral("svn_gilroy"), 14, QFont::Bold));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #4CAF50; border: none; padding: 8px; }"));
     QObject::connect(button, &QPushButton::clicked, overlay, [guard, b] {
       // Only the first press of an open dialog counts.
       if (!guard || !guard->isOpen()) return;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/modal_overlay.h"
 
@@ -23,7 +24,9 @@ BottomSheet::BottomSheet(QWidget* content, bool enableDrag) : content_(content),
 }
 
 int BottomSheet::heightForWidth(int width) const {
-  return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  const int h = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  // Content of a fixed height (the toast's area) keeps it, whatever its text would need.
+  return std::clamp(h, content_->minimumHeight(), std::max(content_->minimumHeight(), content_->maximumHeight()));
 }
 
 QSize BottomSheet::sizeHint() const { return content_->sizeHint(); }

@@ -103,7 +103,9 @@ SplashScreen::SplashScreen(const std::vector<CameraDescription>& cameras, QWidge
   setAttribute(Qt::WA_TranslucentBackground);
   lookupState<EKycStepOneNotifier>().setCameras(cameras_);
   getConfig2();
-  connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, [](AppLifecycleState s) {
+  connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
+    // A replaced splash waits for its deletion; it no longer follows the app.
+    if (!Navigator::isLive(this)) return;
     Log::write(QStringLiteral("AppLifecycleState.") + AppLifecycle::name(s));
   });
 }

@@ -2,6 +2,7 @@
 
 #include "support/qt_printers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest/QTest>
@@ -77,6 +78,28 @@ TEST_F(ToastTest, ClosedByTheUserRunsTheCallbackAtOnceAndItsTimerClosesNothingEl
   EXPECT_EQ(toasts().size(), 1);
   EXPECT_EQ(nav->count(), 2);
   EXPECT_EQ(calls, 1);
+}
+
+// The area is 100 high above a 50 inset, the box centred in it, whatever the length of the text.
+TEST_F(ToastTest, BoxSitsCentredInAHundredHighAreaAboveTheBottomInset) {
+  for (const char* message : {"Đã có lỗi xảy ra vui lòng thử lại sau",
+                              "Số giấy tờ tùy thân đã được đăng ký với số điện thoại khác, vui lòng liên hệ chi "
+                              "nhánh gần nhất"}) {
+    ToastHelper::show(page, QString::fromUtf8(message), true, 60000);
+    ModalOverlay* toast = toasts().last();
+    QApplication::processEvents();
+    auto* sheet = toast->findChild<QWidget*>(QStringLiteral("bottom_sheet"));
+    auto* box = toast->findChild<QLabel*>(QStringLiteral("toast_message"));
+    ASSERT_TRUE(sheet && box);
+    EXPECT_EQ(sheet->geometry(), QRect(0, 844 - 150, 390, 150)) << message;
+    const QRect boxInSheet(box->mapTo(sheet, QPoint(0, 0)), box->size());
+    EXPECT_NEAR(boxInSheet.center().y(), 50, 1) << message;
+    EXPECT_GE(boxInSheet.left(), 30);
+    EXPECT_LE(boxInSheet.right(), 390 - 30);
+    EXPECT_EQ(box->font().pixelSize(), 15);
+    toast->close();
+  }
+  saveScreenshot(nav.get(), QStringLiteral("toast_area"));
 }
 
 TEST_F(ToastTest, EachToastClosesOnlyItself) {

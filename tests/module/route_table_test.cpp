@@ -29,6 +29,18 @@ TEST_F(RouteTable, TableNamesNeverReachTheFallback) {
   EXPECT_FALSE(log.anyStartsWith(QStringLiteral("Go to Step: ")));
 }
 
+// A screen not built yet still says which route it stands for.
+TEST_F(RouteTable, PlaceholdersShowTheirRouteName) {
+  start();
+  for (const auto& [name, builder] : AppRoutes::table()) {
+    nav->pushNamed(name);
+    if (auto* placeholder = qobject_cast<PlaceholderPage*>(nav->currentPage())) {
+      EXPECT_EQ(placeholder->text().section(QLatin1Char('\n'), 0, 0), name);
+      EXPECT_TRUE(topText().startsWith(name)) << name.toStdString();
+    }
+  }
+}
+
 struct FallbackCase {
   const char* name;
   QVariant arguments;
