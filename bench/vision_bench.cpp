@@ -99,7 +99,7 @@ void WholeFrameAnalysis1280x720(benchmark::State& state) {
   std::optional<FaceLiveness> classifier;
   if (faceModel) classifier.emplace(faceModel);
   for (auto _ : state) {
-    const QImage picture = ImageUtils::orientForPlatform(*ImageUtils::convertCameraImage(frame), config.camera);
+    const QImage picture = *ImageUtils::convertAndOrient(frame, config.camera);  // as the detection worker does
     auto inFrame = detector.predict(picture);
     const QImage crop = ImageUtils::cropImage(picture, config);
     auto inWindow = detector.predict(crop);
@@ -115,7 +115,7 @@ void FrameConversionAndRotation1280x720(benchmark::State& state) {
   camera.sensorOrientation = 90;
   PlatformQuery::setCurrent(TargetPlatform::Android);
   for (auto _ : state)
-    benchmark::DoNotOptimize(ImageUtils::orientForPlatform(*ImageUtils::convertCameraImage(frame), camera));
+    benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
 }
 
 void CardClassification(benchmark::State& state) {

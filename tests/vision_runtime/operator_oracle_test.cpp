@@ -370,3 +370,100 @@ TEST(OperatorOracle, MoreThreadsGiveTheSameResult) {
 
 }  // namespace
 }  // namespace nnrt
+
+namespace nnrt {
+namespace {
+
+struct ResidualCase {
+  const char* name;
+  int batch, h, w, c;
+  int8_t addActivation;
+  int32_t trailing;  // activation operator after the addition, 0 for none
+  bool swapAddInputs;
+  bool bias;
+  bool float16;
+  bool shareIntermediate;  // the depthwise result is also a model output
+};
+
+// Depthwise 3x3, pointwise convolution and a residual addition in a row: every channel count,
+// size and variant gives what the reference gives.
+TEST(OperatorOracle, ResidualBlock) {
+  const ResidualCase cases[] = {
+      {"24 channels relu", 1, 12, 13, 24, f::kActNone, f::kRelu, false, true, true, false},
+      {"1 channel", 1, 5, 4, 1, f::kActNone, f::kRelu, false, true, false, false},
+      {"16 channels swapped", 1, 7, 9, 16, f::kActNone, f::kRelu, true, true, false, false},
+      {"48 channels relu6", 1, 6, 19, 48, f::kActNone, f::kRelu6, false, false, false, false},
+      {"96 channels", 1, 4, 11, 96, f::kActNone, f::kRelu, false, true, true, false},
+      {"40 channels fused act", 1, 3, 3, 40, f::kActReluN1To1, 0, false, true, false, false},
+      {"128 channels", 1, 2, 5, 128, f::kActNone, 0, false, true, false, false},
+      {"130 channels", 1, 3, 4, 130, f::kActNone, f::kRelu, false, true, false, false},
+      {"one pixel", 1, 1, 1, 24, f::kActNone, f::kRelu, false, true, false, false},
+      {"one row", 1, 1, 17, 8, f::kActNone, f::kRelu, false, true, false, false},
+      {"one column", 1, 9, 1, 8, f::kActNone, f::kRelu, false, true, false, false},
+      {"batch of two", 2, 5, 6, 24, f::kActNone, f::kRelu, false, true, false, false},
+      {"add act then relu", 1, 5, 6, 24, f::kActRelu6, f::kRelu, false, true, false, false},
+      {"shared intermediate", 1, 6, 7, 24, f::kActNone, f::kRelu, false, true, false, true},
+  };
+  uint32_t seed = 800;
+  for (const ResidualCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
+    OpParams dw;
+    dw.padding = kSame;
+    dw.strideH = dw.strideW = 1;
+    dw.depthMultiplier = 1;
+    std::vector<int> dwInputs{x, b.addConstant("wd", {1, 3, 3, c.c}, randomValues(9 * c.c, rng), c.float16)};
+    if (c.bias) dwInputs.push_back(b.addConstant("bd", {c.c}, randomValues(c.c, rng), c.float16));
+    const int d = addOp(b, f::kDepthwiseConv2D, dwInputs, dw);
+    OpParams pw;
+    pw.padding = kValid;
+    pw.strideH = pw.strideW = 1;
+    std::vector<int> pwInputs{d, b.addConstant("wp", {c.c, 1, 1, c.c}, randomValues(c.c * c.c, rng), c.float16)};
+    if (c.bias) pwInputs.push_back(b.addConstant("bp", {c.c}, randomValues(c.c, rng), c.float16));
+    const int p = addOp(b, f::kConv2D, pwInputs, pw);
+    OpParams add;
+    add.activation = c.addActivation;
+    int out = addOp(b, f::kAdd, c.swapAddInputs ? std::vector<int>{p, x} : std::vector<int>{x, p}, add);
+    if (c.trailing) out = addOp(b, c.trailing, {out}, {});
+    b.markOutput(out);
+    if (c.shareIntermediate) b.markOutput(d);
+    expectMatchesReference(b, c.name, seed);
+  }
+}
+
+// Two blocks back to back, then one whose input also feeds another operator.
+TEST(OperatorOracle, ResidualBlocksInARow) {
+  std::mt19937 rng(900);
+  ModelBuilder b;
+  const int input = b.addInput("x", {1, 10, 12, 24});
+  OpParams dw;
+  dw.padding = kSame;
+  dw.strideH = dw.strideW = 1;
+  dw.depthMultiplier = 1;
+  OpParams pw;
+  pw.padding = kValid;
+  pw.strideH = pw.strideW = 1;
+  int x = input;
+  for (int k = 0; k < 3; ++k) {
+    const int d = addOp(b, f::kDepthwiseConv2D,
+                        {x, b.addConstant("wd", {1, 3, 3, 24}, randomValues(9 * 24, rng), true),
+                         b.addConstant("bd", {24}, randomValues(24, rng), true)},
+                        dw);
+    const int p = addOp(b, f::kConv2D,
+                        {d, b.addConstant("wp", {24, 1, 1, 24}, randomValues(24 * 24, rng), true),
+                         b.addConstant("bp", {24}, randomValues(24, rng), true)},
+                        pw);
+    x = addOp(b, f::kRelu, {addOp(b, f::kAdd, {x, p}, {})}, {});
+  }
+  OpParams pool;
+  pool.padding = kValid;
+  pool.filterH = pool.filterW = 2;
+  pool.strideH = pool.strideW = 2;
+  b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
+  b.markOutput(x);
+  expectMatchesReference(b, "blocks in a row");
+}
+
+}  // namespace
+}  // namespace nnrt

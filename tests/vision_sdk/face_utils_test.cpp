@@ -155,6 +155,8 @@ TEST(FixedFalseDetection, Table) {
       {"removed", {box(0.9, 0.8904, 0.0196, 0.0949, 0.0851)}, {}},
       {"x gives 90", {box(0.9, 0.895, 0.0196, 0.0949, 0.0851)}, {0.895}},
       {"other faces stay", {box(0.95, 0.3, 0.3, 0.2, 0.2), box(0.9, 0.89, 0.02, 0.09, 0.09)}, {0.3}},
+      // 88.5, 1.5, 8.5, 8.5: halves go away from zero (to even they would give 88, 2, 8, 8).
+      {"halves round up to the match", {box(0.9, 0.885, 0.015, 0.085, 0.085)}, {}},
       {"only the later match goes",
        {box(0.95, 0.8904, 0.02, 0.09, 0.09), box(0.9, 0.3, 0.3, 0.2, 0.2), box(0.85, 0.89, 0.0196, 0.0949, 0.0851)},
        {0.8904, 0.3}},
@@ -211,7 +213,11 @@ TEST(HeadTurn, SignByPlatformAndLens) {
                        Row{TargetPlatform::iOS, CameraLensDirection::External, 50},
                        Row{TargetPlatform::iOS, CameraLensDirection::Back, -50},
                        Row{TargetPlatform::Android, CameraLensDirection::Front, -50},
-                       Row{TargetPlatform::Android, CameraLensDirection::Back, -50}}) {
+                       Row{TargetPlatform::Android, CameraLensDirection::Back, -50},
+                       // The desktop negates only for the back camera, as iOS does.
+                       Row{TargetPlatform::Other, CameraLensDirection::Front, 50},
+                       Row{TargetPlatform::Other, CameraLensDirection::External, 50},
+                       Row{TargetPlatform::Other, CameraLensDirection::Back, -50}}) {
     PlatformGuard guard(r.platform);
     CameraDescription camera;
     camera.lensDirection = r.lens;

@@ -230,6 +230,39 @@ TEST_F(FaceValidationTest, ThrottleAndInFlightRequestDropFrames) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return detections.size() == 2; }, 5000));
 }
 
+TEST_F(FaceValidationTest, AFrameAnalysedWhileClassifyingIsReportedButNeitherStoredNorClassified) {
+  struct Release {
+    FakeInterpreter& fake;
+    ~Release() { fake.release(); }  // never leave a worker blocked
+  } release{*faceFake};
+  faceFake->hold();
+  faces->push({kBigFace});
+  faces->push({kBigFace});
+  now += 1000;
+  validation->runDetect(frame);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !validation->isDetecting() && faceFake->waitingRuns() == 1; }, 5000));
+  ASSERT_TRUE(validation->isRecognising());
+
+  // Two faces in the frame and none in the window, while the first frame is still being classified.
+  faces->push({kBigFace, kOtherFace});
+  faces->push({});
+  now += 1000;
+  validation->runDetect(frame);
+  ASSERT_TRUE(validation->isDetecting());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !validation->isDetecting(); }, 5000));
+  ASSERT_EQ(detections.size(), 2u);
+  EXPECT_EQ(detections[1].name, QStringLiteral("TWO_FACE"));
+  EXPECT_TRUE(liveness.empty());  // nothing reported at once while a classification is outstanding
+
+  faceFake->release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !validation->isRecognising(); }, 5000));
+  ASSERT_EQ(liveness.size(), 1u);
+  // Judged with the first frame's faces: the second frame's would give TWO_FACE.
+  EXPECT_EQ(liveness[0].name, QStringLiteral("VALID"));
+  EXPECT_TRUE(liveness[0].valid);
+  EXPECT_EQ(faceFake->invocations(), 1);
+}
+
 TEST_F(FaceValidationTest, AFrameThatCannotBeAnalysedStillFreesTheNextOne) {
   CameraFrame bad = frame;
   bad.format = ImageFormatGroup::Jpeg;
@@ -279,4 +312,31 @@ TEST(FaceValidationStart, FramesBeforeTheModelsAndWorkersAreReadyAreDropped) {
   validation.runDetect(makeYuvFrame(16, 16, 1));
   EXPECT_FALSE(validation.isDetecting());
   EXPECT_EQ(calls, 0);
+}
+
+using FaceValidationStartup = ScriptedModels;
+
+TEST_F(FaceValidationStartup, AFrameDroppedBeforeTheModelsAreReadyStillOpensAThrottleInterval) {
+  auto config = std::make_shared<SdkConfig>();
+  config->screenSize = QSizeF(390, 844);
+  config->maskView = {45, 200, 300, 400};
+  int detectionCalls = 0;
+  // No liveness callback: it is skipped.
+  FaceValidation validation(config, [&](auto&&...) { ++detectionCalls; }, {});
+  qint64 now = 0;
+  validation.throttler().setClock([&] { return now; });
+  const CameraFrame frame = makeYuvFrame(64, 48, 1);
+  validation.runDetect(frame);  // no model and no request port yet
+  EXPECT_FALSE(validation.isDetecting());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return validation.isReady(); }, 5000));
+  now = 299;
+  validation.runDetect(frame);
+  EXPECT_FALSE(validation.isDetecting());
+  faces->push({});
+  faces->push({});
+  now = 300;
+  validation.runDetect(frame);
+  EXPECT_TRUE(validation.isDetecting());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !validation.isDetecting(); }, 5000));
+  EXPECT_EQ(detectionCalls, 1);
 }

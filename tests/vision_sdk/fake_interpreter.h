@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,12 @@ class FakeInterpreter : public nnrt::Interpreter {
     return true;
   }
   bool invoke(std::string* error) override {
+    {
+      std::unique_lock gate(gateMutex_);
+      ++waiting_;
+      gateOpen_.wait(gate, [this] { return !held_; });
+      --waiting_;
+    }
     std::lock_guard lock(mutex_);
     ++invocations_;
     if (failRuns_) {
@@ -58,6 +65,22 @@ class FakeInterpreter : public nnrt::Interpreter {
     std::lock_guard lock(mutex_);
     failRuns_ = fail;
   }
+  // While held, runs wait inside invoke until release(); lets a test keep a request in flight.
+  void hold() {
+    std::lock_guard gate(gateMutex_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard gate(gateMutex_);
+      held_ = false;
+    }
+    gateOpen_.notify_all();
+  }
+  int waitingRuns() const {
+    std::lock_guard gate(gateMutex_);
+    return waiting_;
+  }
 
  private:
   static nnrt::TensorInfo info(const std::vector<int>& dims) {
@@ -78,6 +101,10 @@ class FakeInterpreter : public nnrt::Interpreter {
   std::vector<std::vector<float>> outputs_;
   int invocations_ = 0;
   bool failRuns_ = false;
+  mutable std::mutex gateMutex_;
+  std::condition_variable gateOpen_;
+  bool held_ = false;
+  int waiting_ = 0;
 };
 
 // Forwards to a shared fake, so that the SDK can own "its" interpreter while the test keeps the fake.

@@ -230,3 +230,52 @@ TEST(Yuv2Rgb, MatchesTheDoubleFormulaForEverySample) {
         }
       }
 }
+
+TEST(ConvertAndOrient, GivesTheConvertedPictureTurnedForEveryAngleAndLayout) {
+  const TargetPlatform before = PlatformQuery::current();
+  PlatformQuery::setCurrent(TargetPlatform::Android);
+  struct Row {
+    int w, h, pixelStride, lumaStride, chromaStride;
+  };
+  for (const Row& r : {Row{10, 6, 1, 0, 0}, Row{7, 5, 2, 9, 12}, Row{33, 70, 2, 40, 40}, Row{1, 1, 1, 0, 0},
+                       Row{64, 31, 1, 64, 32}}) {
+    const CameraFrame f = makeYuvFrame(r.w, r.h, r.pixelStride, r.lumaStride, r.chromaStride);
+    for (int degrees : {0, 90, 180, 270, 45, -90, 450}) {
+      SCOPED_TRACE(::testing::Message() << r.w << "x" << r.h << " at " << degrees);
+      CameraDescription camera;
+      camera.sensorOrientation = degrees;
+      const auto fused = ImageUtils::convertAndOrient(f, camera);
+      const auto converted = ImageUtils::convertCameraImage(f);
+      ASSERT_TRUE(fused && converted);
+      EXPECT_EQ(*fused, ImageUtils::orientForPlatform(*converted, camera));
+    }
+  }
+  CameraFrame shortFrame = makeYuvFrame(8, 8, 1);
+  shortFrame.planes[0].bytes.chop(1);
+  CameraDescription camera;
+  camera.sensorOrientation = 90;
+  EXPECT_FALSE(ImageUtils::convertAndOrient(shortFrame, camera));
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  const CameraFrame f = makeYuvFrame(6, 4, 1);
+  EXPECT_EQ(*ImageUtils::convertAndOrient(f, camera), *ImageUtils::convertCameraImage(f));
+  PlatformQuery::setCurrent(before);
+}
+
+TEST(SampleNearestRgb, EqualsResizingThenReadingThroughTheTable) {
+  QImage src(37, 23, QImage::Format_RGBA8888);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x) src.setPixelColor(x, y, QColor((x * 7) % 256, (y * 11) % 256, (x * y) % 256));
+  float table[256];
+  for (int v = 0; v < 256; ++v) table[v] = static_cast<float>(v) * 0.5f - 3.0f;
+  for (const QSize size : {QSize(16, 16), QSize(37, 23), QSize(80, 5), QSize(1, 1)}) {
+    std::vector<float> got(static_cast<size_t>(size.width()) * size.height() * 3);
+    ImageUtils::sampleNearestRgb(src, size, table, got.data());
+    const QImage resized = ImageUtils::resizeNearest(src, size);
+    size_t i = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const uchar* p = resized.constScanLine(y) + 4 * x;
+        for (int c = 0; c < 3; ++c, ++i) ASSERT_EQ(got[i], table[p[c]]) << size.width() << "x" << size.height();
+      }
+  }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "utils/sdk_config.h"
 #include "utils/validation_classes.h"
 
 using namespace vision;
@@ -43,4 +44,52 @@ TEST(FaceMessages, SharedTextsAndNames) {
                          "NO_FACE_RIGHT", "NO_FACE_LEFT", "MISS_TRACKING_FACE", "DEEPFAKE", "CLOSE_EYES"};
   for (int i = 0; i < 15; ++i) EXPECT_EQ(FaceValidationClassExt::name(F(i)), QLatin1String(names[i]));
   EXPECT_EQ(FaceValidationClassExt::toString(F::SMALL_FACE), QStringLiteral("FaceValidationClass.SMALL_FACE"));
+}
+
+TEST(FaceMessages, EveryValueHasItsThreeTexts) {
+  using F = FaceValidationClass;
+  struct Row {
+    F value;
+    const char* name;
+    QString en, vn;
+  };
+  const QString obstructedEn = QStringLiteral("Make sure your face is unobstructed");
+  const QString obstructedVn = QStringLiteral("Đảm bảo khuôn mặt không bị che khuất ");
+  const Row rows[] = {
+      {F::VALID, "VALID", QStringLiteral("Valid Face"), QStringLiteral("Khuôn mặt hợp lệ")},
+      {F::HAND, "HAND", obstructedEn, obstructedVn},
+      {F::MASK, "MASK", obstructedEn, obstructedVn},
+      {F::SUNGLASSES, "SUNGLASSES", obstructedEn, obstructedVn},
+      {F::COVER, "COVER", obstructedEn, obstructedVn},
+      {F::NO_FACE, "NO_FACE", QStringLiteral("No face detected"), QStringLiteral("Không xác định được khuôn mặt")},
+      {F::SMALL_FACE, "SMALL_FACE", QStringLiteral("Please move your face closer to the oval"),
+       QStringLiteral("Đưa mặt lại gần khung chụp")},
+      {F::BIG_FACE, "BIG_FACE", QStringLiteral("Please move your face further from the oval"),
+       QStringLiteral("Đưa mặt ra xa khung chụp")},
+      {F::TWO_FACE, "TWO_FACE", QStringLiteral("Make sure there is only 1 face in the frame"),
+       QStringLiteral("Đảm bảo chỉ có 1 khuôn mặt trong khung hình")},
+      {F::NO_FACE_FRONT, "NO_FACE_FRONT", QStringLiteral("Keep your face traight"), QStringLiteral("Giữ thẳng khuôn mặt")},
+      {F::NO_FACE_RIGHT, "NO_FACE_RIGHT", QStringLiteral("Turn right"), QStringLiteral("Quay phải")},
+      {F::NO_FACE_LEFT, "NO_FACE_LEFT", QStringLiteral("Turn left"), QStringLiteral("Quay trái")},
+      {F::MISS_TRACKING_FACE, "MISS_TRACKING_FACE", QStringLiteral("Please keep your face within the oval"),
+       QStringLiteral("Giữ khuôn mặt trong khung chụp")},
+      {F::DEEPFAKE, "DEEPFAKE", QStringLiteral("Invalid Face"), QStringLiteral("Khuôn mặt không hợp lệ")},
+      {F::CLOSE_EYES, "CLOSE_EYES", QStringLiteral("Invalid Face"), QStringLiteral("Khuôn mặt không hợp lệ")},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(FaceValidationClassExt::name(r.value), QLatin1String(r.name));
+    EXPECT_EQ(FaceValidationClassExt::enMessage(r.value), r.en);
+    EXPECT_EQ(FaceValidationClassExt::vnMessage(r.value), r.vn);
+    EXPECT_EQ(FaceValidationClassExt::toString(r.value), QStringLiteral("FaceValidationClass.") + QLatin1String(r.name));
+  }
+}
+
+TEST(EnumerationTexts, EnumerationNameAPointAndTheValueName) {
+  EXPECT_EQ(toString(ValidationStep::CARDFRONT), QStringLiteral("ValidationStep.CARDFRONT"));
+  EXPECT_EQ(toString(ValidationStep::CARDBACK), QStringLiteral("ValidationStep.CARDBACK"));
+  EXPECT_EQ(CardValidationClassExt::toString(CardValidationClass::valid_PASSPORT),
+            QStringLiteral("CardValidationClass.valid_PASSPORT"));
+  EXPECT_EQ(CardValidationClassExt::toString(CardValidationClass::invalid_SIDE),
+            QStringLiteral("CardValidationClass.invalid_SIDE"));
 }

@@ -5,17 +5,11 @@
 namespace vision {
 
 std::vector<float> classifierInput(const QImage& image, int height, int width) {
-  const QImage resized = ImageUtils::resizeNearest(image, QSize(width, height));
   std::vector<float> input(static_cast<size_t>(width) * height * 3);
-  float* out = input.data();
-  for (int y = 0; y < height; ++y) {
-    const uchar* row = resized.constScanLine(y);
-    for (int x = 0; x < width; ++x) {
-      *out++ = row[4 * x];
-      *out++ = row[4 * x + 1];
-      *out++ = row[4 * x + 2];
-    }
-  }
+  if (image.isNull() || width <= 0 || height <= 0) return input;
+  float table[256];
+  for (int v = 0; v < 256; ++v) table[v] = static_cast<float>(v);
+  ImageUtils::sampleNearestRgb(image, QSize(width, height), table, input.data());
   return input;
 }
 

@@ -27,20 +27,12 @@ void Detector::loadModel(nnrt::Interpreter* interpreter) {
 }
 
 std::vector<float> Detector::getProcessedImage(const QImage& image, int inputHeight, int inputWidth) {
-  const QImage resized = ImageUtils::resizeNearest(image, QSize(inputWidth, inputHeight));
   std::vector<float> input(static_cast<size_t>(inputWidth) * inputHeight * 3);
+  if (image.isNull() || inputWidth <= 0 || inputHeight <= 0) return input;
   // The normalisation as a table: 256 values instead of a division per channel.
   float table[256];
   for (int v = 0; v < 256; ++v) table[v] = static_cast<float>((v - mean_) / std_);
-  float* out = input.data();
-  for (int y = 0; y < inputHeight; ++y) {
-    const uchar* row = resized.constScanLine(y);
-    for (int x = 0; x < inputWidth; ++x) {
-      *out++ = table[row[4 * x]];
-      *out++ = table[row[4 * x + 1]];
-      *out++ = table[row[4 * x + 2]];
-    }
-  }
+  ImageUtils::sampleNearestRgb(image, QSize(inputWidth, inputHeight), table, input.data());
   return input;
 }
 

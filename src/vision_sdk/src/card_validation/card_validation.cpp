@@ -24,13 +24,12 @@ void CardValidation::reportNothing() {
 }
 
 void CardValidation::detect(const CameraFrame& frame) {
-  std::optional<QImage> picture = ImageUtils::convertCameraImage(frame);
-  if (!picture) {
+  std::optional<QImage> oriented = ImageUtils::convertAndOrient(frame, _sdkConfig->camera);
+  if (!oriented) {
     reportNothing();
     return;
   }
-  const QImage oriented = ImageUtils::orientForPlatform(*picture, _sdkConfig->camera);
-  detectImage(ImageUtils::cropImage(oriented, *_sdkConfig));
+  detectImage(ImageUtils::cropImage(*oriented, *_sdkConfig));
 }
 
 std::optional<QImage> CardValidation::decodeJpeg(const QByteArray& bytes, QString* error) {

@@ -69,6 +69,67 @@ __attribute__((target("avx512f"))) void pointwiseTile(const ResidualBlock& b, co
   }
 }
 
+// Depthwise 3x3 of Q neighbouring pixels starting at column c, all with both neighbours inside
+// the row; Q independent sums hide the latency of the multiply-adds.
+template <int NV, int Q>
+__attribute__((target("avx512f"))) void depthwiseTile(const ResidualBlock& b, const float* const* rows, size_t c,
+                                                      float* d, __mmask16 tail) {
+  const size_t C = b.channels, CP = b.paddedChannels;
+  __m512 acc[Q][NV];
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) {
+    const __m512 bias = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
+#pragma GCC unroll 8
+    for (int q = 0; q < Q; ++q) acc[q][v] = bias;
+  }
+#pragma GCC unroll 3
+  for (int dy = 0; dy < 3; ++dy) {
+    const float* row = rows[dy] + (c - 1) * C;
+#pragma GCC unroll 3
+    for (int dx = 0; dx < 3; ++dx) {
+      const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3 + dx) * CP;
+      __m512 wv[NV];
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) wv[v] = _mm512_loadu_ps(w + v * kLanes);
+#pragma GCC unroll 8
+      for (int q = 0; q < Q; ++q) {
+        const float* p = row + static_cast<size_t>(q + dx) * C;
+#pragma GCC unroll 8
+        for (int v = 0; v < NV; ++v)
+          acc[q][v] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(laneMask<NV>(v, tail), p + v * kLanes), wv[v], acc[q][v]);
+      }
+    }
+  }
+#pragma GCC unroll 8
+  for (int q = 0; q < Q; ++q)
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) _mm512_storeu_ps(d + (c + q) * CP + v * kLanes, acc[q][v]);
+}
+
+// One pixel of the depthwise part, for the first and last columns.
+template <int NV>
+__attribute__((target("avx512f"))) void depthwiseEdge(const ResidualBlock& b, const float* const* rows, size_t c,
+                                                      float* d, __mmask16 tail) {
+  const size_t W = b.width, C = b.channels, CP = b.paddedChannels;
+  __m512 acc[NV];
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) acc[v] = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
+  for (int dy = 0; dy < 3; ++dy) {
+    for (int dx = 0; dx < 3; ++dx) {
+      const long cc = static_cast<long>(c) + dx - 1;
+      if (cc < 0 || cc >= static_cast<long>(W)) continue;
+      const float* p = rows[dy] + static_cast<size_t>(cc) * C;
+      const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3 + dx) * CP;
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v)
+        acc[v] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(laneMask<NV>(v, tail), p + v * kLanes),
+                                 _mm512_loadu_ps(w + v * kLanes), acc[v]);
+    }
+  }
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) _mm512_storeu_ps(d + c * CP + v * kLanes, acc[v]);
+}
+
 template <int NV>
 __attribute__((target("avx512f"))) void runBlock(ResidualBlock& b, const float* x, float* y) {
   const size_t H = b.height, W = b.width, C = b.channels, CP = b.paddedChannels;
@@ -81,31 +142,19 @@ __attribute__((target("avx512f"))) void runBlock(ResidualBlock& b, const float* 
     const float* xs = x + n * H * rowFloats;
     float* ys = y + n * H * rowFloats;
     for (size_t r = 0; r < H; ++r) {
+      // Rows above and below the picture read the zero row: the padding.
       const float* rows[3];
       for (int dy = 0; dy < 3; ++dy) {
         const long rr = static_cast<long>(r) + dy - 1;
-        rows[dy] = rr >= 0 && rr < static_cast<long>(H) ? xs + static_cast<size_t>(rr) * rowFloats : nullptr;
+        rows[dy] = rr >= 0 && rr < static_cast<long>(H) ? xs + static_cast<size_t>(rr) * rowFloats : b.zeros.data();
       }
-      // Depthwise 3x3, zero padding of one pixel, into the row buffer.
-      for (size_t c = 0; c < W; ++c) {
-        __m512 acc[NV];
-#pragma GCC unroll 8
-        for (int v = 0; v < NV; ++v) acc[v] = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
-        for (int dy = 0; dy < 3; ++dy) {
-          if (!rows[dy]) continue;
-          for (int dx = 0; dx < 3; ++dx) {
-            const long cc = static_cast<long>(c) + dx - 1;
-            if (cc < 0 || cc >= static_cast<long>(W)) continue;
-            const float* p = rows[dy] + static_cast<size_t>(cc) * C;
-            const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3 + dx) * CP;
-#pragma GCC unroll 8
-            for (int v = 0; v < NV; ++v)
-              acc[v] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(laneMask<NV>(v, tail), p + v * kLanes),
-                                       _mm512_loadu_ps(w + v * kLanes), acc[v]);
-          }
-        }
-#pragma GCC unroll 8
-        for (int v = 0; v < NV; ++v) _mm512_storeu_ps(d + c * CP + v * kLanes, acc[v]);
+      // Depthwise 3x3 into the row buffer.
+      depthwiseEdge<NV>(b, rows, 0, d, tail);
+      if (W > 1) {
+        size_t c = 1;
+        for (; c + P < W; c += P) depthwiseTile<NV, P>(b, rows, c, d, tail);
+        for (; c + 1 < W; ++c) depthwiseTile<NV, 1>(b, rows, c, d, tail);
+        depthwiseEdge<NV>(b, rows, W - 1, d, tail);
       }
       // Pointwise, residual and clamp, straight into the output row.
       const float* xr = xs + r * rowFloats;
@@ -193,6 +242,7 @@ size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& 
   b.pwBias.assign(CP, 0.0f);
   if (pw.bias >= 0) std::copy_n(g.tensors[static_cast<size_t>(pw.bias)].floats.begin(), C, b.pwBias.begin());
   b.row.assign(b.width * CP, 0.0f);
+  b.zeros.assign(b.width * C, 0.0f);
   return count;
 }
 

@@ -20,6 +20,7 @@ struct ResidualBlock {
   std::vector<float> pwBias;     // [paddedChannels]
   float outMin = -INFINITY, outMax = INFINITY;
   std::vector<float> row;        // one row of the depthwise result
+  std::vector<float> zeros;      // one row of input padding
 };
 
 // Whether this processor runs the hand block; otherwise the engine keeps these operators.

@@ -37,12 +37,12 @@ void DetectIsolate::entryPoint(UiSendPort<Port> handshake, Port inbox) {
 DetectReply DetectIsolate::analyse(const IsolateData& request) {
   DetectReply reply;
   Detector detector(nnrt::Interpreter::fromNativeHandle(request.interpreterAddress));
-  std::optional<QImage> converted = ImageUtils::convertCameraImage(request.frame);
+  std::optional<QImage> converted = ImageUtils::convertAndOrient(request.frame, request.sdkConfig.camera);
   if (!converted) {
     reply.ok = false;
     return reply;
   }
-  const QImage picture = ImageUtils::orientForPlatform(*converted, request.sdkConfig.camera);
+  const QImage picture = *converted;
   QString error;
   std::optional<std::vector<Detection>> frameFaces = detector.predict(picture, &error);
   const QImage crop = ImageUtils::cropImage(picture, request.sdkConfig);

@@ -12,8 +12,6 @@ long long nearestInt(double v) { return std::llround(v); }
 
 namespace {
 
-int clampByte(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 255)); }
-
 uint32_t packRgba(int r, int g, int b, int a) {
   return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(g) << 8) |
          static_cast<uint32_t>(r);
@@ -30,23 +28,24 @@ qsizetype neededBytes(int stride, int rows, int lastRowBytes) {
 
 // The products are multiples of 1/1024 and 1/131072 well inside double precision, so the
 // formulas' double sums are exact: the same values in integers, rounded half away from zero.
-int roundedShift(long long t, int shift) {
-  const long long half = 1LL << (shift - 1);
-  return static_cast<int>(t >= 0 ? (t + half) >> shift : -((-t + half) >> shift));
+// A negative sum clamps to 0 whichever way it rounds, so a floor shift of t + half is enough;
+// every term fits 32 bits.
+inline int clampedShift(int32_t t, int shift) {
+  return std::clamp((t + (int32_t{1} << (shift - 1))) >> shift, 0, 255);
 }
 
 // Chroma terms of one 2 x 2 block, scaled as the formulas' denominators.
 struct ChromaTerms {
-  long long r, g, b;
+  int32_t r, g, b;
 };
 inline ChromaTerms chromaTerms(int u, int v) {
-  return {v * 1436LL - 179 * 1024LL, 135 * 131072LL - u * 46549LL - v * 93604LL, u * 1814LL - 227 * 1024LL};
+  return {v * 1436 - 179 * 1024, 135 * 131072 - u * 46549 - v * 93604, u * 1814 - 227 * 1024};
 }
 inline uint32_t yuvPixel(int y, const ChromaTerms& c) {
-  const int r = roundedShift(y * 1024LL + c.r, 10);
-  const int g = roundedShift(y * 131072LL + c.g, 17);
-  const int b = roundedShift(y * 1024LL + c.b, 10);
-  return packRgba(clampByte(r), clampByte(g), clampByte(b), 255);
+  const int r = clampedShift(y * 1024 + c.r, 10);
+  const int g = clampedShift(y * 131072 + c.g, 17);
+  const int b = clampedShift(y * 1024 + c.b, 10);
+  return packRgba(r, g, b, 255);
 }
 inline uint32_t yuvPixel(int y, int u, int v) { return yuvPixel(y, chromaTerms(u, v)); }
 
@@ -62,7 +61,36 @@ std::optional<QImage> ImageUtils::convertCameraImage(const CameraFrame& frame) {
   }
 }
 
-std::optional<QImage> ImageUtils::convertYUV420ToImage(const CameraFrame& frame) {
+namespace {
+
+// Where the planes of a YUV 4:2:0 frame are, once their sizes have been checked.
+struct YuvLayout {
+  int w = 0, h = 0;
+  const uint8_t* luma = nullptr;
+  const uint8_t* us = nullptr;
+  const uint8_t* vs = nullptr;
+  int lumaStride = 0, chromaStride = 0, pixelStride = 0;
+
+  void convertRow(int y, uint32_t* out) const {
+    const uint8_t* lumaRow = luma + static_cast<qsizetype>(y) * lumaStride;
+    const qsizetype chromaRow = static_cast<qsizetype>(chromaStride) * (y / 2);
+    const uint8_t* uRow = us + chromaRow;
+    const uint8_t* vRow = vs + chromaRow;
+    const int pairs = w / 2;
+    for (int i = 0; i < pairs; ++i) {
+      const qsizetype c = static_cast<qsizetype>(pixelStride) * i;
+      const ChromaTerms terms = chromaTerms(uRow[c], vRow[c]);
+      out[2 * i] = yuvPixel(lumaRow[2 * i], terms);
+      out[2 * i + 1] = yuvPixel(lumaRow[2 * i + 1], terms);
+    }
+    if (w % 2) {
+      const qsizetype c = static_cast<qsizetype>(pixelStride) * pairs;
+      out[w - 1] = yuvPixel(lumaRow[w - 1], chromaTerms(uRow[c], vRow[c]));
+    }
+  }
+};
+
+std::optional<YuvLayout> yuvLayout(const CameraFrame& frame) {
   const int w = frame.width;
   const int h = frame.height;
   if (w <= 0 || h <= 0 || frame.planes.size() < 3 || !frame.planes[1].bytesPerPixel) return std::nullopt;
@@ -81,23 +109,80 @@ std::optional<QImage> ImageUtils::convertYUV420ToImage(const CameraFrame& frame)
       uPlane.bytes.size() < neededBytes(chromaStride, chromaRows, lastChroma) ||
       vPlane.bytes.size() < neededBytes(chromaStride, chromaRows, lastChroma))
     return std::nullopt;
+  YuvLayout l;
+  l.w = w;
+  l.h = h;
+  l.luma = reinterpret_cast<const uint8_t*>(yPlane.bytes.constData());
+  l.us = reinterpret_cast<const uint8_t*>(uPlane.bytes.constData());
+  l.vs = reinterpret_cast<const uint8_t*>(vPlane.bytes.constData());
+  l.lumaStride = lumaStride;
+  l.chromaStride = chromaStride;
+  l.pixelStride = pixelStride;
+  return l;
+}
 
-  QImage image(w, h, QImage::Format_RGBA8888);
-  const auto* luma = reinterpret_cast<const uint8_t*>(yPlane.bytes.constData());
-  const auto* us = reinterpret_cast<const uint8_t*>(uPlane.bytes.constData());
-  const auto* vs = reinterpret_cast<const uint8_t*>(vPlane.bytes.constData());
-  for (int y = 0; y < h; ++y) {
-    auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    const uint8_t* lumaRow = luma + static_cast<qsizetype>(y) * lumaStride;
-    const qsizetype chromaRow = static_cast<qsizetype>(chromaStride) * (y / 2);
-    for (int x = 0; x < w; x += 2) {
-      const qsizetype c = chromaRow + static_cast<qsizetype>(pixelStride) * (x / 2);
-      const ChromaTerms terms = chromaTerms(us[c], vs[c]);
-      out[x] = yuvPixel(lumaRow[x], terms);
-      if (x + 1 < w) out[x + 1] = yuvPixel(lumaRow[x + 1], terms);
+int quarterTurns(int degrees) {
+  const int turns = ((degrees % 360) + 360) % 360;
+  return turns % 90 == 0 ? turns / 90 : 0;
+}
+
+// Writes rows [y0, y0 + rows) of a w x h picture, turned clockwise, into `out`; in tiles, so
+// that the column-wise writes stay in cache.
+void rotateRows(const uchar* src, qsizetype srcStride, int w, int h, int y0, int rows, int turns, QImage& out) {
+  uchar* bits = out.bits();
+  const qsizetype stride = out.bytesPerLine();
+  constexpr int kTile = 32;
+  for (int ty = 0; ty < rows; ty += kTile) {
+    for (int tx = 0; tx < w; tx += kTile) {
+      const int yEnd = std::min(ty + kTile, rows);
+      const int xEnd = std::min(tx + kTile, w);
+      for (int r = ty; r < yEnd; ++r) {
+        const auto* row = reinterpret_cast<const uint32_t*>(src + r * srcStride);
+        const int y = y0 + r;
+        if (turns == 1) {
+          for (int x = tx; x < xEnd; ++x) reinterpret_cast<uint32_t*>(bits + x * stride)[h - 1 - y] = row[x];
+        } else if (turns == 2) {
+          auto* dst = reinterpret_cast<uint32_t*>(bits + (h - 1 - y) * stride);
+          for (int x = tx; x < xEnd; ++x) dst[w - 1 - x] = row[x];
+        } else {
+          for (int x = tx; x < xEnd; ++x) reinterpret_cast<uint32_t*>(bits + (w - 1 - x) * stride)[y] = row[x];
+        }
+      }
     }
   }
+}
+
+}  // namespace
+
+std::optional<QImage> ImageUtils::convertYUV420ToImage(const CameraFrame& frame) {
+  const std::optional<YuvLayout> l = yuvLayout(frame);
+  if (!l) return std::nullopt;
+  QImage image(l->w, l->h, QImage::Format_RGBA8888);
+  for (int y = 0; y < l->h; ++y) l->convertRow(y, reinterpret_cast<uint32_t*>(image.scanLine(y)));
   return image;
+}
+
+std::optional<QImage> ImageUtils::convertAndOrient(const CameraFrame& frame, const CameraDescription& camera) {
+  const int turns = PlatformQuery::isAndroid() ? quarterTurns(camera.sensorOrientation) : 0;
+  if (frame.format != ImageFormatGroup::Yuv420 || turns == 0) {
+    std::optional<QImage> picture = convertCameraImage(frame);
+    if (!picture) return std::nullopt;
+    return orientForPlatform(*picture, camera);
+  }
+  const std::optional<YuvLayout> l = yuvLayout(frame);
+  if (!l) return std::nullopt;
+  // Strips of rows are converted into a buffer that stays in cache, then turned into place.
+  constexpr int kStrip = 32;
+  const bool swap = turns != 2;
+  QImage out(swap ? l->h : l->w, swap ? l->w : l->h, QImage::Format_RGBA8888);
+  std::vector<uint32_t> strip(static_cast<size_t>(l->w) * kStrip);
+  for (int y0 = 0; y0 < l->h; y0 += kStrip) {
+    const int rows = std::min(kStrip, l->h - y0);
+    for (int r = 0; r < rows; ++r) l->convertRow(y0 + r, strip.data() + static_cast<size_t>(r) * l->w);
+    rotateRows(reinterpret_cast<const uchar*>(strip.data()), static_cast<qsizetype>(l->w) * 4, l->w, l->h, y0, rows,
+               turns, out);
+  }
+  return out;
 }
 
 std::optional<QImage> ImageUtils::convertBGRA8888ToImage(const CameraFrame& frame) {
@@ -129,40 +214,14 @@ QImage ImageUtils::toRgba(const QImage& image) {
 }
 
 QImage ImageUtils::rotateClockwise(const QImage& source, int degrees) {
-  const int turns = ((degrees % 360) + 360) % 360;
-  if (source.isNull() || turns == 0 || turns % 90 != 0) return source;
+  const int turns = quarterTurns(degrees);
+  if (source.isNull() || turns == 0) return source;
   const QImage src = toRgba(source);
   const int w = src.width();
   const int h = src.height();
-  const bool swap = turns != 180;
+  const bool swap = turns != 2;
   QImage out(swap ? h : w, swap ? w : h, QImage::Format_RGBA8888);
-  uchar* bits = out.bits();
-  const qsizetype stride = out.bytesPerLine();
-  // In tiles, so that the column-wise writes stay in cache.
-  constexpr int kTile = 32;
-  for (int ty = 0; ty < h; ty += kTile) {
-    for (int tx = 0; tx < w; tx += kTile) {
-      const int yEnd = std::min(ty + kTile, h);
-      const int xEnd = std::min(tx + kTile, w);
-      for (int y = ty; y < yEnd; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
-        for (int x = tx; x < xEnd; ++x) {
-          int dx, dy;
-          if (turns == 90) {
-            dx = h - 1 - y;
-            dy = x;
-          } else if (turns == 180) {
-            dx = w - 1 - x;
-            dy = h - 1 - y;
-          } else {
-            dx = y;
-            dy = w - 1 - x;
-          }
-          reinterpret_cast<uint32_t*>(bits + dy * stride)[dx] = row[x];
-        }
-      }
-    }
-  }
+  rotateRows(src.constBits(), src.bytesPerLine(), w, h, 0, h, turns, out);
   return out;
 }
 
@@ -247,6 +306,25 @@ QImage ImageUtils::resizeNearest(const QImage& source, const QSize& size) {
     for (int x = 0; x < nw; ++x) dst[x] = row[columns[x]];
   }
   return out;
+}
+
+void ImageUtils::sampleNearestRgb(const QImage& source, const QSize& size, const float* table, float* out) {
+  const QImage src = toRgba(source);
+  const long long W = src.width();
+  const long long H = src.height();
+  const int nw = size.width();
+  const int nh = size.height();
+  std::vector<int> columns(nw);
+  for (int x = 0; x < nw; ++x) columns[x] = static_cast<int>(x * W / nw);
+  for (int y = 0; y < nh; ++y) {
+    const uchar* row = src.constScanLine(static_cast<int>(y * H / nh));
+    for (int x = 0; x < nw; ++x) {
+      const uchar* p = row + 4 * columns[x];
+      *out++ = table[p[0]];
+      *out++ = table[p[1]];
+      *out++ = table[p[2]];
+    }
+  }
 }
 
 QImage ImageUtils::resize(const QImage& image) {

@@ -20,6 +20,9 @@ class ImageUtils {
   static std::optional<QImage> convertYUV420ToImage(const CameraFrame& frame);
   static std::optional<QImage> convertBGRA8888ToImage(const CameraFrame& frame);
 
+  // convertCameraImage then orientForPlatform in one pass, without the unturned picture.
+  static std::optional<QImage> convertAndOrient(const CameraFrame& frame, const CameraDescription& camera);
+
   // One RGBA pixel, packed as described above.
   static uint32_t yuv2rgb(int y, int u, int v);
 
@@ -42,6 +45,10 @@ class ImageUtils {
 
   // Exact nearest-neighbour: destination (x, y) takes source (x * W / newW, y * H / newH).
   static QImage resizeNearest(const QImage& image, const QSize& size);
+
+  // resizeNearest to `size`, then R, G, B of each pixel through `table` (256 values) into `out`
+  // (size.width() * size.height() * 3 floats), without the resized picture. `source` must not be null.
+  static void sampleNearestRgb(const QImage& source, const QSize& size, const float* table, float* out);
 
   // Any picture in the SDK's pixel layout.
   static QImage toRgba(const QImage& image);
