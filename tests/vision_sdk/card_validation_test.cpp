@@ -208,10 +208,20 @@ TEST_F(CardValidationTest, AnUnreadableOrNonJpegFileEndsWithAnErrorAndNoCallback
   QTemporaryDir dir;
   const QString png = dir.filePath(QStringLiteral("card.png"));
   ASSERT_TRUE(gradient(30, 30).save(png, "PNG"));
+  const QString pngNamedJpeg = dir.filePath(QStringLiteral("png.jpg"));
+  ASSERT_TRUE(QFile::copy(png, pngNamedJpeg));
+  // A GIF of two 1 x 1 frames: a multi-frame file, whatever its name says.
+  const QByteArray frame("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+  const QByteArray gif = QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF", 19) + frame + frame + "\x3B";
+  const QString twoFrames = dir.filePath(QStringLiteral("frames.jpg"));
+  QFile gifFile(twoFrames);
+  ASSERT_TRUE(gifFile.open(QIODevice::WriteOnly));
+  gifFile.write(gif);
+  gifFile.close();
   Recorder recorder;
   CardValidation validation(config(ValidationStep::CARDFRONT), &recorder);
   settle();
-  for (const QString& path : {dir.filePath(QStringLiteral("missing.jpg")), png}) {
+  for (const QString& path : {dir.filePath(QStringLiteral("missing.jpg")), png, pngNamedJpeg, twoFrames}) {
     SCOPED_TRACE(path.toStdString());
     QString error;
     bool finished = false;

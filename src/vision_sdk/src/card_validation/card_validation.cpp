@@ -38,6 +38,8 @@ std::optional<QImage> CardValidation::decodeJpeg(const QByteArray& bytes, QStrin
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "jpeg");
   reader.setDecideFormatFromContent(false);
+  // Without this a file the JPEG decoder refuses is handed to any other decoder (GIF, ...).
+  reader.setAutoDetectImageFormat(false);
   reader.setAutoTransform(true);
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
