@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "api_models/model_reading.h"
 #include "apis/models/response/capture_back_response_model.h"
 #include "apis/models/response/capture_front_response_model.h"
@@ -22,6 +25,29 @@ TEST(CaptureFrontResponseModel, KeepsTheSixMembersAndChecksTheRest) {
   EXPECT_EQ(full.data.address, "Hà Nội");
   EXPECT_EQ(json_reader::dumpCompact(full.toJson().at("data")),
             R"({"pid":"001","name":"NGUYỄN VĂN A","dob":"01/01/1990","doe":"01/01/2030","address":"Hà Nội","message":"ok"})");
+}
+
+// Every further key of the front payload is verified though not kept: its own kind passes,
+// null passes, any other kind fails the whole answer.
+TEST(CaptureFrontResponseModel, EachVerifiedKeyRefusesOtherKinds) {
+  const std::vector<std::string> textKeys = {
+      "croppedImage", "home", "nationality", "phone", "requestId", "residentialDistrict", "residentialDistrictCode",
+      "residentialProvince", "residentialProvinceCode", "residentialStreet", "residentialWard", "residentialWardCode",
+      "sessionId", "sex", "type", "typeNew"};
+  auto body = [](const std::string& key, const std::string& value) {
+    return QByteArray::fromStdString(R"({"status":"SUCCESS","data":{")" + key + "\":" + value + "}}");
+  };
+  for (const std::string& key : textKeys) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(reads<CaptureFrontResponseModel>(body(key, "\"x\"")));
+    EXPECT_TRUE(reads<CaptureFrontResponseModel>(body(key, "null")));
+    for (const char* other : {"1", "1.5", "true", "{}", "[]"}) EXPECT_FALSE(reads<CaptureFrontResponseModel>(body(key, other))) << other;
+  }
+  EXPECT_TRUE(reads<CaptureFrontResponseModel>(body("code", "7")));
+  EXPECT_TRUE(reads<CaptureFrontResponseModel>(body("code", "null")));
+  for (const char* other : {"\"7\"", "7.5", "false", "{}", "[]"}) EXPECT_FALSE(reads<CaptureFrontResponseModel>(body("code", other))) << other;
+  // Keys outside the list are not verified.
+  EXPECT_TRUE(reads<CaptureFrontResponseModel>(body("ocrScore", "{}")));
 }
 
 TEST(CaptureBackResponseModel, KeepsCodeAndDefaultsAMissingPayload) {

@@ -118,6 +118,26 @@ TEST_F(ApiHelperTest, PathBeginningWithSlashKeepsBothSlashesOnTheWire) {
   EXPECT_EQ(last().target, "//user-api/static/province/find-all?hasBranch=true");
 }
 
+// A base URL may carry a path of its own; the joined text still reaches the wire unchanged.
+TEST_F(ApiHelperTest, JoinedTextReachesTheWireUnchangedUnderABasePath) {
+  const QString root = s(backend->baseUrl());
+  struct Case {
+    const char* base;
+    const char* path;
+    const char* target;
+  };
+  for (const Case& c : {Case{"ekyc/", "/user-api/lead-auth/public/api/confirmOTP", "/ekyc//user-api/lead-auth/public/api/confirmOTP"},
+                        Case{"ekyc/v2/", "user-api/lead-auth/public/api/register", "/ekyc/v2/user-api/lead-auth/public/api/register"},
+                        Case{"", "//user-api/lead-auth/public/api/confirmOTP", "///user-api/lead-auth/public/api/confirmOTP"},
+                        Case{"a//b/", "/x", "/a//b//x"}}) {
+    SCOPED_TRACE(c.target);
+    useBaseUrl(root + c.base);
+    backend->clearRequests();
+    post(QString::fromLatin1(c.path), QStringLiteral("{}"));
+    EXPECT_EQ(last().target, c.target);
+  }
+}
+
 TEST_F(ApiHelperTest, GetWithAppendHeadersReplacesInPlaceAndAppendsNew) {
   Outcome<Result<HttpAnswer>> out;
   ApiHelper().getWithAppendHeaders(screen.get(), {{"lang", "en"}, {"isNewAppCardCorvane", "true"}}, out.callback());

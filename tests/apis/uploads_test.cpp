@@ -110,6 +110,52 @@ TEST_F(UploadTest, PictureUploadTimeOutsGiveTheSharedTimeoutAnswer) {
   }
 }
 
+// Each upload limits its own phase: a slow phase that another limit governs is no time-out.
+TEST_F(UploadTest, EachUploadLimitsOnlyItsOwnPhase) {
+  storeToken();
+  AppConfig::Values v;
+  v.dravikUrl = s(backend->baseUrl());
+  v.dravikTokenKey = "sim-token-key";
+  v.dravikXCsrfToken = "sim-csrf-token";
+  AppConfig::instance().setConfig(v);
+  backend->setStallMs(500);
+  const int shortMs = 150, longMs = 5000;
+  enum class Kind { Picture, Video, Dravik };
+  struct Case {
+    const char* name;
+    Kind kind;
+    sim::Fault fault;
+    bool headersLimitShort;  // the other limit of the upload is short otherwise
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"pictureSlowHeadersBodyLimitShort", Kind::Picture, sim::Fault::StallBeforeHeaders, false, 200},
+      {"pictureSlowBodyBodyLimitShort", Kind::Picture, sim::Fault::StallMidBody, false, 408},
+      {"videoSlowBodyHeadersLimitShort", Kind::Video, sim::Fault::StallMidBody, true, 200},
+      {"videoSlowHeadersHeadersLimitShort", Kind::Video, sim::Fault::StallBeforeHeaders, true, 408},
+      {"dravikSlowBodyHeadersLimitShort", Kind::Dravik, sim::Fault::StallMidBody, true, 200},
+      {"dravikSlowHeadersHeadersLimitShort", Kind::Dravik, sim::Fault::StallBeforeHeaders, true, 408},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApiTimeouts t;
+    t.requestMs = shortMs;  // JSON limit is no upload's limit
+    t.pictureHeadersMs = t.videoHeadersMs = t.dravikHeadersMs = c.headersLimitShort ? shortMs : longMs;
+    t.pictureBodyMs = t.videoBodyMs = t.dravikBodyMs = c.headersLimitShort ? longMs : shortMs;
+    ApiTimeouts::setCurrent(t);
+    backend->clearFaults();
+    backend->setFault("*", c.fault, 1);
+    Outcome<Result<HttpAnswer>> out;
+    if (c.kind == Kind::Picture) ApiHelper().upload(screen.get(), kFront, picture, "front", out.callback());
+    if (c.kind == Kind::Video) ApiHelper().uploadVideo(video, out.callback());
+    if (c.kind == Kind::Dravik)
+      ApiDravikHelper().upload(screen.get(), ApiDravikHelper::cardFrontPath(), picture, "front", out.callback());
+    const Result<HttpAnswer>& r = out.wait();
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_EQ(r->statusCode, c.status);
+  }
+}
+
 TEST_F(UploadTest, PictureUploadFailuresAreErrors) {
   storeToken();
   backend->setFault(kFront, sim::Fault::DropConnection);

@@ -1,5 +1,8 @@
 #include "sim_test_support.h"
 
+#include <algorithm>
+#include <set>
+
 namespace simtest {
 namespace {
 
@@ -121,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"0912345639", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "3-9", ""},
                       NumberCase{"0912345641", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "4-1", ""},
                       NumberCase{"0912345642", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "4-2", ""},
+                      NumberCase{"0912345625", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "2-5", ""},
+                      NumberCase{"0912345645", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "4-5", ""},
+                      NumberCase{"0912345605", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "", ""},
+                      NumberCase{"0912345651", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "", ""},
                       NumberCase{"0912345650", "001092012341", "SUCCESS", "LEAD-01", "LEAD-00", "3-3", "SPECIAL"},
                       NumberCase{"0912345678", "001092012342", "SUCCESS", "LEAD-02", "LEAD-00", "", ""},
                       NumberCase{"0912345678", "001092012343", "SUCCESS", "LEAD-03", "", "1-1", ""},
@@ -193,6 +200,61 @@ TEST_F(SimFlowTest, SpecialNumberSearchFillsOnlyTheChosenLengthGroup) {
   }
   Json none = post("user-api/lead-auth/private/api/search/special-account", {{"range", "3-6"}, {"suffix", "000"}, {"isPhone", false}}, token);
   for (int len = 3; len <= 15; ++len) EXPECT_TRUE(none["data"]["vip" + std::to_string(len)].empty());
+}
+
+// A group never offers the same number twice, and every number ends with the typed tail,
+// including a tail as long as the numbers of a length.
+TEST_F(SimFlowTest, SpecialNumbersAreDistinctAndEndWithTheTail) {
+  const std::string token = tokenFor("0912345678", "001092012341");
+  struct Row {
+    std::string range, suffix;
+    int from, to;
+  };
+  for (const Row& row : {Row{"3-6", "", 3, 6}, Row{"3-6", "6", 3, 6}, Row{"3-6", "168", 3, 6}, Row{"3-6", "12345", 3, 6},
+                         Row{"7-9", "1234567", 7, 9}, Row{"10-12", "123456789012", 10, 12},
+                         Row{"13-15", "123456789012345", 13, 15}}) {
+    SCOPED_TRACE(row.range + " / " + row.suffix);
+    Json a = post("user-api/lead-auth/private/api/search/special-account",
+                  {{"range", row.range}, {"suffix", row.suffix}, {"isPhone", false}}, token);
+    if (row.suffix.empty()) {
+      EXPECT_EQ(a["status"], "FAIL");
+      continue;
+    }
+    ASSERT_EQ(a["status"], "SUCCESS");
+    for (int len = row.from; len <= row.to; ++len) {
+      const Json& list = a["data"]["vip" + std::to_string(len)];
+      std::set<std::string> seen;
+      for (const auto& item : list) {
+        const std::string account = item["account"];
+        EXPECT_EQ(account.size(), static_cast<std::size_t>(len));
+        EXPECT_EQ(account.substr(account.size() - std::min(account.size(), row.suffix.size())), row.suffix);
+        EXPECT_TRUE(seen.insert(account).second) << "repeated " << account;
+      }
+      const std::size_t expected = int(row.suffix.size()) > len ? 0 : int(row.suffix.size()) == len ? 1 : 3;
+      EXPECT_EQ(list.size(), expected) << "vip" << len;
+    }
+  }
+}
+
+// Values that the answers echo may come in any form; every answer stays a JSON answer.
+TEST_F(SimFlowTest, OddInputStillGetsJsonAnswers) {
+  const std::string token = tokenFor("0912345678", "001092012341");
+  int status = 0;
+  Json dao = get("user-api/lead-auth/private/api/daoInfo?daoNumber=%FF%FE", token, &status);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(dao["data"]["name"], "");
+  Json sel = post("user-api/lead-auth/private/api/select/special-account", {{"accountNumber", "6868668"}, {"isPhone", "yes"}},
+                  token, &status);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(sel["status"], "SUCCESS");
+  httplib::Headers dravik = {{"TokenKey", "sim-token-key"}, {"x-csrf-token", "sim-csrf-token"}, {"ChannelType", "Web"}};
+  httplib::MultipartFormDataItems parts = {{"image", "jpeg-bytes", "front.jpeg", "image/jpeg"}};
+  auto res = client().Post("/rest/v1/services/parse?parseType=LegalIdFront&faceIdType=%C3%28", dravik, parts);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  Json front = Json::parse(res->body, nullptr, false);
+  ASSERT_TRUE(front.is_object()) << res->body;
+  EXPECT_EQ(front["statusCode"], 0);
 }
 
 TEST_F(SimFlowTest, AccountSelectionAndStepFourAnswers) {

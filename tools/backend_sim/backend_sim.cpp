@@ -44,6 +44,9 @@ std::string endpointPath(const std::string& target) {
   return p;
 }
 
+// Answers echo request values (query parameters, body texts) that need not be UTF-8.
+std::string dumpAnswer(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 struct Reply {
   int status = 200;
   std::string contentType = kJson;
@@ -53,7 +56,7 @@ struct Reply {
 Reply jsonReply(const Json& j, int status = 200) {
   Reply r;
   r.status = status;
-  r.body = j.dump();
+  r.body = dumpAnswer(j);
   return r;
 }
 
@@ -174,7 +177,7 @@ void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& re
   Reply reply;
   reply.status = a.status;
   reply.contentType = a.contentType.empty() ? kJson : a.contentType;
-  reply.body = a.json ? a.json->dump() : a.body;
+  reply.body = a.json ? dumpAnswer(*a.json) : a.body;
   applyFault(fault, path, std::move(reply), res);
 }
 

@@ -262,7 +262,7 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
     if (account.empty()) return fail("ACC-02", "Vui lòng chọn số tài khoản");
     if (lastDigits(account, 3) == "999") return fail("ACC-03", "Số tài khoản đã có khách hàng khác lựa chọn, vui lòng chọn số khác");
     c.account = account;
-    c.accountIsPhone = body.value("isPhone", false);
+    c.accountIsPhone = body.is_object() && body.contains("isPhone") && body["isPhone"].is_boolean() && body["isPhone"].get<bool>();
     env["data"] = {{"id", 5000 + counter_}, {"accountNumber", account}, {"status", "HOLD"},
                    {"createdDate", "2024-05-20T09:15:00"}, {"updatedDate", "2024-05-20T09:15:00"}, {"alCode", "AL" + lastDigits(account, 4)}};
     return json(env);

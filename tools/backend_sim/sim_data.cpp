@@ -212,9 +212,12 @@ Json specialAccounts(const std::string& range, const std::string& suffix) {
   for (int len = 3; len <= 15; ++len) {
     Json items = Json::array();
     if (!none && len >= from && len <= to && static_cast<int>(suffix.size()) <= len) {
-      for (int i = 0; i < 3; ++i) {
-      static const char* patterns[] = {"6868686868686868", "3939393939393939", "8888888888888888"};
-      const std::string account = std::string(patterns[i]).substr(0, len - suffix.size()) + suffix;
+      // The patterns differ in their first digit, so the numbers differ unless the tail is the
+      // whole number: then there is just that one.
+      const int count = static_cast<int>(suffix.size()) == len ? 1 : 3;
+      for (int i = 0; i < count; ++i) {
+        static const char* patterns[] = {"6868686868686868", "3939393939393939", "8888888888888888"};
+        const std::string account = std::string(patterns[i]).substr(0, len - suffix.size()) + suffix;
         // Shorter numbers cost more; the digit count sets the fee tier.
         const long fee = 50000000L / len / (i + 1) / 1000 * 1000;
         items.push_back({{"account", account},
