@@ -30,6 +30,11 @@ QString colourName(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexRgb)
 
 QString bold(const QString& text) { return QStringLiteral("<b>") + text.toHtmlEscaped() + QStringLiteral("</b>"); }
 
+// Rich text would collapse the two blanks before the phone number of the long sentence.
+QString keepingBlanks(const QString& markup) {
+  return QStringLiteral("<span style=\"white-space:pre-wrap\">") + markup + QStringLiteral("</span>");
+}
+
 QLabel* label(const QString& family, qreal size, QWidget* parent) {
   auto* l = new QLabel(parent);
   l->setFont(Fonts::font(family, size));
@@ -187,7 +192,8 @@ void EKycOtp::mousePressEvent(QMouseEvent* event) {
 
 void EKycOtp::refresh() {
   const auto& answer = stepOne_.stepOneResponseModel();
-  sentence_->setText(sentenceFor(otpMode_, stepOne_.leadCode(), answer ? answer->data.phoneT24 : QString()));
+  sentence_->setText(
+      keepingBlanks(sentenceFor(otpMode_, stepOne_.leadCode(), answer ? answer->data.phoneT24 : QString())));
   codes_->setCode(otp_.otp());
   countdownLine_->setText(QStringLiteral("Mã OTP sẽ hết hạn sau<span style=\"color:%1\"> %2 </span>giây")
                               .arg(colourName(EKycPalette::kErrorRed))

@@ -141,9 +141,10 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
       .stepFourConfirmOtp(context.data(), lookupState<EKycStepOneNotifier>().sessionToConfirmed(), otp_,
                           [self, context](Result<FinishResponseModel> result) {
                             if (!self) return;
+                            // Kept whatever its status, also when the screen has gone meanwhile:
+                            // it is the outcome of the whole application.
+                            if (result.ok()) self->finishResponseModel_ = result.value();
                             if (result.ok() && context) {
-                              // Kept whatever its status: the success screen reads it.
-                              self->finishResponseModel_ = result.value();
                               if (result->status == kSuccess) {
                                 EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
                                 NavigatorHelper::pushNamed(context, QStringLiteral("/success_page"));

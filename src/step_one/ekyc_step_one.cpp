@@ -39,6 +39,8 @@ EKycStepOne::EKycStepOne(const std::vector<CameraDescription>& cameras, QWidget*
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Like a phone's scroll view: no bar that narrows the content; the wheel still scrolls.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("step_one_content"));
   content_->setAutoFillBackground(true);

@@ -68,6 +68,8 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Like a phone's scroll view: no bar that narrows the content; the wheel still scrolls.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   content_ = new QWidget(scroll);
   content_->setObjectName(QStringLiteral("step_two_content"));
   content_->installEventFilter(this);

@@ -99,7 +99,8 @@ TEST_F(Journey, DesktopHostScript) {
   EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("\"name\":\"/otp_step_one\""))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("\"method\":\"REGISTER_eKYC_OTP\""))) << out.toStdString();
-  for (const char* shot : {"1_step_one.png", "2_otp.png", "3_step_two.png"})
+  EXPECT_TRUE(out.contains(QStringLiteral("\"method\":\"REGISTER_ESODEP_NUMBER_INPUT\""))) << out.toStdString();
+  for (const char* shot : {"1_step_one.png", "2_otp.png", "3_step_two.png", "4_step_two_results.png", "5_fee_page.png"})
     EXPECT_TRUE(QFileInfo::exists(outDir + QLatin1Char('/') + QLatin1String(shot))) << shot;
 }
 

@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "components/ekyc_button_action_no_bg.h"
 
@@ -20,6 +21,13 @@ QString boxes(EKycOtp* screen) {
     shown += c.isEmpty() ? QStringLiteral("_") : c;
   }
   return shown;
+}
+
+// The text a person reads in a rich-text label, blanks as they are laid out.
+QString shownText(const QLabel* label) {
+  QTextDocument doc;
+  doc.setHtml(label->text());
+  return doc.toPlainText();
 }
 
 TEST(OtpSentence, ShortFormForNewCustomersAndStepFour) {
@@ -54,7 +62,7 @@ TEST_F(OtpScreen, TypingDeletingAndPastingDriveBoxesAndButton) {
   EKycOtp* s = open();
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->codeInput()->input()->hasFocus());
-  EXPECT_EQ(s->sentence()->text(),
+  EXPECT_EQ(shownText(s->sentence()),
             EKycOtp::sentenceFor(EKycOtp::kModeStepOne, "LEAD-01", stepOne().stepOneResponseModel()->data.phoneT24));
   saveScreenshot(root.get(), QStringLiteral("otp_step_one_empty"));
   typeCode(s, QStringLiteral("12345"));
@@ -83,7 +91,50 @@ TEST_F(OtpScreen, KnownCustomerSentenceNamesThePhoneInBold) {
   EKycOtp* s = open(QStringLiteral("001092012349"));
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->sentence()->text().contains(QStringLiteral("<b>")));
+  // Both blanks before the number stay on screen, and the sentence ends without a full stop.
+  const QString phone = stepOne().stepOneResponseModel()->data.phoneT24;
+  const QString shown = shownText(s->sentence());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Quý khách đã có thông tin đăng ký ở Saldrin với số điện thoại  ") + phone +
+                               QStringLiteral(" vui lòng nhập mã xác thực OTP được gửi về số điện thoại này. Số điện "
+                                              "thoại ") +
+                               phone + QStringLiteral(" sẽ được sử dụng")))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("vui lòng tới chi nhánh gần nhất để được hỗ trợ")));
   saveScreenshot(root.get(), QStringLiteral("otp_step_one_known_customer"));
+
+  // The final OTP names the number in the short sentence, also for a known customer.
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/otp_step_four"));
+  settle();
+  auto* four = pageAs<EKycOtp>();
+  ASSERT_NE(four, nullptr);
+  EXPECT_EQ(four->otpMode(), EKycOtp::kModeStepFour);
+  EXPECT_EQ(shownText(four->sentence()),
+            QStringLiteral("Mã OTP đã được gửi về số điện thoại ") + phone + QStringLiteral(" Vui lòng nhập để tiếp tục"));
+  saveScreenshot(root.get(), QStringLiteral("otp_step_four"));
+}
+
+TEST_F(OtpScreen, CaretGoesToTheEndWheneverTheInputGainsFocus) {
+  EKycOtp* s = open();
+  ASSERT_NE(s, nullptr);
+  QLineEdit* input = s->codeInput()->input();
+  typeCode(s, QStringLiteral("123"));
+  input->setCursorPosition(0);
+  s->setFocus(Qt::MouseFocusReason);  // a tap outside the input
+  settle();
+  EXPECT_FALSE(input->hasFocus());
+  input->setFocus(Qt::MouseFocusReason);
+  settle();
+  EXPECT_EQ(input->cursorPosition(), 3);
+  typeCode(s, QStringLiteral("4"));
+  EXPECT_EQ(otpState().otp(), QStringLiteral("1234"));
+
+  // A tap on the first box does not put the caret before the typed digits.
+  QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(2, input->height() / 2));
+  settle();
+  EXPECT_EQ(input->cursorPosition(), 4);
+  QTest::keyClick(input, Qt::Key_Backspace);
+  settle();
+  EXPECT_EQ(otpState().otp(), QStringLiteral("123"));
 }
 
 TEST_F(OtpScreen, CountdownResendWindowAndRestart) {

@@ -227,6 +227,21 @@ TEST_F(OtpStepFour, ConfirmedCodeOpensSuccessAndKeepsTheAnswer) {
   EXPECT_TRUE(NavigatorHelper::contains(QStringLiteral("/otp_step_four")));  // stays below
 }
 
+TEST_F(OtpStepFour, AnswerForAScreenThatIsGoneIsKeptButLeadsNowhere) {
+  reachStepFourOtp();
+  backend->setFault("user-api/lead-auth/private/api/confirmOTP", sim::Fault::StallBeforeHeaders, 1);
+  auto gone = std::make_unique<QWidget>(page());
+  otpState().setOtp(kOtp);
+  otpState().stepFourConfirmOTP(gone.get());
+  gone.reset();
+  ASSERT_TRUE(pumpUntil([&] { return !otpState().isLoading(); }));
+  settle();
+  ASSERT_TRUE(otpState().finishResponseModel());
+  EXPECT_EQ(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
+  EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_four"));
+  EXPECT_TRUE(host.events().isEmpty());
+}
+
 TEST_F(OtpStepFour, WrongCodesReplaceTheAnswerAndTheFourthReturnsToStepOne) {
   reachStepFourOtp();
   for (int i = 1; i <= 3; ++i) {

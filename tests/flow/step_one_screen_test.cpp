@@ -46,6 +46,12 @@ TEST_F(StepOneScreen, TypedNumbersRegisterAndOpenTheOtpScreen) {
   tap("step_one_continue");
   EXPECT_EQ(screen->idField()->shownError(), EKycStepOneNotifier::kIdError);
   saveScreenshot(root.get(), QStringLiteral("step_one_id_error"));
+  // On a short screen the page scrolls without a bar narrowing the button.
+  root->resize(390, 300);
+  settle();
+  EXPECT_EQ(screen->continueButton()->width(), root->width() - 32);
+  root->resize(390, 844);
+  settle();
 
   input("step_one_id_input")->clear();
   type("step_one_id_input", QStringLiteral("001092012341"));

@@ -108,6 +108,12 @@ TEST_F(StepTwoScreen, SearchShowsGroupsAndOnlyThePickedGroupsNumbers) {
   EXPECT_TRUE(screen->accountList()->isVisible());
   EXPECT_EQ(shownNumbers(), numbersOfLength(7));
   saveScreenshot(root.get(), QStringLiteral("step_two_search_results"));
+  // On a short screen the page scrolls, and still no scroll bar takes width from the list.
+  root->resize(390, 500);
+  settle();
+  EXPECT_EQ(screen->accountList()->width(), root->width() - 36);
+  root->resize(390, 844);
+  settle();
 
   static_cast<QAbstractButton*>(groups->buttonFor(1))->click();
   settle();

@@ -114,11 +114,19 @@ TEST_F(StepTwoState, TailSearchGroupsTheNumbersByLength) {
     }
     EXPECT_EQ(state().selectedEKycStepTwoSelectButtonIndex(), 0);
     EXPECT_EQ(state().getCurrentSelectedAccountLength(), row.lengths.front());
-    // Three numbers per length, shortest group first, in the answer's order.
-    ASSERT_EQ(state().accountList().size(), static_cast<qsizetype>(3 * row.lengths.size()));
+    // Three numbers per length (one when the tail is the whole number), shortest group first,
+    // in the answer's order.
+    const qsizetype tailLength = QString::fromUtf8(row.tail).size();
+    std::vector<int> expectedLengths;
+    for (const int length : row.lengths)
+      expectedLengths.insert(expectedLengths.end(), length == tailLength ? 1 : 3, length);
+    ASSERT_EQ(state().accountList().size(), static_cast<qsizetype>(expectedLengths.size()));
+    QStringList numbers;
     for (qsizetype i = 0; i < state().accountList().size(); ++i) {
       const EKycAccountListModel& m = state().accountList()[i];
-      EXPECT_EQ(m.accountLength, row.lengths[static_cast<size_t>(i / 3)]);
+      EXPECT_EQ(m.accountLength, expectedLengths[static_cast<size_t>(i)]);
+      EXPECT_FALSE(numbers.contains(m.accountNumber)) << m.accountNumber.toStdString();
+      numbers << m.accountNumber;
       EXPECT_EQ(m.accountNumber.size(), m.accountLength);
       EXPECT_TRUE(m.accountNumber.endsWith(QString::fromUtf8(row.tail)));
       EXPECT_EQ(m.index, 0);
