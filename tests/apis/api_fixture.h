@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/event_pump.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -26,15 +28,6 @@
 #include "support/log_capture.h"
 
 // Pumps the event loop until `done` holds; the cap only keeps a broken test from hanging.
-inline bool pumpUntil(const std::function<bool()>& done, int capMs = 15000) {
-  QDeadlineTimer cap(capMs);
-  while (!done()) {
-    if (cap.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 // Completion slot that outlives the test body if the answer comes late.
 template <class T>
 struct Outcome {

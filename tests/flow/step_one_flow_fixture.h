@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/event_pump.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,22 +40,6 @@
 #include "support/log_capture.h"
 
 namespace flowtest {
-
-inline bool pumpUntil(const std::function<bool()>& done, int capMs = 15000) {
-  QDeadlineTimer cap(capMs);
-  while (!done()) {
-    if (cap.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-inline void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 struct ModuleCall {
   QString channel, method;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/event_pump.h"
+
 #include "support/qt_printers.h"
 
 #include <QApplication>
@@ -34,22 +36,6 @@
 #include "support/log_capture.h"
 
 namespace steptwotest {
-
-inline bool pumpUntil(const std::function<bool()>& done, int capMs = 10000) {
-  QDeadlineTimer cap(capMs);
-  while (!done()) {
-    if (cap.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-inline void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
 
 // One usage event as the host received it: the name and its key/value pairs in order.
 struct SeenEvent {
