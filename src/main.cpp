@@ -22,10 +22,7 @@
 #include "step_two/ekyc_step_two_notifier.h"
 #include "step_two/fee_modal/fee_detail_modal_notifier.h"
 
-#if __has_include("platform/fonts.h")
 #include "platform/fonts.h"
-#define EKYC_HAS_FONTS 1
-#endif
 
 void registerSharedStates() {
   StateRegistry& r = StateRegistry::instance();
@@ -62,9 +59,7 @@ void startWithCameras(std::vector<CameraDescription> cameras, const std::functio
 }  // namespace
 
 void ekycMain(std::function<void(QWidget* root)> onReady) {
-#ifdef EKYC_HAS_FONTS
   Fonts::registerAll();
-#endif
   CameraService* service = CameraService::instance();
   if (!service) {
     startWithCameras({}, onReady);

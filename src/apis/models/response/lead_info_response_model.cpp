@@ -1,5 +1,7 @@
 #include "apis/models/response/lead_info_response_model.h"
 
+#include "apis/models/response/lead_address_members.h"
+
 using namespace json_reader;
 
 LeadInfoResponseModel::Data LeadInfoResponseModel::Data::fromJson(const Json& object) {
@@ -8,20 +10,7 @@ LeadInfoResponseModel::Data LeadInfoResponseModel::Data::fromJson(const Json& ob
   data.phone = readText(object, "phone");
   data.email = readText(object, "email");
   data.ekycCusType = readText(object, "ekycCusType");
-  data.residentialAddress = readText(object, "residentialAddress");
-  data.residentialWard = readText(object, "residentialWard");
-  data.residentialWardCode = readText(object, "residentialWardCode");
-  data.residentialDistrict = readText(object, "residentialDistrict");
-  data.residentialDistrictCode = readText(object, "residentialDistrictCode");
-  data.residentialProvince = readText(object, "residentialProvince");
-  data.residentialProvinceCode = readText(object, "residentialProvinceCode");
-  data.currentAddress = readText(object, "currentAddress");
-  data.currentWard = readText(object, "currentWard");
-  data.currentWardCode = readText(object, "currentWardCode");
-  data.currentDistrict = readText(object, "currentDistrict");
-  data.currentDistrictCode = readText(object, "currentDistrictCode");
-  data.currentProvince = readText(object, "currentProvince");
-  data.currentProvinceCode = readText(object, "currentProvinceCode");
+  readLeadAddress(object, data);
   data.accountNumber = readText(object, "accountNumber");
   data.receiveCardBranchCode = readText(object, "receiveCardBranchCode");
   data.isRegisterCard = readOptionalBool(object, "isRegisterCard");
@@ -59,20 +48,7 @@ Json dataToJson(const LeadInfoResponseModel::Data& d) {
   json["phone"] = d.phone.toStdString();
   json["email"] = d.email.toStdString();
   json["ekycCusType"] = d.ekycCusType.toStdString();
-  json["residentialAddress"] = d.residentialAddress.toStdString();
-  json["residentialWard"] = d.residentialWard.toStdString();
-  json["residentialWardCode"] = d.residentialWardCode.toStdString();
-  json["residentialDistrict"] = d.residentialDistrict.toStdString();
-  json["residentialDistrictCode"] = d.residentialDistrictCode.toStdString();
-  json["residentialProvince"] = d.residentialProvince.toStdString();
-  json["residentialProvinceCode"] = d.residentialProvinceCode.toStdString();
-  json["currentAddress"] = d.currentAddress.toStdString();
-  json["currentWard"] = d.currentWard.toStdString();
-  json["currentWardCode"] = d.currentWardCode.toStdString();
-  json["currentDistrict"] = d.currentDistrict.toStdString();
-  json["currentDistrictCode"] = d.currentDistrictCode.toStdString();
-  json["currentProvince"] = d.currentProvince.toStdString();
-  json["currentProvinceCode"] = d.currentProvinceCode.toStdString();
+  writeLeadAddress(json, d);
   json["accountNumber"] = d.accountNumber.toStdString();
   json["receiveCardBranchCode"] = d.receiveCardBranchCode.toStdString();
   json["isRegisterCard"] = d.isRegisterCard ? Json(*d.isRegisterCard) : Json(nullptr);
