@@ -12,6 +12,7 @@
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/settings.h"
+#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "platform/url_opener.h"
 #include "step_one/ekyc_step_one_notifier.h"
@@ -92,7 +93,7 @@ void EKycOTPNotifier::stepOneConfirmOTP(Context context) {
                          config.campaignId().value_or(QString()),
                          [self, context](Result<StepOneConfirmOTPResponseModel> result) {
                            if (!self) return;
-                           if (result.ok() && context) self->onStepOneAnswer(context, result.value());
+                           if (result.ok() && Navigator::isLive(context)) self->onStepOneAnswer(context, result.value());
                            self->setIsLoading(false);
                          });
 }
@@ -144,7 +145,7 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
                             // Kept whatever its status, also when the screen has gone meanwhile:
                             // it is the outcome of the whole application.
                             if (result.ok()) self->finishResponseModel_ = result.value();
-                            if (result.ok() && context) {
+                            if (result.ok() && Navigator::isLive(context)) {
                               if (result->status == kSuccess) {
                                 EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
                                 NavigatorHelper::pushNamed(context, QStringLiteral("/success_page"));

@@ -12,6 +12,7 @@
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/log.h"
+#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
@@ -73,7 +74,7 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
     if (!self) return;
     if (!result.ok()) {
       Log::write(QStringLiteral("Step one registration failed: ") + result.error());
-    } else if (context) {
+    } else if (Navigator::isLive(context)) {
       self->onRegisterAnswer(context, result.value());
     }
     self->setIsLoading(false);
@@ -136,7 +137,7 @@ void EKycStepOneNotifier::resendOtp(Context context) {
   StepOneApi(context.data())
       .stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(),
                      [self, context](Result<StepOneResponseModel> result) {
-                       if (!self || !result.ok() || !context) return;
+                       if (!self || !result.ok() || !Navigator::isLive(context)) return;
                        if (result->status == kSuccess)
                          self->sessionToConfirmed_ = result->data.sessionToConfirmed;
                        else
@@ -152,7 +153,7 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
   QPointer<EKycStepOneNotifier> self(this);
   StepFourApi(context.data())
       .registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> result) {
-        if (!self || !result.ok() || !context) return;
+        if (!self || !result.ok() || !Navigator::isLive(context)) return;
         if (result->status == kSuccess) {
           self->setSessionToConfirmed(result->data.sessionToConfirmed);
           EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND"));

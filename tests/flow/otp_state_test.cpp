@@ -242,6 +242,19 @@ TEST_F(OtpStepFour, AnswerForAScreenThatIsGoneIsKeptButLeadsNowhere) {
   EXPECT_TRUE(host.events().isEmpty());
 }
 
+TEST_F(OtpStepFour, AnswerForAClosedPageNotYetDeletedLeadsNowhere) {
+  reachStepFourOtp();
+  backend->setFault("user-api/lead-auth/private/api/confirmOTP", sim::Fault::StallBeforeHeaders, 1);
+  QPointer<QWidget> otpPage = page();
+  otpState().setOtp(kOtp);
+  otpState().stepFourConfirmOTP(otpPage);
+  NavigatorHelper::pop(otpPage);  // the page leaves the stack; its deletion is still pending
+  ASSERT_TRUE(pumpUntil([&] { return !otpState().isLoading(); }));
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_two"));
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/success_page")));
+  EXPECT_TRUE(host.events().isEmpty());
+}
+
 TEST_F(OtpStepFour, WrongCodesReplaceTheAnswerAndTheFourthReturnsToStepOne) {
   reachStepFourOtp();
   for (int i = 1; i <= 3; ++i) {
