@@ -10,7 +10,7 @@ PACKAGES=(
   libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   gstreamer1.0-plugins-good gstreamer1.0-libav
-  fonts-roboto fonts-noto-core
+  fonts-roboto fonts-roboto-unhinted fonts-noto-core
 )
 
 missing=()
