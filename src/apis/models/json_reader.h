@@ -10,10 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/base/result.h"
 
@@ -102,6 +104,17 @@ T readRecord(const Json& object, const char* key, Need need = Need::Optional) {
 
 // Compact text, non-ASCII written as itself.
 std::string dumpCompact(const Json& value);
+
+// Optional text members given as a table of {key, member}: read each, or write each, in table order.
+template <class D, std::size_t N>
+void readTexts(const Json& object, D& data, const std::array<std::pair<const char*, QString D::*>, N>& members) {
+  for (const auto& [key, member] : members) data.*member = readText(object, key);
+}
+
+template <class D, std::size_t N>
+void writeTexts(Json& json, const D& data, const std::array<std::pair<const char*, QString D::*>, N>& members) {
+  for (const auto& [key, member] : members) json[key] = (data.*member).toStdString();
+}
 
 }  // namespace json_reader
 

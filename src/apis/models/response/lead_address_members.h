@@ -27,10 +27,10 @@ constexpr std::array<std::pair<const char*, QString D::*>, 14> leadAddressMember
 
 template <class D>
 void readLeadAddress(const Json& object, D& data) {
-  for (const auto& [key, member] : leadAddressMembers<D>()) data.*member = json_reader::readText(object, key);
+  json_reader::readTexts(object, data, leadAddressMembers<D>());
 }
 
 template <class D>
 void writeLeadAddress(Json& json, const D& data) {
-  for (const auto& [key, member] : leadAddressMembers<D>()) json[key] = (data.*member).toStdString();
+  json_reader::writeTexts(json, data, leadAddressMembers<D>());
 }
