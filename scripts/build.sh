@@ -3,5 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${EKYC_CMAKE_ARGS:-}
-cmake --build build -j "$JOBS"
+BUILD_DIR="${BUILD_DIR:-build}"
+LAUNCHER=()
+# Several checkouts on one machine share compiled objects when ccache is there.
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${LAUNCHER[@]}" ${EKYC_CMAKE_ARGS:-}
+cmake --build "$BUILD_DIR" -j "$JOBS"

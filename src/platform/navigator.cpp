@@ -203,6 +203,21 @@ bool Navigator::isLive(const QWidget* widget) {
   return true;
 }
 
+bool Navigator::isCurrent(const QWidget* widget) {
+  if (!widget) return false;
+  const QWidget* child = widget;
+  for (const QWidget* w = widget->parentWidget(); w; child = w, w = w->parentWidget()) {
+    if (auto* nav = qobject_cast<const Navigator*>(w)) {
+      // The top full page and the modal routes above it are what the person sees.
+      const int top = nav->topPageIndex();
+      for (int i = static_cast<int>(nav->routes_.size()) - 1; i >= 0 && i >= top; --i)
+        if (nav->routes_[static_cast<size_t>(i)].widget == child) return true;
+      return false;
+    }
+  }
+  return true;
+}
+
 QString Navigator::topRouteName() const {
   for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
     if (it->widget) return it->name;

@@ -62,6 +62,10 @@ class Navigator : public QWidget {
   // Whether `widget` still belongs to a live screen: not destroyed, and not inside a removed
   // route of its navigator. Widgets outside any navigator count as live.
   static bool isLive(const QWidget* widget);
+  // Whether `widget` belongs to the page the person is on: live, and inside the topmost full
+  // page of its navigator (dialogs and sheets above that page do not count as leaving it).
+  // A late answer for a covered or removed screen must neither show nor navigate.
+  static bool isCurrent(const QWidget* widget);
 
   int count() const { return static_cast<int>(routes_.size()); }
   QString topRouteName() const;

@@ -1,5 +1,7 @@
 #include "platform/qt_camera_service.h"
 
+#include "platform/capture_files.h"
+
 #include <QCamera>
 #include <QCameraDevice>
 #include <QCoreApplication>
@@ -58,12 +60,6 @@ QCameraFormat formatFor(const QCameraDevice& device, ResolutionPreset preset) {
     }
   }
   return best;
-}
-
-QString tempPath(const QString& prefix, const QString& suffix) {
-  static std::atomic<int> counter{0};
-  return QDir::temp().filePath(
-      QStringLiteral("%1%2_%3%4").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++counter).arg(suffix));
 }
 
 class QtCameraController;
@@ -156,7 +152,7 @@ class QtCameraController : public CameraController {
       QTimer::singleShot(0, this, [done] { done(Result<QString>::failure(QStringLiteral("The camera is not initialised"))); });
       return;
     }
-    const QString path = tempPath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
+    const QString path = CaptureFiles::uniquePath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
     imageCapture_->setFileFormat(QImageCapture::JPEG);
     const int id = imageCapture_->captureToFile(path);
     auto pending = std::make_shared<std::function<void(Result<QString>)>>(std::move(done));
@@ -186,7 +182,7 @@ class QtCameraController : public CameraController {
     QMediaFormat format(QMediaFormat::MPEG4);
     format.setVideoCodec(QMediaFormat::VideoCodec::H264);
     recorder_->setMediaFormat(format);
-    recorder_->setOutputLocation(QUrl::fromLocalFile(tempPath(QStringLiteral("REC"), QStringLiteral(".mp4"))));
+    recorder_->setOutputLocation(QUrl::fromLocalFile(CaptureFiles::uniquePath(QStringLiteral("REC"), QStringLiteral(".mp4"))));
     recorder_->record();
     QTimer::singleShot(0, this, [this, done] {
       if (recorder_->error() != QMediaRecorder::NoError) done(recorder_->errorString());

@@ -9,6 +9,7 @@
 
 #include "platform/base/target_platform.h"
 #include "platform/camera_frame_builder.h"
+#include "platform/capture_files.h"
 #include "sim_camera/sim_camera_controller.h"
 #include "sim_camera/sim_camera_service.h"
 #include "sim_camera/video_writer.h"
@@ -281,7 +282,7 @@ TEST(SimCameraController, StopsStreamingAndDeliversNothingAfterDispose) {
   EXPECT_FALSE(controller->isStreamingImages());
 }
 
-TEST(SimCameraController, TakesJpegPicturesIntoTheTemporaryDirectory) {
+TEST(SimCameraController, TakesJpegPicturesIntoTheModulesPrivateDirectory) {
   SimCameraService service;
   service.setFrameIntervalMs(0);
   service.setPictures(CameraLensDirection::Back, {twoBands()});
@@ -295,7 +296,7 @@ TEST(SimCameraController, TakesJpegPicturesIntoTheTemporaryDirectory) {
   ASSERT_TRUE(first.ok()) << qPrintable(first.error());
   ASSERT_TRUE(second.ok());
   EXPECT_NE(first.value(), second.value());
-  EXPECT_TRUE(first.value().startsWith(QDir::tempPath()));
+  EXPECT_TRUE(first.value().startsWith(CaptureFiles::directory() + QLatin1Char('/')));
   QImageReader reader(first.value());
   EXPECT_EQ(reader.format(), "jpeg");
   const QImage picture = reader.read();

@@ -172,3 +172,25 @@ TEST_F(NavigatorTest, PageDeletedBehindItsBackLeavesTheStack) {
 }
 
 }  // namespace
+
+TEST_F(NavigatorTest, CurrentMeansTheTopPageOrAModalAboveIt) {
+  QWidget* first = nav->currentPage();
+  auto* inner = new QLabel(first);
+  EXPECT_TRUE(Navigator::isCurrent(inner));
+  nav->pushNamed(QStringLiteral("/step_one"));
+  QWidget* second = nav->currentPage();
+  EXPECT_FALSE(Navigator::isCurrent(first)) << "covered";
+  EXPECT_FALSE(Navigator::isCurrent(inner));
+  EXPECT_TRUE(Navigator::isLive(inner)) << "covered is still live";
+  EXPECT_TRUE(Navigator::isCurrent(second));
+
+  auto* sheet = new QWidget;
+  nav->pushModal(sheet);
+  EXPECT_TRUE(Navigator::isCurrent(second)) << "a dialog above the page does not leave it";
+  EXPECT_TRUE(Navigator::isCurrent(sheet));
+
+  nav->popUntil(QStringLiteral("/"));
+  EXPECT_FALSE(Navigator::isCurrent(second)) << "removed, awaiting deletion";
+  EXPECT_TRUE(Navigator::isCurrent(inner));
+  EXPECT_FALSE(Navigator::isCurrent(nullptr));
+}

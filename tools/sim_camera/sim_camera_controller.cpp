@@ -1,5 +1,7 @@
 #include "sim_camera_controller.h"
 
+#include "platform/capture_files.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,15 +18,6 @@
 namespace {
 
 const QString kUninitialized = QStringLiteral("CameraException(Uninitialized CameraController, %1() was called on an uninitialized CameraController.)");
-
-QString uniqueTempPath(const QString& prefix, const QString& suffix) {
-  static std::atomic<int> counter{0};
-  return QDir::temp().filePath(QStringLiteral("%1%2_%3%4")
-                                   .arg(prefix)
-                                   .arg(QCoreApplication::applicationPid())
-                                   .arg(++counter)
-                                   .arg(suffix));
-}
 
 QImage testPicture(QSize size, CameraLensDirection lens) {
   QImage image(size, QImage::Format_RGB32);
@@ -179,7 +172,7 @@ void SimCameraController::takePicture(std::function<void(Result<QString> path)> 
     });
   };
   if (!initialized_ || disposed_) return answer(Result<QString>::failure(kUninitialized.arg(QStringLiteral("takePicture"))));
-  const QString path = uniqueTempPath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
+  const QString path = CaptureFiles::uniquePath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
   if (!upright_.save(path, "JPEG", 95)) return answer(Result<QString>::failure(QStringLiteral("Cannot write ") + path));
   answer(path);
 }
@@ -192,7 +185,7 @@ void SimCameraController::startVideoRecording(std::function<void(std::optional<Q
   };
   if (!initialized_ || disposed_) return answer(kUninitialized.arg(QStringLiteral("startVideoRecording")));
   if (recorder_) return answer(QStringLiteral("A video recording is already started."));
-  const QString path = uniqueTempPath(QStringLiteral("REC"), QStringLiteral(".mp4"));
+  const QString path = CaptureFiles::uniquePath(QStringLiteral("REC"), QStringLiteral(".mp4"));
   const int fps = state_->frameIntervalMs > 0 ? qBound(1, 1000 / state_->frameIntervalMs, 60) : 30;
   auto writer = VideoWriter::open(path, uprightSize(), fps);
   if (!writer) return answer(writer.error());
