@@ -256,7 +256,7 @@ TEST_F(ApiHelperTest, LogLinesOfEachOperation) {
   const QString url = ApiHelper().getUrl() + kRegister;
   ASSERT_GE(log.entries().size(), 4);
   EXPECT_EQ(log.entries()[0], "API_REQUEST: " + url);
-  EXPECT_EQ(log.entries()[1], "API_REQUEST: " + body);
+  EXPECT_EQ(log.entries()[1], QStringLiteral("API_REQUEST: {\"phone\":\"***678\",\"pid\":\"***341\"}"));
   EXPECT_TRUE(log.entries()[2].startsWith("API_RESPONSE: {"));
   EXPECT_EQ(log.entries()[3], "API_RESPONSE: Mã OTP đã được gửi về số điện thoại của Quý khách");
 
@@ -274,8 +274,8 @@ TEST_F(ApiHelperTest, SecretsAndHeadersNeverReachTheLog) {
                       "\"nested\":{\"answerQuestion\":\"my-pet-name\"}}"));
   const QString all = log.all();
   EXPECT_TRUE(all.contains("API_REQUEST: "));
-  EXPECT_TRUE(all.contains("0912345678"));
-  for (const char* secret : {"bearer-secret-77", "sess-secret-55", "481516", "my-pet-name"})
+  EXPECT_TRUE(all.contains("\"phone\":\"***678\""));
+  for (const char* secret : {"bearer-secret-77", "sess-secret-55", "481516", "my-pet-name", "0912345678"})
     EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
 }
 

@@ -202,6 +202,29 @@ bool isSecretKey(const std::string& key) {
   return false;
 }
 
+// Phone and identity numbers: the last three digits stay, enough to tell two records apart.
+bool isLastThreeKey(const std::string& key) {
+  static const std::array<const char*, 6> numbers = {"phone", "pid", "phoneInput", "phoneDB", "phoneT24",
+                                                     "accountNumber"};
+  for (const char* number : numbers)
+    if (key == number) return true;
+  return false;
+}
+
+Json maskedButLastThree(const Json& value) {
+  if (!value.is_string() && !value.is_number()) return kLogMask;
+  const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+  if (text.empty()) return value;
+  // Three characters from the end of the UTF-8 text, never a part of one.
+  std::size_t start = text.size();
+  for (int kept = 0; kept < 3 && start > 0; ++kept) {
+    do --start;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+  }
+  if (start == 0) return kLogMask;
+  return std::string(kLogMask) + text.substr(start);
+}
+
 }  // namespace
 
 Result<Json> decodeJsonObject(const QByteArray& body) {
@@ -225,6 +248,7 @@ QString maskSecretsForLog(const QByteArray& jsonText) {
     if (node->is_object()) {
       for (auto it = node->begin(); it != node->end(); ++it) {
         if (isSecretKey(it.key())) *it = kLogMask;
+        else if (isLastThreeKey(it.key())) *it = maskedButLastThree(*it);
         else if (it->is_structured()) pending.push_back(&*it);
       }
     } else if (node->is_array()) {
