@@ -9,6 +9,7 @@
 #include "helpers/app_data.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/settings.h"
@@ -197,7 +198,7 @@ void EKycOTPNotifier::showMyDialogWithMessage(Context context, const QString& me
   if (!context) return;
   AlertDialogSpec spec;
   spec.objectName = QStringLiteral("alert_dialog_lead_05");
-  spec.paragraphs = {alertText(message)};
+  spec.paragraphs = {alertText(ShownText::cut(message))};
   QPointer<EKycOTPNotifier> self(this);
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), [self, context] {
                                 if (self) self->openUrl(context, ModuleSettings::current().registrationLink);

@@ -9,6 +9,7 @@
 #include "helpers/app_data.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/log.h"
@@ -114,7 +115,7 @@ void EKycStepOneNotifier::showLead02Dialog(Context context, const QString& phone
   if (!context) return;
   AlertDialogSpec spec;
   spec.objectName = QStringLiteral("alert_dialog_lead_02");
-  spec.paragraphs = {alertText(QStringLiteral("Quý khách đã có bản ghi trước đó với số điện thoại ") + phoneDB +
+  spec.paragraphs = {alertText(QStringLiteral("Quý khách đã có bản ghi trước đó với số điện thoại ") + ShownText::cut(phoneDB) +
                                QStringLiteral(", quý khách có chắc muốn thay đổi số điện thoại không?"))};
   QPointer<EKycStepOneNotifier> self(this);
   spec.buttons = {

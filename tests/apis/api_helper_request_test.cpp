@@ -7,19 +7,7 @@ namespace {
 const QString kPublicPing = QStringLiteral("user-api/static/province/find-all?hasBranch=false");
 const QString kRegister = QStringLiteral("user-api/lead-auth/public/api/register");
 
-class ApiHelperTest : public ApiTest {
- protected:
-  Result<HttpAnswer> post(const QString& path, const std::optional<QString>& body) {
-    Outcome<Result<HttpAnswer>> out;
-    ApiHelper().post(screen.get(), path, body, out.callback());
-    return out.wait();
-  }
-  Result<HttpAnswer> get(const QString& path) {
-    Outcome<Result<HttpAnswer>> out;
-    ApiHelper().get(screen.get(), path, out.callback());
-    return out.wait();
-  }
-};
+using ApiHelperTest = ApiTest;
 
 using Names = std::vector<std::string>;
 

@@ -182,16 +182,16 @@ bool nestingWithinLimit(const QByteArray& text) {
   return true;
 }
 
-Result<Json> parseJsonValue(const QByteArray& body) {
-  if (body.isEmpty()) return Result<Json>::failure(QStringLiteral("Answer body is empty"));
-  if (!isValidUtf8(body)) return Result<Json>::failure(QStringLiteral("Answer body is not valid UTF-8"));
-  if (!nestingWithinLimit(body)) return Result<Json>::failure(QStringLiteral("Answer body is nested too deeply"));
+Result<Json> parseJsonValue(const QByteArray& body, const QString& subject = QStringLiteral("Answer body")) {
+  if (body.isEmpty()) return Result<Json>::failure(subject + QStringLiteral(" is empty"));
+  if (!isValidUtf8(body)) return Result<Json>::failure(subject + QStringLiteral(" is not valid UTF-8"));
+  if (!nestingWithinLimit(body)) return Result<Json>::failure(subject + QStringLiteral(" is nested too deeply"));
   // The parser takes a NUL byte for the end of the text and would ignore whatever follows it.
-  if (body.contains('\0')) return Result<Json>::failure(QStringLiteral("Answer body is not JSON: NUL byte"));
+  if (body.contains('\0')) return Result<Json>::failure(subject + QStringLiteral(" is not JSON: NUL byte"));
   try {
     return Result<Json>(Json::parse(body.constData(), body.constData() + body.size()));
   } catch (const std::exception& e) {
-    return Result<Json>::failure(QStringLiteral("Answer body is not JSON: ") + QString::fromUtf8(e.what()));
+    return Result<Json>::failure(subject + QStringLiteral(" is not JSON: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -227,11 +227,13 @@ Json maskedButLastThree(const Json& value) {
 
 }  // namespace
 
-Result<Json> decodeJsonObject(const QByteArray& body) {
-  Result<Json> value = parseJsonValue(body);
+Result<Json> decodeJsonObject(const QByteArray& body) { return decodeJsonObject(body, QStringLiteral("Answer body")); }
+
+Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject) {
+  Result<Json> value = parseJsonValue(text, subject);
   if (!value.ok()) return value;
   if (!value.value().is_object())
-    return Result<Json>::failure(QStringLiteral("Answer body is not a JSON object but ") +
+    return Result<Json>::failure(subject + QStringLiteral(" is not a JSON object but ") +
                                  QString::fromLatin1(json_reader::kindName(value.value())));
   return value;
 }

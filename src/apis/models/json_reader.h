@@ -123,6 +123,8 @@ bool isValidUtf8(const QByteArray& bytes);
 
 // Body of an answer as one JSON object: valid UTF-8, exactly one JSON value, an object.
 Result<Json> decodeJsonObject(const QByteArray& body);
+// The same strict reading for another text (the host's configuration); `subject` begins the error.
+Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject);
 
 // Decodes and reads an answer body into T; never throws.
 template <class T>

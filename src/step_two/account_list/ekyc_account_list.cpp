@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
 #include "platform/state_registry.h"
@@ -80,7 +81,7 @@ EKycAccountList::EKycAccountList(QWidget* parent)
 
 QString EKycAccountList::amountText(const QString& amount) {
   const std::optional<double> value = EKycStepTwoNotifier::readAmount(amount);
-  if (!value) return amount;
+  if (!value) return ShownText::cut(amount);
   QString text = groupedDigits(*value);
   text.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char('.'), QLatin1Char(' '));
   return text;
@@ -151,7 +152,7 @@ QWidget* EKycAccountList::makeRow(const EKycAccountListModel& model, bool /*roun
   icon->setFixedSize(16, 16);
   icon->setScaledContents(true);
   QLabel* number =
-      label(model.accountNumber, QStringLiteral("svn_gilroy_semibold"), 14, EKycPalette::kDarkText, numberCell);
+      label(ShownText::cut(model.accountNumber), QStringLiteral("svn_gilroy_semibold"), 14, EKycPalette::kDarkText, numberCell);
   number->setObjectName(QStringLiteral("account_number_") + model.accountNumber);
   numberRow->addStretch(1);
   numberRow->addWidget(icon);
