@@ -72,7 +72,7 @@ void EKycOTPNotifier::countWrongCode(Context context, int& counter) {
     ToastHelper::showErrorWithCallback(
         context, kLimitText,
         [context] {
-          if (context) NavigatorHelper::popUntil(context, QStringLiteral("/step_one"));
+          if (Navigator::isCurrent(context)) NavigatorHelper::popUntil(context, QStringLiteral("/step_one"));
         },
         limitToastMs_);
   }
@@ -94,7 +94,7 @@ void EKycOTPNotifier::stepOneConfirmOTP(Context context) {
                          config.campaignId().value_or(QString()),
                          [self, context](Result<StepOneConfirmOTPResponseModel> result) {
                            if (!self) return;
-                           if (result.ok() && Navigator::isLive(context)) self->onStepOneAnswer(context, result.value());
+                           if (result.ok() && Navigator::isCurrent(context)) self->onStepOneAnswer(context, result.value());
                            self->setIsLoading(false);
                          });
 }
@@ -146,7 +146,7 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
                             // Kept whatever its status, also when the screen has gone meanwhile:
                             // it is the outcome of the whole application.
                             if (result.ok()) self->finishResponseModel_ = result.value();
-                            if (result.ok() && Navigator::isLive(context)) {
+                            if (result.ok() && Navigator::isCurrent(context)) {
                               if (result->status == kSuccess) {
                                 EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
                                 NavigatorHelper::pushNamed(context, QStringLiteral("/success_page"));

@@ -75,7 +75,7 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
     if (!self) return;
     if (!result.ok()) {
       Log::write(QStringLiteral("Step one registration failed: ") + result.error());
-    } else if (Navigator::isLive(context)) {
+    } else if (Navigator::isCurrent(context)) {
       self->onRegisterAnswer(context, result.value());
     }
     self->setIsLoading(false);
@@ -138,7 +138,7 @@ void EKycStepOneNotifier::resendOtp(Context context) {
   StepOneApi(context.data())
       .stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(),
                      [self, context](Result<StepOneResponseModel> result) {
-                       if (!self || !result.ok() || !Navigator::isLive(context)) return;
+                       if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
                        if (result->status == kSuccess)
                          self->sessionToConfirmed_ = result->data.sessionToConfirmed;
                        else
@@ -154,7 +154,7 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
   QPointer<EKycStepOneNotifier> self(this);
   StepFourApi(context.data())
       .registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> result) {
-        if (!self || !result.ok() || !Navigator::isLive(context)) return;
+        if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
         if (result->status == kSuccess) {
           self->setSessionToConfirmed(result->data.sessionToConfirmed);
           EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND"));

@@ -1,6 +1,7 @@
 #include "api_fixture.h"
 
 #include "apis/models/response/base_response_model.h"
+#include "platform/navigator.h"
 
 namespace {
 
@@ -182,6 +183,23 @@ INSTANTIATE_TEST_SUITE_P(
         ToastCase{"GetHtml500", false, sim::Fault::Http500Html, std::nullopt, {}},
         ToastCase{"GetMidBodyDrop", false, sim::Fault::DropConnection, std::nullopt, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A toast is for the page the person is on; an answer for a page covered since shows none.
+TEST_F(ApiHelperTest, NoToastForAPageThePersonHasLeft) {
+  Navigator nav;
+  nav.setRouteFactory([](const QString&, const QVariant&) { return new QWidget; });
+  nav.pushNamed(QStringLiteral("/step_one"));
+  QPointer<QWidget> covered = nav.currentPage();
+  nav.pushNamed(QStringLiteral("/"));
+  backend->setFault(kRegister.toStdString(), sim::Fault::StatusFail);
+  for (QWidget* context : {covered.data(), nav.currentPage()}) {
+    toasts.clear();
+    Outcome<Result<HttpAnswer>> out;
+    ApiHelper().post(context, kRegister, QStringLiteral("{}"), out.callback());
+    ASSERT_TRUE(out.wait().ok());
+    EXPECT_EQ(toasts.size(), context == covered ? 0u : 1u);
+  }
+}
 
 TEST_F(ApiHelperTest, PostWithOtherStatusAndJsonBodyShowsTheRetryToast) {
   // 401 with a FAIL envelope: the status code decides, not the envelope.
