@@ -74,6 +74,32 @@ TEST_F(StepTwoScreen, FocusOnTheTailFieldSwitchesToTailMode) {
   saveScreenshot(root.get(), QStringLiteral("step_two_tail_mode"));
 }
 
+// "3 đến 6 số" with a tail of two or three digits finds four length groups: their row must fit
+// the window (it neither wraps nor scrolls), and nothing on the page may become wider than it.
+TEST_F(StepTwoScreen, FourLengthGroupsStayWithinTheWindow) {
+  for (const char* tail : {"68", "686"}) {
+    SCOPED_TRACE(tail);
+    if (!screen) openStepTwo();
+    ASSERT_NO_FATAL_FAILURE(search(QString::fromLatin1(tail), 0));
+    EKycStepTwoSelectButtons* groups = screen->groupButtons();
+    ASSERT_EQ(groups->items().size(), 4);
+    saveScreenshot(root.get(), QStringLiteral("step_two_four_groups_") + QLatin1String(tail));
+    const int width = root->width();
+    for (QWidget* w : {static_cast<QWidget*>(screen.data()), find<QWidget>(QStringLiteral("step_two_content"))})
+      EXPECT_LE(w->width(), width) << w->objectName().toStdString();
+    auto rightEdge = [&](QWidget* w) { return w->mapTo(root.get(), QPoint(w->width(), 0)).x(); };
+    for (const EKycStepTwoSelectButtonModel& item : groups->items()) {
+      auto* button = static_cast<QAbstractButton*>(groups->buttonFor(item.id));
+      EXPECT_LE(rightEdge(button), width - 18) << item.name.toStdString();
+      // The whole label stays readable.
+      EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << item.name.toStdString();
+    }
+    EXPECT_LE(rightEdge(screen->lengthDropDown()), width - 18);
+    EXPECT_LE(rightEdge(screen->mainButton()), width - 18);
+    EXPECT_LE(rightEdge(screen->accountList()), width - 18);
+  }
+}
+
 TEST_F(StepTwoScreen, SearchShowsGroupsAndOnlyThePickedGroupsNumbers) {
   openStepTwo();
   screen->tailInput()->setFocus(Qt::MouseFocusReason);
