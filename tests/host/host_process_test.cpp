@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -174,6 +175,29 @@ TEST(HostProcess, PlatformOptionChoosesThePhonePlatform) {
   }
   const HostRun qt = runHost({"--qt-platform", "offscreen"}, {R"({"cmd":"quit"})"});
   EXPECT_EQ(qt.exitCode, 0) << qt.stderrText.toStdString();
+}
+
+// Without a display the run script says so in one line and names what works instead, before
+// it installs or builds anything; it never lets Qt abort.
+TEST(RunScript, WithoutADisplayItOffersWhatWorksInstead) {
+  for (const char* display : {"", ":4711", "localhost:4711.0"}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(name));
+    if (*display) env.insert(QStringLiteral("DISPLAY"), QLatin1String(display));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("bash"), {QStringLiteral(EKYC_SOURCE_DIR "/scripts/run.sh")});
+    ASSERT_TRUE(process.waitForFinished(30000)) << display;
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << display;
+    EXPECT_EQ(process.exitCode(), 1) << display;
+    EXPECT_EQ(err.trimmed().count(QLatin1Char('\n')), 0) << "one line: " << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("run: no display"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("scripts/run.sh --vnc")) && err.contains(QStringLiteral("127.0.0.1:5900")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("scripts/run.sh --journey"))) << err.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << "nothing installed or built";
+  }
 }
 
 TEST(HostProcess, RejectsBadOptions) {
