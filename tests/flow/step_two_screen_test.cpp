@@ -9,6 +9,7 @@
 #include "components/ekyc_drop_down_button.h"
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_radio.h"
+#include "helpers/shown_text.h"
 #include "step_two/account_list/ekyc_account_list.h"
 #include "step_two/account_list/ekyc_account_list_button.h"
 #include "step_two/fee_modal/fee_detail_modal.h"
@@ -250,6 +251,8 @@ TEST(StepTwoAmounts, AmountTextsOfTheList) {
     EXPECT_EQ(EKycAccountList::feeLine(QString::fromUtf8(row.amount)), QString::fromUtf8(row.fee));
     EXPECT_EQ(EKycAccountList::originalFeeLine(QString::fromUtf8(row.amount)), QString::fromUtf8(row.original));
   }
+  // A server text that is no amount is shown as it is, but never megabytes of it.
+  EXPECT_EQ(EKycAccountList::amountText(QString(1024 * 1024, QLatin1Char('x'))).size(), ShownText::kMaxLength);
 }
 
 TEST(StepTwoGroupButtons, PickedGroupIsFilledAndAnUnknownIndexFillsNone) {
