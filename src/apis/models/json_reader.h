@@ -137,7 +137,10 @@ Result<T> decodeModel(const QByteArray& body) {
 }
 
 // A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
-// member masked at any depth. A body that cannot be read as JSON could hold a secret in any
+// member masked at any depth, and the customer's names, detail addresses and e-mail addresses
+// ("fullName", "name", "nameInCard", "email", "emailRegisterVexa", "address", "home",
+// "residentialAddress", "currentAddress", "residentialStreet", "receiveAtHomeDetail",
+// "addressReceiveCard", "placeOfOrigin", "placeOfResidence"). A body that cannot be read as JSON could hold a secret in any
 // form, so it is replaced as a whole by "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
 
