@@ -54,8 +54,8 @@ ModuleSettings ModuleSettings::defaults() {
   s.generalTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-giao-dich-chung.pdf");
   s.paymentAccountTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-tai-khoan-thanh-toan.pdf");
   s.debitCardTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-the-ghi-no.pdf");
-  s.digitalBankingTermsUrl = QStringLiteral("https://vexa.placeholder.invalid/dieu-kien-dich-vu");
-  s.premiumFeeScheduleUrl = QStringLiteral("https://corvane.placeholder.invalid/bieu-phi.pdf");
+  s.digitalBankingTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-ngan-hang-dien-tu");
+  s.premiumFeeScheduleUrl = QStringLiteral("https://corvane.placeholder.invalid/bieu-phi-corvane.pdf");
   s.premiumConditionsUrl = QStringLiteral("https://corvane.placeholder.invalid/gioi-thieu/#gioi-thieu-dieu-kien");
   s.documentViewerPrefix = QStringLiteral("https://docs-viewer.placeholder.invalid/viewer?embedded=true&url=");
   return s;
