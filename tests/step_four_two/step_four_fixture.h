@@ -1,41 +1,46 @@
 #pragma once
 
-#include "flow/step_one_flow_fixture.h"
+#include "step_four/step_four_fixture.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QWebEnginePage>
 
-#include "apis/step_one_api.h"
+#include "ekyc_otp/ekyc_otp_notifier.h"
+#include "platform/loading_overlay.h"
 #include "platform/web_view.h"
 #include "support/recording_url_opener.h"
+#include "support/screenshot.h"
 
-namespace stepfourtest {
+namespace stepfourtwo {
 
-// The module against the simulated back end with a customer's access token stored (a lead
-// that the back end already knows, identity number ending in 3), as step one leaves it.
-class StepFourTest : public flowtest::FlowTest {
+// The step-four fixture, with the pages of this folder opened by their routes.
+class PageTest : public stepfourtest::StepFourTest {
  protected:
-  static inline const QString kPhone = QStringLiteral("0912345678");
-
-  void SetUp() override {
-    flowtest::FlowTest::SetUp();
-    if (HasFatalFailure()) return;
-    opener = RecordingUrlOpener::install();
+  // Opens the named route on top of the current page, as the flow does.
+  template <class T>
+  T* open(const QString& route) {
+    NavigatorHelper::pushNamed(page(), route);
+    settle();
+    return qobject_cast<T*>(page());
   }
-
-  // Registers `phone` so that the back end hands out a token, and stores it as step one does.
-  QString obtainToken(const QString& phone = kPhone) {
-    QString token;
-    bool done = false;
-    StepOneApi(nullptr).stepOneSubmit(phone, QStringLiteral("001092012343"), QStringLiteral("SIM_PARTNER"), QString(),
-                                      QString(), [&](Result<StepOneResponseModel> result) {
-                                        done = true;
-                                        if (result.ok()) token = result->data.jwt;
-                                      });
-    EXPECT_TRUE(pumpUntil([&] { return done; }));
-    EXPECT_FALSE(token.isEmpty());
-    AppData::instance().setValue(QStringLiteral("JWT"), token);
-    backend->clearRequests();
-    return token;
+  template <class T>
+  T* find(const QString& name) const {
+    for (T* w : root->findChildren<T*>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  bool visible(const QString& name) const { return find<QWidget>(name) != nullptr; }
+  void tap(const QString& name) {
+    auto* button = find<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    button->click();
+    settle();
+  }
+  bool sawToast(const QString& message) const {
+    for (const auto& t : toasts)
+      if (t.message == message) return true;
+    return false;
   }
 
   // Runs a script in the page and waits for its result as text.
@@ -50,10 +55,8 @@ class StepFourTest : public flowtest::FlowTest {
     return out;
   }
   static bool waitLoaded(WebView* web) {
-    return pumpUntil([&] { return !web->isLoading(); }, 20000);
+    return pumpUntil([&] { return web && !web->isLoading(); }, 20000);
   }
-
-  RecordingUrlOpener::Record* opener = nullptr;
 };
 
-}  // namespace stepfourtest
+}  // namespace stepfourtwo

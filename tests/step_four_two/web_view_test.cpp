@@ -1,13 +1,17 @@
 #include "step_four_fixture.h"
 
-using namespace stepfourtest;
+using namespace stepfourtwo;
 
 namespace {
 
-class WebViewTest : public StepFourTest {
+class WebViewTest : public PageTest {
  protected:
   QUrl contractUrl(const QString& token) const {
     return QUrl(QString::fromStdString(backend->baseUrl()) + QStringLiteral("contract?token=") + token);
+  }
+  QString obtainToken() {
+    login();
+    return AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString());
   }
 };
 
