@@ -1,5 +1,6 @@
 #include "platform/web_view.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -71,4 +72,15 @@ bool WebView::isNavigationAllowed(const QUrl& start, const QUrl& target) {
   if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
   if (scheme != start.scheme() && scheme != QLatin1String("https")) return false;
   return !target.host().isEmpty() && target.host().compare(start.host(), Qt::CaseInsensitive) == 0;
+}
+
+QPixmap WebView::grabWithPages(QWidget* widget) {
+  QPixmap picture = widget->grab();
+  QPainter painter(&picture);
+  for (WebView* web : widget->findChildren<WebView*>()) {
+    QWidget* surface = web->view_ ? web->view_->focusProxy() : nullptr;
+    if (!surface || !surface->isVisibleTo(widget)) continue;
+    painter.drawPixmap(surface->mapTo(widget, QPoint(0, 0)), surface->grab());
+  }
+  return picture;
 }

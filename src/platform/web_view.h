@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QUrl>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ class WebView : public QWidget {
   // Whether a page that started at `start` may show `target` in its main frame: the same
   // host, over the same scheme or https.
   static bool isNavigationAllowed(const QUrl& start, const QUrl& target);
+
+  // A picture of `widget` with the web pages inside it drawn in: their surfaces are not part
+  // of a plain grab.
+  static QPixmap grabWithPages(QWidget* widget);
 
  signals:
   // Once per load of the main frame; `ok` false when it failed (no connection, refused...).

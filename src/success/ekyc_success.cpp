@@ -233,6 +233,9 @@ void EKycSuccess::refresh() {
     if (!row.shown) continue;
     auto* info = new EKycLabelInfo(row.label, row.value, colourOf(row.colour), panelBox_);
     info->setObjectName(QStringLiteral("success_row_") + row.key);
+    // Addresses are long: the row takes the panel's width and wraps.
+    info->valueWidget()->setWordWrap(true);
+    info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     panel_->addWidget(info);
   }
   remark_->setVisible(!teen);
