@@ -4,6 +4,7 @@
 #include "splash/placeholder_page.h"
 #include "splash/splash_screen.h"
 #include "ekyc_otp/ekyc_otp.h"
+#include "step_four/ekyc_step_four_point_one.h"
 #include "step_one/ekyc_step_one.h"
 #include "step_two/ekyc_step_two.h"
 #include "step_four/card_gift/ekyc_card_gift_info.h"
@@ -42,7 +43,7 @@ const std::vector<std::pair<QString, RouteBuilder>>& table() {
       {QStringLiteral("/step_three_liveeness_instruction"), placeholder()},
       {QStringLiteral("/step_three_front_camera_review"), placeholder()},
       {QStringLiteral("/step_three_back_camera_review"), placeholder()},
-      {QStringLiteral("/step_four_point_one"), placeholder()},
+      {QStringLiteral("/step_four_point_one"), [](const RouteArgs&) -> QWidget* { return new EKycStepFourPointOne; }},
       {QStringLiteral("/step_four_point_two"), [](const RouteArgs&) -> QWidget* { return new EKycStepFourPointTwo; }},
       {QStringLiteral("/ekyc_contract"), [](const RouteArgs&) -> QWidget* { return new EKycContract; }},
       {QStringLiteral("/success_page"), [](const RouteArgs&) -> QWidget* { return new EKycSuccess; }},
