@@ -19,6 +19,7 @@
 #include "platform/state_registry.h"
 #include "platform/url_opener.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
+#include "step_four/components/choose_address/ekyc_choose_address_loading.h"
 #include "step_four/components/detail_saldrin_vexa.h"
 #include "step_four/components/ecorvane_info/ekyc_corvane_info.h"
 #include "step_four/components/ekyc_detail_button.h"
@@ -155,7 +156,7 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
   userOptions.callback = [this](const QString& text) {
     state_.fourPointTwoRequestModel().userNameRegisterVexa = text.trimmed();
   };
-  userOptions.onEditTextLostFocus = [this] { state_.validateUsernameVEXA(); };
+  userOptions.onEditTextLostFocus = [this] { later([this] { state_.validateUsernameVEXA(); }); };
   userName_ = new EKycEditText(QStringLiteral("step_four_two_user_name"), QString(), userOptions, content_);
   column->addWidget(inset(userName_, content_));
   column->addWidget(inset(new EKycStepFourTitleContentWithDot(QStringLiteral("Phương thức nhận OTP:"),
@@ -169,12 +170,13 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
   emailOptions.hintText = QStringLiteral("Vui lòng nhập email để nhận thông tin giao dịch");
   emailOptions.maxLength = 35;
   emailOptions.callback = [this](const QString& text) { state_.fourPointTwoRequestModel().email = text.trimmed(); };
-  emailOptions.onEditTextLostFocus = [this] { state_.validateEmail(); };
+  emailOptions.onEditTextLostFocus = [this] { later([this] { state_.validateEmail(); }); };
   email_ = new EKycEditText(QStringLiteral("step_four_two_email"), QString(), emailOptions, content_);
   column->addWidget(inset(email_, content_));
 
   premiumCardTitle_ =
       inset(new EKycStepFourTitleWithPointer(QStringLiteral("THẺ RÚT TIỀN VÀ THANH TOÁN QUỐC TẾ")), content_);
+  premiumCardTitle_->setObjectName(QStringLiteral("step_four_two_premium_card_title"));
   column->addWidget(premiumCardTitle_);
   openCardSlot_ = slotIn(column);
   nameOnCard_ = new EKycStepFourTitleContentWithDot(QStringLiteral("Tên in trên thẻ:"), QString(), false, true);
@@ -218,10 +220,8 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
 
   // Start: the base URL (not waited for), the veil, the lead data (not waited for).
   QTimer::singleShot(0, this, &EKycStepFourPointTwo::loadBaseUrl);
-  if (!LoadingOverlay::isShown()) {
-    LoadingOverlay::show();
-    overlayShownHere_ = true;
-  }
+  if (!LoadingOverlay::isShown()) LoadingOverlay::show();
+  overlayShownHere_ = true;
   state_.loadLeadInfo42(this);
   refresh();
 }
@@ -229,6 +229,12 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
 EKycStepFourPointTwo::~EKycStepFourPointTwo() {
   // A veil of this page must not outlive it.
   if (overlayShownHere_ && LoadingOverlay::isShown()) LoadingOverlay::hide();
+}
+
+void EKycStepFourPointTwo::later(std::function<void()> action) {
+  // A field also loses the focus when its window closes and the page is being taken down;
+  // the check runs a turn later, and not at all once the page is gone.
+  QTimer::singleShot(0, this, std::move(action));
 }
 
 void EKycStepFourPointTwo::loadBaseUrl() {
@@ -274,14 +280,15 @@ void EKycStepFourPointTwo::refresh() {
 }
 
 void EKycStepFourPointTwo::syncOverlay() {
-  // Only the page the person is on speaks for the veil.
+  // Only the page the person is on speaks for the veil, and it lifts only the veil it waited
+  // behind (one shown for something else stays).
   if (!Navigator::isCurrent(this)) return;
   const bool waiting = !state_.isLeadInfo42Loaded() && !state_.isLeadInfo42Failed();
-  if (waiting && !LoadingOverlay::isShown()) {
-    LoadingOverlay::show();
+  if (waiting) {
+    if (!LoadingOverlay::isShown()) LoadingOverlay::show();
     overlayShownHere_ = true;
-  } else if (!waiting && LoadingOverlay::isShown()) {
-    LoadingOverlay::hide();
+  } else if (overlayShownHere_) {
+    if (LoadingOverlay::isShown()) LoadingOverlay::hide();
     overlayShownHere_ = false;
   }
 }
@@ -324,7 +331,9 @@ void EKycStepFourPointTwo::rebuildCardPart() {
   if (QWidget* block = makeCardBlock(models)) cardSlot_->addWidget(block);
 
   clearSlot(virtualCardSlot_);
-  if (state_.isVirtualCardAllowed()) virtualCardSlot_->addWidget(new EKycOpenVirtualCard(content_));
+  // With no card on offer there is nothing to add a virtual card to: only the branch is asked.
+  const bool noCardOffered = state_.isCardsLoaded() && models.isEmpty();
+  if (state_.isVirtualCardAllowed() && !noCardOffered) virtualCardSlot_->addWidget(new EKycOpenVirtualCard(content_));
 
   rebuildDelivery(cardsShown);
 }
@@ -437,6 +446,9 @@ void EKycStepFourPointTwo::rebuildDelivery(bool cardsShown) {
     if (place >= 0) branchBlock_ = makeBranchChooser();
   }
   if (branchBlock_) order << branchBlock_;
+  // The choosers that stay get the current values and error marks.
+  if (address_) address_->setInputs(addressInputs());
+  if (branch_) branch_->setInputs(branchInputs());
 
   layout_ = wanted;
   for (QWidget* part : order) {
@@ -489,9 +501,106 @@ void EKycStepFourPointTwo::onContinuePressed() {
   state_.submitFourPointTwo(this);
 }
 
-// The choosers arrive with the pick lists.
-QWidget* EKycStepFourPointTwo::makeAddressChooser(bool) { return new QLabel(QStringLiteral("Địa chỉ nhận thẻ"), content_); }
-QWidget* EKycStepFourPointTwo::makeBranchChooser() { return new QLabel(QStringLiteral("Chi nhánh"), content_); }
+QWidget* EKycStepFourPointTwo::makeAddressChooser(bool loaded) {
+  if (!loaded) return inset(new EKycChooseAddressLoading(), content_);
+  auto* chooser = new EKycChooseAddress(addressInputs());
+  chooser->setObjectName(QStringLiteral("step_four_two_home_address"));
+  address_ = chooser;
+  return inset(chooser, content_);
+}
+
+QWidget* EKycStepFourPointTwo::makeBranchChooser() {
+  auto* chooser = new EKycChooseBranch(branchInputs());
+  chooser->setObjectName(QStringLiteral("step_four_two_branch"));
+  branch_ = chooser;
+  return inset(chooser, content_);
+}
+
+EKycChooseAddress::Inputs EKycStepFourPointTwo::addressInputs() {
+  const auto& request = state_.fourPointTwoRequestModel();
+  EKycChooseAddress::Inputs in;
+  in.onDetailAddressFocusLost = [this] {
+    later([this] {
+      state_.setIsReceiveAtCurrentAddressAddressError(state_.fourPointTwoRequestModel().receiveAtHomeDetail.isEmpty());
+    });
+  };
+  in.onDetailAddressChanged = [this](const QString& text) { state_.fourPointTwoRequestModel().receiveAtHomeDetail = text; };
+  in.onProvinceSelected = [this](const EKycSearchableListModel& item) {
+    auto& r = state_.fourPointTwoRequestModel();
+    r.receiveAtHomeProvinceCode = item.code();
+    r.receiveAtHomeProvince = item.name();
+    r.receiveAtHomeDistrict.clear();
+    r.receiveAtHomeDistrictCode.clear();
+    r.receiveAtHomeWards.clear();
+    r.receiveAtHomeWardsCode.clear();
+    state_.setIsReceiveAtCurrentAddressProvinceError();
+    state_.setIsReceiveAtCurrentAddressDistrictError();
+    state_.setIsReceiveAtCurrentAddressWardError();
+  };
+  in.onDistrictSelected = [this](const EKycSearchableListModel& item) {
+    auto& r = state_.fourPointTwoRequestModel();
+    r.receiveAtHomeDistrictCode = item.code();
+    r.receiveAtHomeDistrict = item.name();
+    r.receiveAtHomeWards.clear();
+    r.receiveAtHomeWardsCode.clear();
+    state_.setIsReceiveAtCurrentAddressDistrictError();
+    state_.setIsReceiveAtCurrentAddressWardError();
+  };
+  in.onWardSelected = [this](const EKycSearchableListModel& item) {
+    auto& r = state_.fourPointTwoRequestModel();
+    r.receiveAtHomeWardsCode = item.code();
+    r.receiveAtHomeWards = item.name();
+    state_.setIsReceiveAtCurrentAddressWardError();
+  };
+  in.provinceInfos = state_.provinceInfos();
+  in.provinceCode = request.receiveAtHomeProvinceCode;
+  in.districtCode = request.receiveAtHomeDistrictCode;
+  in.wardCode = request.receiveAtHomeWardsCode;
+  in.detailAddress = request.receiveAtHomeDetail;
+  in.isErrorProvince = state_.isReceiveAtCurrentAddressProvinceError();
+  in.isErrorDistrict = state_.isReceiveAtCurrentAddressDistrictError();
+  in.isErrorWard = state_.isReceiveAtCurrentAddressWardError();
+  in.isErrorAddress = state_.isReceiveAtCurrentAddressAddressError();
+  return in;
+}
+
+// Every branch chooser writes the same fields: the account's branch, and the pickup branch
+// when the card is picked up at a branch.
+EKycChooseBranch::Inputs EKycStepFourPointTwo::branchInputs() {
+  const auto& request = state_.fourPointTwoRequestModel();
+  EKycChooseBranch::Inputs in;
+  in.onProvinceSelected = [this](const EKycSearchableListModel& item) {
+    auto& r = state_.fourPointTwoRequestModel();
+    r.receiveCardBranchProvinceCode = item.code();
+    r.receiveCardBranchProvince = item.name();
+    r.receiveCardBranchDistrict.clear();
+    r.receiveCardBranchDistrictCode.clear();
+    r.receiveCardBranchCode.clear();
+    r.receiveCardBranchAddress.clear();
+    r.receiveCardBranchName.clear();
+  };
+  in.onDistrictSelected = [this](const EKycSearchableListModel& item) {
+    auto& r = state_.fourPointTwoRequestModel();
+    r.receiveCardBranchDistrictCode = item.code();
+    r.receiveCardBranchDistrict = item.name();
+    r.receiveCardBranchCode.clear();
+    r.receiveCardBranchAddress.clear();
+    r.receiveCardBranchName.clear();
+  };
+  in.onBranchSelected = [this](const EKycSearchableListModel& item, const QString& address, const QString& name) {
+    auto& r = state_.fourPointTwoRequestModel();
+    r.receiveCardBranchCode = item.code();
+    r.receiveCardBranchAddress = address;
+    r.receiveCardBranchName = name;
+    state_.setErrorReceiveCardBrannchCode();
+  };
+  in.provinceInfos = state_.provinceInfosHasBrannch();
+  in.provinceCode = request.receiveCardBranchProvinceCode;
+  in.districtCode = request.receiveCardBranchDistrictCode;
+  in.branchCode = request.receiveCardBranchCode;
+  in.isErrorBranch = state_.errorReceiveCardBrannchCode();
+  return in;
+}
 
 EKycSecretQuestions* EKycStepFourPointTwo::secretQuestions() const {
   return qobject_cast<EKycSecretQuestions*>(secret_.data());

@@ -4,14 +4,15 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "step_four/components/checked_buttons/ekyc_checked_button_model.h"
+#include "step_four/components/choose_address/ekyc_choose_address.h"
+#include "step_four/components/choose_address/ekyc_choose_branch.h"
 #include "step_four/components/ekyc_card_model.h"
 #include "utils/debouncer.h"
 
 class EKycButtonAction;
-class EKycChooseAddress;
-class EKycChooseBranch;
 class EKycCorvaneInfo;
 class EKycEditText;
 class EKycMediumText;
@@ -59,14 +60,14 @@ class EKycStepFourPointTwo : public QWidget {
   EKycEditText* daoField() const { return dao_; }
   EKycCorvaneInfo* corvaneInfo() const { return corvane_; }
   EKycSecretQuestions* secretQuestions() const;
-  // The chooser widgets themselves (inside their inset blocks), or nullptr.
-  QWidget* branchChooser() const { return branch_.data(); }
-  QWidget* addressChooser() const { return address_.data(); }
+  EKycChooseBranch* branchChooser() const { return branch_.data(); }
+  EKycChooseAddress* addressChooser() const { return address_.data(); }
   // Redraws now instead of at the next turn of the event loop (tests).
   void refreshNow();
 
  private:
   void loadBaseUrl();
+  void later(std::function<void()> action);
   void scheduleRefresh();
   void refresh();
   void syncOverlay();
@@ -79,6 +80,8 @@ class EKycStepFourPointTwo : public QWidget {
   QWidget* makeDeliveryOptions();
   QWidget* makeAddressChooser(bool loaded);
   QWidget* makeBranchChooser();
+  EKycChooseAddress::Inputs addressInputs();
+  EKycChooseBranch::Inputs branchInputs();
   void onOpenCardPicked(const EKycCheckedButtonModel& option, int modelCount);
 
   EKycStepFourNotifier& state_;
@@ -109,10 +112,10 @@ class EKycStepFourPointTwo : public QWidget {
   QPointer<QWidget> deliveryOptions_;
   QPointer<QWidget> addressBlock_;
   bool addressIsReal_ = false;
-  QPointer<QWidget> address_;
+  QPointer<EKycChooseAddress> address_;
   QPointer<QWidget> branchTitle_;
   QPointer<QWidget> branchBlock_;
-  QPointer<QWidget> branch_;
+  QPointer<EKycChooseBranch> branch_;
   EKycEditText* dao_ = nullptr;
   EKycMediumText* daoName_ = nullptr;
   QLabel* daoError_ = nullptr;
