@@ -354,7 +354,12 @@ Answer Scenarios::publicPage(const Request& r) {
                                                                                 : 0xC8102E;
     return raw(data::solidPng(320, 200, colour), "image/png");
   }
-  if (path == "contract") return raw(data::contractPage(), "text/html; charset=utf-8");
+  if (path == "contract") {
+    auto token = r.query.find("token");
+    const bool valid = token != r.query.end() && tokens_.count(token->second) != 0;
+    return raw(data::contractPage(valid), "text/html; charset=utf-8");
+  }
+  if (path == "banner/gift.png") return raw(data::solidPng(48, 48, 0x2E9E4F), "image/png");
   if (path == "tutorial") return raw(data::helpPage(), "text/html; charset=utf-8");
   if (path == "logo.png" || path == "static/logo.png") return raw(data::solidPng(240, 60, 0x004B8D), "image/png");
   return raw("<html><body><h1>404 Not Found</h1></body></html>", "text/html; charset=utf-8", 404);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
   // Both must be in place before anything reads them.
   if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!options.settingsFile.isEmpty()) qputenv("EKYC_SETTINGS_FILE", QFile::encodeName(options.settingsFile));
+
+  // The embedded web pages (contract, card gift): Chromium refuses its sandbox to root.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ekyc-host"));

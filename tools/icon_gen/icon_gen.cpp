@@ -55,6 +55,9 @@ void chevron(QPainter& p, qreal s, qreal angleDegrees, const QColor& c) {
 
 }  // namespace
 
+bool saveStepFourPictures(const QString& out,
+                          const std::function<bool(const QString&, const QString&, int, int, const Draw&)>& save);
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
@@ -204,5 +207,6 @@ int main(int argc, char** argv) {
     p.drawPath(mark);
   });
 
+  ok &= saveStepFourPictures(out, save);
   return ok ? 0 : 1;
 }
