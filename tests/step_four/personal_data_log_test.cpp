@@ -36,7 +36,7 @@ TEST_F(PersonalDataFlowTest, StepFourRequestsAndAnswersLogNoPersonalData) {
   t.email = QStringLiteral("huong.nguyen@example.com");
   t.answerQuestion = QStringLiteral("Nguyễn Thị Lan");
   state().setOpenOrlentCard(1);
-  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_point_two"));
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_test_screen"));
   settle();
   state().submitFourPointTwo(page());
   ASSERT_TRUE(pumpUntil([&] { return requestsTo("stepFourSubmit") == 1 && !state().isLoading(); }));

@@ -80,16 +80,13 @@ TEST_F(StepFourJourney, ProgressCodesFourOneAndFourTwoResumeAtFourTwo) {
 TEST_F(StepFourJourney, TeenCustomerReachesTheReducedConfirmPageAndTheFinalCode) {
   walk(QStringLiteral("0912345633"), QStringLiteral("001092012347"), QStringLiteral("/step_four_point_one"));
   throughFourOne();
-  // Screen 4.2's part, as its "Tiếp tục" hands it to the state object: no card, an e-mail.
-  QWidget* fourTwo = page();
-  four().loadLeadInfo42(fourTwo);
+  // Screen 4.2 as the lead prefilled it (user name, e-mail, branch): no card, "Tiếp tục".
   ASSERT_TRUE(pumpUntil([&] { return four().isLeadInfo42Loaded() && four().isCardsLoaded(); }));
   settle();
   EXPECT_TRUE(four().isTeenCustomer());
-  four().fourPointTwoRequestModel().email = QStringLiteral("huong.nguyen@example.com");
-  four().fourPointTwoRequestModel().isRegisterCard = false;
-  four().setOpenOrlentCard(1);
-  four().submitFourPointTwo(fourTwo);
+  tap("open_card_option_1");  // "Không"
+  EXPECT_EQ(four().openOrlentCard(), 1);
+  tap("step_four_two_continue");
   ASSERT_TRUE(pumpUntil([&] { return pageAs<EKycStepFourConfirm1518>() != nullptr; }));
   settle();
   saveScreenshot(root.get(), QStringLiteral("journey_step_four_confirm_1518"));

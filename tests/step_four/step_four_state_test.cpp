@@ -22,8 +22,10 @@ QStringList types(const QList<EKycCard>& cards) {
 
 class StateTest : public StepFourTest {
  protected:
-  // A screen of its own for the operations to report to, on top of the splash.
-  QWidget* openScreen(const QString& route = QStringLiteral("/step_four_point_two")) {
+  // A named page of no screen for the operations to report to: no real screen loads anything
+  // meanwhile.
+  static inline const QString kScreen = QStringLiteral("/step_four_test_screen");
+  QWidget* openScreen(const QString& route = kScreen) {
     NavigatorHelper::pushNamed(page(), route);
     settle();
     return page();
@@ -103,7 +105,7 @@ TEST_F(StateTest, FourOneValidationAndTheBodyItSends) {
   c.isUseCurAddress = false;
   c.currentProvinceCode = QStringLiteral("79");
   c.currentDistrictCode = QStringLiteral("760");
-  QWidget* screen = openScreen(QStringLiteral("/step_four_point_one_test"));
+  QWidget* screen = openScreen();
   state().submitFourPointOne(screen);
   EXPECT_FALSE(state().errorGender());
   ASSERT_FALSE(toasts.empty());
@@ -129,7 +131,7 @@ TEST_F(StateTest, FourOneValidationAndTheBodyItSends) {
 TEST_F(StateTest, FourOneSubmitEndsIdleOnEveryPath) {
   login();
   ASSERT_TRUE(loadFourOne());
-  QWidget* screen = openScreen(QStringLiteral("/step_four_point_one_test"));
+  QWidget* screen = openScreen();
   struct Case {
     sim::Fault fault;
     bool opensFourTwo;
@@ -406,7 +408,7 @@ TEST_F(StateTest, SeveralCardsWithoutAChoiceAskForOneInADialog) {
   QTest::mouseClick(ok, Qt::LeftButton);
   settle();
   EXPECT_EQ(root->findChild<QAbstractButton*>(QStringLiteral("alert_dialog_choose_card_button_0")), nullptr);
-  EXPECT_EQ(NavigatorHelper::routingHistory(), history);  // closing the dialog keeps "/step_four_point_two"
+  EXPECT_EQ(NavigatorHelper::routingHistory(), history);  // closing the dialog keeps the screen's entry
   EXPECT_EQ(page(), screen);
 }
 
@@ -441,7 +443,7 @@ TEST_F(StateTest, FourTwoBodyBlanksWhatANoCardChoiceLeavesOut) {
   EXPECT_FALSE(state().fourPointTwoRequestModel().secretQuestion.isEmpty());
   // An ordinary customer gets the ordinary confirm page, as an unnamed page.
   EXPECT_NE(qobject_cast<EKycStepFourConfirm*>(page()), nullptr);
-  EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_four_point_two"));
+  EXPECT_EQ(NavigatorHelper::routingHistory().last(), kScreen);
 }
 
 TEST_F(StateTest, FourTwoWithTheCardQuestionUnsetSendsYesAndKeepsEverything) {
@@ -549,7 +551,7 @@ TEST_F(StateTest, SuccessEvents) {
       {"referrer not found", "DAO999", true, "", "REGISTER_eKYC_SUCCESS"},
   };
   login();
-  QWidget* screen = openScreen(QStringLiteral("/success_page"));
+  QWidget* screen = openScreen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     host.events.clear();
@@ -585,7 +587,7 @@ TEST_F(StateTest, SuccessEvents) {
 
 TEST_F(StateTest, KnownCustomerIsNoNewCustomerInTheSuccessEvents) {
   login(QStringLiteral("001092012399"));  // known to the bank
-  QWidget* screen = openScreen(QStringLiteral("/success_page"));
+  QWidget* screen = openScreen();
   state().logEventEkycSuccess(screen, QString(), QString());
   ASSERT_TRUE(pumpUntil([&] { return host.events.size() >= 2; }));
   EXPECT_EQ(host.events[0].pairs[0], (std::pair<QString, QString>{"cus_type", "no"}));
