@@ -242,6 +242,8 @@ TEST_F(StateTest, CardTiers) {
     EXPECT_EQ(state().fourPointTwoRequestModel().cardRegister, QLatin1String(c.cardRegister));
     EXPECT_EQ(state().fourPointTwoRequestModel().isRegisterCard, c.isRegisterCard);
     EXPECT_EQ(state().openOrlentCard(), -1);
+    // The virtual-card question goes with an offered card.
+    EXPECT_EQ(state().isVirtualCardAllowed(), !c.shownAtTier0.isEmpty());
   }
 }
 
