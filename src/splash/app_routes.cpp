@@ -4,8 +4,13 @@
 #include "splash/placeholder_page.h"
 #include "splash/splash_screen.h"
 #include "ekyc_otp/ekyc_otp.h"
+#include "step_four/ekyc_step_four_point_one.h"
 #include "step_one/ekyc_step_one.h"
 #include "step_two/ekyc_step_two.h"
+#include "step_four/card_gift/ekyc_card_gift_info.h"
+#include "step_four/contract/ekyc_contract.h"
+#include "step_four/ekyc_step_four_point_two.h"
+#include "success/ekyc_success.h"
 
 namespace {
 
@@ -38,11 +43,11 @@ const std::vector<std::pair<QString, RouteBuilder>>& table() {
       {QStringLiteral("/step_three_liveeness_instruction"), placeholder()},
       {QStringLiteral("/step_three_front_camera_review"), placeholder()},
       {QStringLiteral("/step_three_back_camera_review"), placeholder()},
-      {QStringLiteral("/step_four_point_one"), placeholder()},
-      {QStringLiteral("/step_four_point_two"), placeholder()},
-      {QStringLiteral("/ekyc_contract"), placeholder()},
-      {QStringLiteral("/success_page"), placeholder()},
-      {QStringLiteral("/ekyc_card_gift"), placeholder()},
+      {QStringLiteral("/step_four_point_one"), [](const RouteArgs&) -> QWidget* { return new EKycStepFourPointOne; }},
+      {QStringLiteral("/step_four_point_two"), [](const RouteArgs&) -> QWidget* { return new EKycStepFourPointTwo; }},
+      {QStringLiteral("/ekyc_contract"), [](const RouteArgs&) -> QWidget* { return new EKycContract; }},
+      {QStringLiteral("/success_page"), [](const RouteArgs&) -> QWidget* { return new EKycSuccess; }},
+      {QStringLiteral("/ekyc_card_gift"), [](const RouteArgs&) -> QWidget* { return new EKycCardGiftInfo; }},
       {QStringLiteral("/capture_liveness"), placeholder()},
   };
   return routes;

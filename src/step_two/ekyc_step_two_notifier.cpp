@@ -11,6 +11,7 @@
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_one/ekyc_step_one_notifier.h"
+#include "utils/amount_format.h"
 
 namespace {
 
@@ -94,12 +95,7 @@ int EKycStepTwoNotifier::tailNumberTypeForLength(int length) {
   return 0;
 }
 
-std::optional<double> EKycStepTwoNotifier::readAmount(const QString& amount) {
-  bool ok = false;
-  const double value = QLocale::c().toDouble(amount.trimmed(), &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> EKycStepTwoNotifier::readAmount(const QString& amount) { return AmountFormat::read(amount); }
 
 void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
   if (isBusy()) return;

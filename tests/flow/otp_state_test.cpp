@@ -270,7 +270,9 @@ TEST_F(OtpStepFour, ConfirmedCodeOpensSuccessAndKeepsTheAnswer) {
   EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));
   ASSERT_TRUE(otpState().finishResponseModel());
   EXPECT_EQ(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
-  EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_CONFIRM_OTP")});
+  // The success page then sends its own events.
+  ASSERT_FALSE(host.events().isEmpty());
+  EXPECT_EQ(host.events().first(), QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
   EXPECT_TRUE(NavigatorHelper::contains(QStringLiteral("/otp_step_four")));  // stays below
 }
 

@@ -25,6 +25,15 @@ struct Answer {
   std::string body;  // when json is empty
 };
 
+// The card catalogue a customer is offered in step four.
+enum class CardOffer {
+  Full,         // standard, international and the premium card "GMC"
+  One,          // one standard card
+  TwoStandard,  // two standard cards, no premium card
+  None,         // no card, and no physical card allowed
+  PremiumOnly,  // only the premium card, without a virtual premium card
+};
+
 // What the test numbers select (see docs/backend_sim.md).
 struct Scenario {
   std::string registerCode = "LEAD-01";
@@ -32,6 +41,10 @@ struct Scenario {
   std::string confirmCode = "LEAD-00";
   std::string lastStep;
   std::string type;
+  // Step four, by the identity number's digit before the last.
+  CardOffer cards = CardOffer::Full;
+  bool knownLead = false;  // the lead data already holds every answer of screens 4.1 and 4.2
+  bool emptyLead = false;  // the lead data holds no gender, address or purpose
 };
 
 Scenario scenarioFor(const std::string& phone, const std::string& pid);
@@ -57,11 +70,16 @@ class Scenarios {
     std::string account;
     bool accountIsPhone = false;
     Scenario scenario;
+    nlohmann::ordered_json fourPointOne;  // the last accepted body of screen 4.1 (null before)
+    nlohmann::ordered_json fourPointTwo;  // the last accepted body of screen 4.2
   };
 
   Answer registerLead(const Request& r, bool changePhone);
   Answer confirmStepOne(const Request& r);
   Answer privateEndpoint(const Request& r, Customer& c);
+  // Lead data, catalogues, referrer, submissions and the final code; nothing for other names.
+  std::optional<Answer> stepFour(const Request& r, Customer& c, const std::string& name,
+                                 const nlohmann::ordered_json& body);
   Answer dravik(const Request& r);
   Answer publicPage(const Request& r);
   Customer* bearer(const Request& r);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
   // Both must be in place before anything reads them.
   if (!options.qtPlatform.isEmpty()) qputenv("QT_QPA_PLATFORM", options.qtPlatform.toLocal8Bit());
   if (!options.settingsFile.isEmpty()) qputenv("EKYC_SETTINGS_FILE", QFile::encodeName(options.settingsFile));
+
+  // The embedded web pages (contract, card gift): Chromium refuses its sandbox to root.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
   // Qt reads its own options from the command line and takes "--platform NAME" for its display
   // plugin (aborting on "ios"); it gets none of ours, the plugin only through --qt-platform.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop_host.h"
+#include "platform/web_view.h"
 #include "platform/navigator.h"
 #include "ui_driver.h"
 
@@ -225,7 +226,7 @@ void ScriptRunner::run(const Json& command) {
     if (path.isEmpty()) return fail(QStringLiteral("screenshot needs \"path\""));
     if (!window_) return fail(QStringLiteral("the window is gone"));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!window_->grab().save(path)) return fail(QStringLiteral("cannot write ") + path);
+    if (!WebView::grabWithPages(window_).save(path)) return fail(QStringLiteral("cannot write ") + path);
     return succeed();
   }
 

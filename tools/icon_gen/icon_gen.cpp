@@ -55,6 +55,9 @@ void chevron(QPainter& p, qreal s, qreal angleDegrees, const QColor& c) {
 
 }  // namespace
 
+bool saveStepFourPictures(const QString& out,
+                          const std::function<bool(const QString&, const QString&, int, int, const Draw&)>& save);
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
@@ -119,5 +122,91 @@ int main(int argc, char** argv) {
     p.drawLine(QPointF(s * 0.66, s * 0.78), QPointF(s * 0.76, s * 0.78));
   });
 
+  // Step four: check boxes, the option tick, title pictures and the bank's mark.
+  ok &= save(out, "ic_checkbox_checked.png", 24, 24, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88), s * 0.18, s * 0.18);
+    p.setPen(strokePen(Qt::white, s * 0.14));
+    QPainterPath tick;
+    tick.moveTo(s * 0.26, s * 0.52);
+    tick.lineTo(s * 0.43, s * 0.69);
+    tick.lineTo(s * 0.75, s * 0.33);
+    p.drawPath(tick);
+  });
+  ok &= save(out, "ic_checkbox_unchecked.png", 24, 24, [](QPainter& p, qreal s) {
+    p.setPen(QPen(kLight, s * 0.09));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84), s * 0.18, s * 0.18);
+  });
+  ok &= save(out, "ic_checked.png", 36, 36, [](QPainter& p, qreal s) {
+    p.setPen(strokePen(kAccent, s * 0.13));
+    QPainterPath tick;
+    tick.moveTo(s * 0.2, s * 0.53);
+    tick.lineTo(s * 0.41, s * 0.73);
+    tick.lineTo(s * 0.8, s * 0.3);
+    p.drawPath(tick);
+  });
+  ok &= save(out, "ic_point.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    QPainterPath arrow;
+    arrow.moveTo(s * 0.22, s * 0.18);
+    arrow.lineTo(s * 0.82, s * 0.5);
+    arrow.lineTo(s * 0.22, s * 0.82);
+    arrow.lineTo(s * 0.36, s * 0.5);
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+  });
+  ok &= save(out, "ic_credit_card.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(QPen(kAccent, s * 0.07));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(s * 0.08, s * 0.2, s * 0.84, s * 0.6), s * 0.08, s * 0.08);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRect(QRectF(s * 0.08, s * 0.33, s * 0.84, s * 0.12));
+    p.drawRect(QRectF(s * 0.18, s * 0.6, s * 0.22, s * 0.07));
+  });
+  ok &= save(out, "ic_person.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawEllipse(QRectF(s * 0.34, s * 0.1, s * 0.32, s * 0.32));
+    QPainterPath body;
+    body.moveTo(s * 0.14, s * 0.9);
+    body.cubicTo(s * 0.14, s * 0.5, s * 0.86, s * 0.5, s * 0.86, s * 0.9);
+    body.closeSubpath();
+    p.drawPath(body);
+  });
+  ok &= save(out, "ic_home.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    QPainterPath house;
+    house.moveTo(s * 0.5, s * 0.1);
+    house.lineTo(s * 0.92, s * 0.48);
+    house.lineTo(s * 0.8, s * 0.48);
+    house.lineTo(s * 0.8, s * 0.9);
+    house.lineTo(s * 0.58, s * 0.9);
+    house.lineTo(s * 0.58, s * 0.64);
+    house.lineTo(s * 0.42, s * 0.64);
+    house.lineTo(s * 0.42, s * 0.9);
+    house.lineTo(s * 0.2, s * 0.9);
+    house.lineTo(s * 0.2, s * 0.48);
+    house.lineTo(s * 0.08, s * 0.48);
+    house.closeSubpath();
+    p.drawPath(house);
+  });
+  ok &= save(out, "saldrin_icon.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x00, 0x4B, 0x8D));
+    p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+    p.setPen(strokePen(Qt::white, s * 0.11));
+    QPainterPath mark;
+    mark.moveTo(s * 0.66, s * 0.32);
+    mark.cubicTo(s * 0.3, s * 0.22, s * 0.3, s * 0.5, s * 0.5, s * 0.5);
+    mark.cubicTo(s * 0.7, s * 0.5, s * 0.7, s * 0.78, s * 0.34, s * 0.68);
+    p.drawPath(mark);
+  });
+
+  ok &= saveStepFourPictures(out, save);
   return ok ? 0 : 1;
 }
