@@ -1,5 +1,7 @@
 #include "splash/app_routes.h"
 
+#include "capture/capture_front_id.h"
+#include "capture/capture_liveness.h"
 #include "platform/base/log.h"
 #include "splash/placeholder_page.h"
 #include "splash/splash_screen.h"
@@ -31,7 +33,7 @@ const std::vector<std::pair<QString, RouteBuilder>>& table() {
       {QStringLiteral("/step_one"), [](const RouteArgs& a) -> QWidget* { return new EKycStepOne(a.cameras); }},
       {QStringLiteral("/step_two"), [](const RouteArgs&) -> QWidget* { return new EKycStepTwo; }},
       {QStringLiteral("/step_three"), placeholder()},
-      {QStringLiteral("/capture_front_id"), placeholder()},
+      {QStringLiteral("/capture_front_id"), [](const RouteArgs& a) -> QWidget* { return new CaptureFrontID(a.cameras); }},
       {QStringLiteral("/step_three_back_camera"), placeholder()},
       {QStringLiteral("/step_three_front_camera"), placeholder()},
       {QStringLiteral("/step_three_liveness"), placeholder()},
@@ -43,7 +45,7 @@ const std::vector<std::pair<QString, RouteBuilder>>& table() {
       {QStringLiteral("/ekyc_contract"), placeholder()},
       {QStringLiteral("/success_page"), placeholder()},
       {QStringLiteral("/ekyc_card_gift"), placeholder()},
-      {QStringLiteral("/capture_liveness"), placeholder()},
+      {QStringLiteral("/capture_liveness"), [](const RouteArgs& a) -> QWidget* { return new CaptureLiveness(a.cameras); }},
   };
   return routes;
 }

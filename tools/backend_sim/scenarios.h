@@ -45,6 +45,10 @@ class Scenarios {
 
   static nlohmann::ordered_json failEnvelope(const std::string& path, const std::string& code,
                                              const std::string& message);
+  // A Dravik answer: the six members the module reads, in their order; `data` when accepted.
+  static nlohmann::ordered_json dravikRefusal(int statusCode, const std::string& messageKey,
+                                              const std::string& message);
+  static nlohmann::ordered_json dravikAccepted(nlohmann::ordered_json data);
 
  private:
   struct Customer {

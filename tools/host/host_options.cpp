@@ -20,13 +20,17 @@ struct Parser {
   QCommandLineOption backPicture{QStringLiteral("back-picture"), QStringLiteral("Picture the simulated back camera shows (repeatable)."), QStringLiteral("FILE")};
   QCommandLineOption frontPicture{QStringLiteral("front-picture"), QStringLiteral("Picture the simulated front camera shows (repeatable)."), QStringLiteral("FILE")};
   QCommandLineOption closeReply{QStringLiteral("close-reply"), QStringLiteral("Reply to close and close_capture: true, false, error or none."), QStringLiteral("REPLY"), QStringLiteral("true")};
+  QCommandLineOption captureReply{QStringLiteral("capture-reply"), QStringLiteral("Reply to close_capture: any text (true, false, ...), error or none; default: the close reply."), QStringLiteral("REPLY")};
+  QCommandLineOption dravikUrl{QStringLiteral("dravik-url"), QStringLiteral("Dravik base URL the host answers the settings request with (default: the back end)."), QStringLiteral("URL")};
+  QCommandLineOption dravikTokenKey{QStringLiteral("dravik-token-key"), QStringLiteral("Dravik token key of the settings answer (default: the simulated back end's)."), QStringLiteral("TEXT")};
+  QCommandLineOption dravikXCsrfToken{QStringLiteral("dravik-xcsrf-token"), QStringLiteral("Dravik CSRF token of the settings answer (default: the simulated back end's)."), QStringLiteral("TEXT")};
   QCommandLineOption offscreen{QStringLiteral("offscreen"), QStringLiteral("Run without a display.")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
-    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, closeReply, offscreen, script, help});
+    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, closeReply, captureReply, dravikUrl, dravikTokenKey, dravikXCsrfToken, offscreen, script, help});
   }
 };
 
@@ -49,6 +53,10 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.backPictures = p.parser.values(p.backPicture);
   o.frontPictures = p.parser.values(p.frontPicture);
   o.closeReply = p.parser.value(p.closeReply);
+  o.captureReply = p.parser.value(p.captureReply);
+  if (p.parser.isSet(p.dravikUrl)) o.dravikUrl = p.parser.value(p.dravikUrl);
+  if (p.parser.isSet(p.dravikTokenKey)) o.dravikTokenKey = p.parser.value(p.dravikTokenKey);
+  if (p.parser.isSet(p.dravikXCsrfToken)) o.dravikXCsrfToken = p.parser.value(p.dravikXCsrfToken);
   o.offscreen = p.parser.isSet(p.offscreen);
   o.script = p.parser.value(p.script);
 

@@ -16,6 +16,9 @@ struct HostOptions {
   QStringList backPictures;    // pictures the simulated back camera replays
   QStringList frontPictures;
   QString closeReply = QStringLiteral("true");  // true, false, error, none
+  QString captureReply;        // reply to close_capture: any text, error, none; empty: closeReply
+  // The host's Dravik settings; unset: the back end's address and the simulated credentials.
+  std::optional<QString> dravikUrl, dravikTokenKey, dravikXCsrfToken;
   bool offscreen = false;
   QString script;              // a file, or "-" for stdin
   bool help = false;

@@ -84,6 +84,15 @@ int main(int argc, char** argv) {
   DesktopHost host;
   host.setDravikUrlOverride(options.backendUrl);
   host.setReply(QStringLiteral("close"), {}, DesktopHost::Reply::fromName(options.closeReply));
+  if (!options.captureReply.isEmpty())
+    host.setReply(QStringLiteral("close"), QStringLiteral("close_capture"), DesktopHost::Reply::fromName(options.captureReply));
+  DesktopHost::DravikSettings dravik;
+  // The simulated back end serves the Dravik endpoints as well.
+  dravik.dravikUrl = options.dravikUrl.value_or(options.backendUrl.isEmpty() ? ModuleSettings::current().devBaseUrl
+                                                                              : options.backendUrl);
+  if (options.dravikTokenKey) dravik.dravikTokenKey = options.dravikTokenKey;
+  if (options.dravikXCsrfToken) dravik.dravikXCsrfToken = options.dravikXCsrfToken;
+  host.setDravikSettings(dravik);
   if (!options.configFile.isEmpty()) {
     QFile file(options.configFile);
     if (!file.open(QIODevice::ReadOnly))

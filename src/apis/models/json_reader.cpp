@@ -196,13 +196,16 @@ Result<Json> parseJsonValue(const QByteArray& body) {
 }
 
 bool isSecretKey(const std::string& key) {
-  static const std::array<const char*, 4> secrets = {"jwt", "sessionToConfirmed", "otp", "answerQuestion"};
+  static const std::array<const char*, 6> secrets = {"jwt",           "sessionToConfirmed", "otp", "answerQuestion",
+                                                     "dravik_token_key", "dravik_xcsrf_token"};
   for (const char* secret : secrets)
     if (key == secret) return true;
   return false;
 }
 
 }  // namespace
+
+Result<Json> decodeJsonValue(const QByteArray& body) { return parseJsonValue(body); }
 
 Result<Json> decodeJsonObject(const QByteArray& body) {
   Result<Json> value = parseJsonValue(body);

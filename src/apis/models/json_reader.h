@@ -123,6 +123,8 @@ bool isValidUtf8(const QByteArray& bytes);
 
 // Body of an answer as one JSON object: valid UTF-8, exactly one JSON value, an object.
 Result<Json> decodeJsonObject(const QByteArray& body);
+// The same for a value of any kind (an answer handed on as it is).
+Result<Json> decodeJsonValue(const QByteArray& body);
 
 // Decodes and reads an answer body into T; never throws.
 template <class T>
@@ -136,9 +138,10 @@ Result<T> decodeModel(const QByteArray& body) {
   }
 }
 
-// A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
-// member masked at any depth. A body that cannot be read as JSON could hold a secret in any
-// form, so it is replaced as a whole by "<non-JSON body, N bytes>"; an empty body stays "".
+// A body for the log with every "jwt", "sessionToConfirmed", "otp", "answerQuestion",
+// "dravik_token_key" and "dravik_xcsrf_token" member masked at any depth. A body that cannot
+// be read as JSON could hold a secret in any form, so it is replaced as a whole by
+// "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
 
 inline constexpr const char* kLogMask = "***";
