@@ -19,6 +19,10 @@ struct Parser {
   QCommandLineOption camera{QStringLiteral("camera"), QStringLiteral("Camera service: sim, none, one, fail or qt."), QStringLiteral("MODE"), QStringLiteral("sim")};
   QCommandLineOption backPicture{QStringLiteral("back-picture"), QStringLiteral("Picture the simulated back camera shows (repeatable)."), QStringLiteral("FILE")};
   QCommandLineOption frontPicture{QStringLiteral("front-picture"), QStringLiteral("Picture the simulated front camera shows (repeatable)."), QStringLiteral("FILE")};
+  QCommandLineOption backCard{QStringLiteral("back-card"), QStringLiteral("Drawn card picture the simulated back camera shows (repeatable): front, back, chip-front, chip-back, old-front, passport, hand, cut, glare, glare-back, none."), QStringLiteral("KIND")};
+  QCommandLineOption frontFace{QStringLiteral("front-face"), QStringLiteral("Face picture the simulated front camera shows, made from --face-photo (repeatable): liveness, centre, left, right, small, two, mask, hand, sunglasses, cover, none."), QStringLiteral("KIND")};
+  QCommandLineOption facePhoto{QStringLiteral("face-photo"), QStringLiteral("Photograph of a face for --front-face and the script command camera."), QStringLiteral("FILE")};
+  QCommandLineOption cameraFault{QStringLiteral("camera-fault"), QStringLiteral("Operation of the simulated cameras that fails (repeatable): init, still, record, nofile."), QStringLiteral("KIND")};
   QCommandLineOption closeReply{QStringLiteral("close-reply"), QStringLiteral("Reply to close and close_capture: true, false, error or none."), QStringLiteral("REPLY"), QStringLiteral("true")};
   QCommandLineOption offscreen{QStringLiteral("offscreen"), QStringLiteral("Run without a display.")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
@@ -26,7 +30,8 @@ struct Parser {
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
-    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, closeReply, offscreen, script, help});
+    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
+                       cameraFault, closeReply, offscreen, script, help});
   }
 };
 
@@ -48,6 +53,10 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.camera = p.parser.value(p.camera);
   o.backPictures = p.parser.values(p.backPicture);
   o.frontPictures = p.parser.values(p.frontPicture);
+  o.backCards = p.parser.values(p.backCard);
+  o.frontFaces = p.parser.values(p.frontFace);
+  o.facePhoto = p.parser.value(p.facePhoto);
+  o.cameraFaults = p.parser.values(p.cameraFault);
   o.closeReply = p.parser.value(p.closeReply);
   o.offscreen = p.parser.isSet(p.offscreen);
   o.script = p.parser.value(p.script);

@@ -15,6 +15,10 @@ struct HostOptions {
   QString camera = QStringLiteral("sim");  // sim, none, one, fail, qt
   QStringList backPictures;    // pictures the simulated back camera replays
   QStringList frontPictures;
+  QStringList backCards;       // drawn card pictures for the simulated back camera
+  QStringList frontFaces;      // face pictures for the simulated front camera
+  QString facePhoto;           // the photograph the face pictures are made from
+  QStringList cameraFaults;    // operations of the simulated cameras that fail
   QString closeReply = QStringLiteral("true");  // true, false, error, none
   bool offscreen = false;
   QString script;              // a file, or "-" for stdin
