@@ -17,6 +17,7 @@
 #include "platform/qt_camera_service.h"
 #include "platform/window_closer.h"
 #include "script_runner.h"
+#include "sim_camera_options.h"
 #include "sim_camera_service.h"
 
 namespace {
@@ -38,6 +39,11 @@ std::unique_ptr<CameraService> makeCameraService(const HostOptions& options, QSt
   }
   if (auto r = sim->setPictureFiles(CameraLensDirection::Front, options.frontPictures); !r) {
     *error = r.error();
+    return nullptr;
+  }
+  const SimCameraChoice choice{options.backCards, options.frontFaces, options.facePhoto, options.cameraFaults};
+  if (const QString e = applySimCameraChoice(*sim, choice); !e.isEmpty()) {
+    *error = e;
     return nullptr;
   }
   return sim;
@@ -134,6 +140,12 @@ int main(int argc, char** argv) {
     if (!navigator) navigator = root->findChild<Navigator*>();
     host.watchRoutes(navigator);
     runner = new ScriptRunner(&host, &window, navigator, &app);
+    if (auto* sim = dynamic_cast<SimCameraService*>(cameras.get()))
+      runner->addCommand(QStringLiteral("camera"), [sim, photo = options.facePhoto](const JsonLines::Json& command) {
+        SimCameraChoice choice;
+        const QString error = SimCameraChoice::fromCommand(command, photo, &choice);
+        return error.isEmpty() ? applySimCameraChoice(*sim, choice) : error;
+      });
     QObject::connect(runner, &ScriptRunner::finished, &app, [](int code) { QCoreApplication::exit(code); });
     if (initialConfig.isEmpty()) {
       startScript();
