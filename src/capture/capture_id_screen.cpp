@@ -134,6 +134,8 @@ CaptureIDScreen::CaptureIDScreen(const std::vector<CameraDescription>& cameras, 
 }
 
 CaptureIDScreen::~CaptureIDScreen() {
+  // The screen is half gone by now: the release must not ask it to redraw.
+  disconnect(camera_, nullptr, this, nullptr);
   disposeCamera();
   // The check must not outlive the callback it reports to.
   cardValidation_.reset();
@@ -212,7 +214,9 @@ void CaptureIDScreen::switchCamera() {
 
 void CaptureIDScreen::takePicture() {
   CameraController* controller = camera_->controller();
-  if (!controller || !camera_->isCameraInitialized() || isTakingPicture_ || !cardValidation_) return;
+  if (!controller || !camera_->isCameraInitialized() || controller->isTakingPicture() || isTakingPicture_ ||
+      !cardValidation_)
+    return;
   if (!brinexCameraImage_) return;
   // One picture at a time per side: a second would overwrite the file being uploaded.
   if (isUploading()) return;

@@ -37,6 +37,8 @@ class CaptureIDScreen : public QWidget {
   vision::CardValidation* cardValidation() const { return cardValidation_.get(); }
   bool isSdkInitialized() const { return isSdkInitialized_; }
   bool hasPreviewFrame() const { return brinexCameraImage_.has_value(); }
+  // A still picture is being taken or checked (iOS).
+  bool isTakingPicture() const { return isTakingPicture_; }
 
   QLabel* titleLabel() const { return title_; }
   QLabel* instructionLabel() const { return instruction_; }

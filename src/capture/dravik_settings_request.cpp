@@ -50,7 +50,12 @@ QString logText(const ChannelReply& reply) {
   }
   if (!reply.value.isValid()) return QStringLiteral("null");
   if (reply.value.typeId() != QMetaType::QString) return QStringLiteral("<") + QLatin1String(reply.value.typeName()) + QLatin1Char('>');
-  return maskSecretsForLog(reply.value.toString().toUtf8());
+  const QByteArray bytes = reply.value.toString().toUtf8();
+  // Only an object says which of its values are the credentials; anything else is not shown.
+  const Result<Json> parsed = decodeJsonValue(bytes);
+  if (!parsed.ok() || !parsed->is_object())
+    return QStringLiteral("<not a JSON object, %1 bytes>").arg(bytes.size());
+  return maskSecretsForLog(bytes);
 }
 
 void getConfig() {

@@ -21,7 +21,8 @@ struct Settings {
 // quotes the reply.
 Result<Settings> read(const QVariant& reply);
 
-// The reply as the "SET-CONFIG result " line shows it, credentials masked.
+// The reply as the "SET-CONFIG result " line shows it: an object with the credentials masked,
+// anything else only by its size.
 QString logText(const ChannelReply& reply);
 
 // Sends the request without waiting; a readable answer replaces the three stored values

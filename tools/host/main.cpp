@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "desktop_host.h"
 #include "host_options.h"
@@ -66,7 +67,21 @@ int main(int argc, char** argv) {
   if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!options.settingsFile.isEmpty()) qputenv("EKYC_SETTINGS_FILE", QFile::encodeName(options.settingsFile));
 
-  QApplication app(argc, argv);
+  // QApplication reads "--platform NAME" as its display plugin and aborts on "android": it gets
+  // the arguments without the host's own option.
+  std::vector<char*> qtArgs;
+  for (int i = 0; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--platform" || a == "-platform") {
+      ++i;
+      continue;
+    }
+    if (a.startsWith("--platform=")) continue;
+    qtArgs.push_back(argv[i]);
+  }
+  int qtArgc = int(qtArgs.size());
+  qtArgs.push_back(nullptr);
+  QApplication app(qtArgc, qtArgs.data());
   QApplication::setApplicationName(QStringLiteral("ekyc-host"));
   // A script goes on after the module asked to close its window (it then waits for a new
   // configuration message, as inside the phone app); without one, closing ends the host.

@@ -210,6 +210,52 @@ int main(int argc, char** argv) {
     card(QRectF(30, 20, 300, 180), kAccent, true);
   });
 
+  // Host capture screens: white back arrow and camera switch over the dark overlay, the green
+  // capture button, the record button while not ready, the prompt box with its avatar.
+  ok &= save(out, "ic_back_capture.png", 48, 48, [](QPainter& p, qreal s) { chevron(p, s, 180, Qt::white); });
+  ok &= save(out, "ic_switch_camera_white.png", 72, 72, [&out](QPainter& p, qreal s) {
+    // The dark switch icon with its light and dark parts swapped.
+    QImage dark(QDir(out).filePath("ic_switch_camera.png"));
+    dark = dark.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < dark.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(dark.scanLine(y));
+      for (int x = 0; x < dark.width(); ++x) {
+        const QColor swapped = qGray(line[x]) < 128 ? QColor(Qt::white) : kDark;
+        line[x] = qRgba(swapped.red(), swapped.green(), swapped.blue(), qAlpha(line[x]));
+      }
+    }
+    p.drawImage(QRectF(0, 0, s, s), dark);
+  });
+  auto shutter = [](const QColor& ring, const QColor& core) {
+    return [ring, core](QPainter& p, qreal s) {
+      p.setPen(QPen(ring, s * 0.06));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(s * 0.05, s * 0.05, s * 0.9, s * 0.9));
+      p.setPen(Qt::NoPen);
+      p.setBrush(core);
+      p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+    };
+  };
+  ok &= save(out, "ic_capture_green.png", 160, 160, shutter(Qt::white, kAccent));
+  ok &= save(out, "ic_capture_disabled.png", 160, 160, shutter(kLight, QColor(0xDA, 0xDD, 0xE0)));
+  ok &= save(out, "ic_liveness_avatar_1.png", 156, 156, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE8, 0xF5, 0xE9));
+    p.drawEllipse(QRectF(0, 0, s, s));
+    p.setBrush(kAccent);
+    p.drawEllipse(QRectF(s * 0.34, s * 0.2, s * 0.32, s * 0.34));
+    QPainterPath shoulders;
+    shoulders.moveTo(s * 0.2, s * 0.8);
+    shoulders.cubicTo(s * 0.22, s * 0.56, s * 0.78, s * 0.56, s * 0.8, s * 0.8);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+  });
+  ok &= save(out, "bg_liveness_msg.png", 592, 210, [](QPainter& p, qreal) {
+    p.setPen(QPen(QColor(0xE0, 0xE3, 0xE6), 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(2, 2, 588, 206), 24, 24);
+  });
+
   // Frames of the animated liveness instruction (made into a GIF by make_instruction_gif.sh).
   if (argc > 2) {
     const QString frames = QString::fromLocal8Bit(argv[2]);
