@@ -198,7 +198,9 @@ TEST_F(CaptureTest, FrontAnswerBranches) {
     const auto& state = lookupState<CaptureFrontIDNotifier>();
     EXPECT_FALSE(state.isLoading());
     EXPECT_FALSE(state.isCapturedFrontImage()) << "the window shows the frame picture again";
-    if (!c.leadsOn) EXPECT_FALSE(front->errorBox()->isVisible()) << "no message of its own";
+    if (!c.leadsOn) {
+      EXPECT_FALSE(front->errorBox()->isVisible()) << "no message of its own";
+    }
     EXPECT_EQ(sawToast("Timed out"), c.toast != nullptr);
   }
 }
@@ -247,28 +249,41 @@ TEST_F(CaptureTest, RejectedPicturesShowTheirMessageInTheConfiguredLanguageUntil
   EXPECT_EQ(CaptureIDScreen::getMessageFromCardValidationResult(std::nullopt), "Not found");
 }
 
-TEST_F(CaptureTest, PressesWhileAPictureIsUploadedStartNoSecondUpload) {
-  backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StallBeforeHeaders, 1);
-  openCapture("/capture_front_id");
-  auto* front = pageAs<CaptureFrontID>();
-  ASSERT_TRUE(deliverFrame(front));
-  front->captureButton()->click();
-  EXPECT_TRUE(front->spinner()->isVisible());
-  EXPECT_TRUE(lookupState<CaptureFrontIDNotifier>().isCapturedFrontImage());
-  EXPECT_TRUE(front->captureWindow()->showsPicture()) << "the window shows the picture being sent";
-  deliverFrame(front);
-  front->captureButton()->click();
-  front->captureButton()->click();
-  settleUploads();
-  EXPECT_EQ(dravikRequests().size(), 1u);
-  EXPECT_EQ(host.results().size(), 1u);
+TEST_F(CaptureTest, PressesWhileAPictureIsTakenOrUploadedStartNoSecondUpload) {
+  for (TargetPlatform platform : {TargetPlatform::Android, TargetPlatform::iOS}) {
+    SCOPED_TRACE(PlatformQuery::name(platform).toStdString());
+    PlatformQuery::setCurrent(platform);
+    backend->clearRequests();
+    host.calls.clear();
+    backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StallBeforeHeaders, 1);
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_TRUE(deliverFrame(front));
+    front->captureButton()->click();
+    front->captureButton()->click();  // iOS: while the still picture is taken
+    ASSERT_TRUE(pumpUntil([] { return lookupState<CaptureFrontIDNotifier>().isUploading(); }));
+    EXPECT_TRUE(front->spinner()->isVisible());
+    EXPECT_TRUE(front->captureWindow()->showsPicture()) << "the window shows the picture being sent";
+    deliverFrame(front);
+    front->captureButton()->click();  // while it is uploaded
+    settle();
+    settleUploads();
+    EXPECT_EQ(dravikRequests().size(), 1u);
+    EXPECT_EQ(host.results().size(), 1u);
+  }
 }
 
 TEST_F(CaptureTest, BackIconOfTheBackScreenOpensANewFrontScreen) {
+  // Both cameras show the card, so that the front can be taken with the second one.
+  cameras.setPictures(CameraLensDirection::Front, {SimCardPictures::draw(Kind::Front)});
   openCapture("/capture_front_id");
-  capture(pageAs<CaptureFrontID>());
+  auto* first = pageAs<CaptureFrontID>();
+  first->switchCamera();
+  EXPECT_EQ(first->selectedCameraIndex(), 1);
+  EXPECT_EQ(first->cardValidation()->sdkConfig().camera, cameras.cameras()[1]) << "the check follows the switch";
+  capture(first);
   auto* back = waitPage<CaptureBackID>();
   ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->selectedCameraIndex(), 0) << "the back screen starts on the first camera";
   back->switchCamera();
   EXPECT_EQ(back->selectedCameraIndex(), 1);
   EXPECT_TRUE(log.contains("Chosen Camera Index: 1"));
@@ -320,10 +335,14 @@ TEST_F(CaptureTest, CloseRequestOfTheFrontScreen) {
     front->backButton()->click();  // a second press changes nothing
     settle();
     EXPECT_EQ(host.count("close", "close") - asked, c.asks ? 1 : 0);
-    if (c.asks) EXPECT_EQ(host.calls.back().argument, QVariant(QVariantMap{{"data", QStringLiteral("EKyc Closing")}}));
+    if (c.asks) {
+      EXPECT_EQ(host.calls.back().argument, QVariant(QVariantMap{{"data", QStringLiteral("EKyc Closing")}}));
+    }
     EXPECT_EQ(closeRequests() - closed, c.closes ? 1 : 0);
     EXPECT_EQ(topRoute(), c.leaves ? "/" : "/capture_front_id");
-    if (!c.leaves) EXPECT_FALSE(front->camera()->isCameraInitialized()) << "the camera is released already";
+    if (!c.leaves) {
+      EXPECT_FALSE(front->camera()->isCameraInitialized()) << "the camera is released already";
+    }
     EXPECT_FALSE(lookupState<CaptureFrontIDNotifier>().isLoading());
   }
   // The system back action runs the same.

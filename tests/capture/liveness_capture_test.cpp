@@ -114,7 +114,7 @@ TEST_F(LivenessCapture, BothLivenessTypesToTheirResults) {
 }
 
 TEST_F(LivenessCapture, UnknownOrAbsentLivenessTypeTellsAndStartsAgain) {
-  for (const QJsonValue type : {QJsonValue(QStringLiteral("open_card")), QJsonValue(QJsonValue::Null)}) {
+  for (const QJsonValue& type : {QJsonValue(QStringLiteral("open_card")), QJsonValue(QJsonValue::Null)}) {
     SCOPED_TRACE(type.isNull() ? "absent" : "lower case");
     toasts.clear();
     CaptureLiveness* screen = openWithoutFrames({{"liveness_type", type}});
@@ -172,6 +172,8 @@ TEST_F(LivenessCapture, TurnsDuringTheRecordingKeepOneFrontalSelfie) {
   screen->onFaceLivenessCallback(false, "MASK", QString());
   EXPECT_EQ(state().captureButtonState(), State::kRecording) << "occlusion results are ignored while recording";
   screen->recordButton()->click();  // a tap while recording does nothing
+  screen->switchButton()->click();  // nor does the switch: it would release the recording camera
+  EXPECT_EQ(screen->selectedCameraIndex(), 1);
 
   struct Step {
     bool valid;
@@ -286,7 +288,9 @@ TEST_F(LivenessCapture, CloseIconAndBackAction) {
     EXPECT_EQ(topRoute(), c.leaves ? "/" : "/capture_liveness");
     EXPECT_EQ(state().captureButtonState(), State::kNotReady) << "cleared on the way out";
     EXPECT_EQ(state().livenessMessage(), "");
-    if (!c.leaves) EXPECT_FALSE(screen->camera()->isCameraInitialized());
+    if (!c.leaves) {
+      EXPECT_FALSE(screen->camera()->isCameraInitialized());
+    }
   }
   PlatformQuery::setCurrent(TargetPlatform::Android);
   NavigatorHelper::pushReplacementNamed(page(), QStringLiteral("/"));
@@ -295,6 +299,28 @@ TEST_F(LivenessCapture, CloseIconAndBackAction) {
   nav->back();
   EXPECT_TRUE(waitRoute("/"));
   EXPECT_TRUE(log.contains("ON WILL POP"));
+}
+
+TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {
+  CaptureLiveness::setTickIntervalMs(30);
+  const ChannelReply replies[] = {ChannelReply::success(QStringLiteral("TRUE")), ChannelReply::success(QVariant(false)),
+                                  ChannelReply::success(), ChannelReply::error(QStringLiteral("E"), QStringLiteral("no"))};
+  for (const ChannelReply& reply : replies) {
+    SCOPED_TRACE(reply.value.toString().toStdString() + reply.errorCode.toStdString());
+    host.setReply("close", "close_capture", reply);
+    const size_t before = host.results().size();
+    CaptureLiveness* screen = openWithoutFrames();
+    screen->onFaceLivenessCallback(true, "VALID", QString());
+    screen->recordButton()->click();
+    ASSERT_TRUE(waitState(State::kRecording));
+    detect(screen, true, 0);
+    ASSERT_TRUE(waitResults(before + 1));
+    QTest::qWait(700);  // longer than a restart would take
+    EXPECT_EQ(state().captureButtonState(), State::kUploading);
+    EXPECT_TRUE(screen->spinner()->isVisible());
+    screen->closeButton()->click();
+    ASSERT_TRUE(waitRoute("/"));
+  }
 }
 
 TEST_F(LivenessCapture, RepliesAfterTheScreenIsGoneChangeNothing) {
