@@ -23,6 +23,11 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "stall") return sim::Fault::StallBeforeHeaders;
   if (kind == "stallbody") return sim::Fault::StallMidBody;
   if (kind == "drop") return sim::Fault::DropConnection;
+  if (kind == "faillower") return sim::Fault::StatusFailLower;
+  if (kind == "nostatus") return sim::Fault::NoStatus;
+  if (kind == "failempty") return sim::Fault::FailNoMessage;
+  if (kind == "teen") return sim::Fault::Teen;
+  if (kind == "oldback") return sim::Fault::OldBack;
   return std::nullopt;
 }
 
@@ -33,7 +38,8 @@ Options:
   --otp CODE           the one-time password every confirmation accepts (default 123456)
   --stall-ms N         how long the stall faults wait (default 5000)
   --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path); repeatable
-                       KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop
+                       KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
+                             faillower | nostatus | failempty | teen | oldback
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
   --make-certs DIR     write ca.pem, server.pem and server-key.pem for 127.0.0.1 into DIR and exit
   --quiet-otp          do not print issued codes

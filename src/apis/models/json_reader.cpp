@@ -196,7 +196,10 @@ Result<Json> parseJsonValue(const QByteArray& body) {
 }
 
 bool isSecretKey(const std::string& key) {
-  static const std::array<const char*, 4> secrets = {"jwt", "sessionToConfirmed", "otp", "answerQuestion"};
+  static const std::array<const char*, 14> secrets = {
+      "jwt", "sessionToConfirmed", "otp", "answerQuestion",
+      // What the back end read from an identity card: name, number, dates, addresses, picture.
+      "name", "pid", "dob", "doe", "address", "home", "residentialStreet", "issueDate", "issueLoc", "croppedImage"};
   for (const char* secret : secrets)
     if (key == secret) return true;
   return false;

@@ -137,7 +137,8 @@ Result<T> decodeModel(const QByteArray& body) {
 }
 
 // A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
-// member masked at any depth. A body that cannot be read as JSON could hold a secret in any
+// member, and the card read-out members ("name", "pid", "dob", "doe", "address", "home",
+// "residentialStreet", "issueDate", "issueLoc", "croppedImage"), masked at any depth. A body that cannot be read as JSON could hold a secret in any
 // form, so it is replaced as a whole by "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
 
