@@ -7,6 +7,11 @@
 #include "splash/splash_screen.h"
 #include "ekyc_otp/ekyc_otp.h"
 #include "step_one/ekyc_step_one.h"
+#include "step_three/ekyc_step_three.h"
+#include "step_three/ekyc_step_three_camera_review.h"
+#include "step_three/ekyc_step_three_card_camera.h"
+#include "step_three/ekyc_step_three_liveness.h"
+#include "step_three/ekyc_step_three_liveness_instruction.h"
 #include "step_two/ekyc_step_two.h"
 
 namespace {
@@ -32,14 +37,14 @@ const std::vector<std::pair<QString, RouteBuilder>>& table() {
       {QStringLiteral("/"), [](const RouteArgs& a) -> QWidget* { return new SplashScreen(a.cameras); }},
       {QStringLiteral("/step_one"), [](const RouteArgs& a) -> QWidget* { return new EKycStepOne(a.cameras); }},
       {QStringLiteral("/step_two"), [](const RouteArgs&) -> QWidget* { return new EKycStepTwo; }},
-      {QStringLiteral("/step_three"), placeholder()},
+      {QStringLiteral("/step_three"), [](const RouteArgs&) -> QWidget* { return new EKycStepThree; }},
       {QStringLiteral("/capture_front_id"), [](const RouteArgs& a) -> QWidget* { return new CaptureFrontID(a.cameras); }},
-      {QStringLiteral("/step_three_back_camera"), placeholder()},
-      {QStringLiteral("/step_three_front_camera"), placeholder()},
-      {QStringLiteral("/step_three_liveness"), placeholder()},
-      {QStringLiteral("/step_three_liveeness_instruction"), placeholder()},
-      {QStringLiteral("/step_three_front_camera_review"), placeholder()},
-      {QStringLiteral("/step_three_back_camera_review"), placeholder()},
+      {QStringLiteral("/step_three_back_camera"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeBackCamera; }},
+      {QStringLiteral("/step_three_front_camera"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeFrontCamera; }},
+      {QStringLiteral("/step_three_liveness"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeLiveness; }},
+      {QStringLiteral("/step_three_liveeness_instruction"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeLivenessInstruction; }},
+      {QStringLiteral("/step_three_front_camera_review"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeFrontCameraReview; }},
+      {QStringLiteral("/step_three_back_camera_review"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeBackCameraReview; }},
       {QStringLiteral("/step_four_point_one"), placeholder()},
       {QStringLiteral("/step_four_point_two"), placeholder()},
       {QStringLiteral("/ekyc_contract"), placeholder()},

@@ -256,7 +256,8 @@ TEST_F(ApiHelperTest, LogLinesOfEachOperation) {
   const QString url = ApiHelper().getUrl() + kRegister;
   ASSERT_GE(log.entries().size(), 4);
   EXPECT_EQ(log.entries()[0], "API_REQUEST: " + url);
-  EXPECT_EQ(log.entries()[1], "API_REQUEST: " + body);
+  // The identity number is card read-out: masked like the other secrets.
+  EXPECT_EQ(log.entries()[1], QStringLiteral("API_REQUEST: {\"phone\":\"0912345678\",\"pid\":\"***\"}"));
   EXPECT_TRUE(log.entries()[2].startsWith("API_RESPONSE: {"));
   EXPECT_EQ(log.entries()[3], "API_RESPONSE: Mã OTP đã được gửi về số điện thoại của Quý khách");
 

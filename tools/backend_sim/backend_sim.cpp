@@ -71,6 +71,36 @@ struct Reply {
   std::string body;
 };
 
+// The normal answer changed as the variant says (an answer that is no object becomes one).
+Json answerVariant(Fault fault, Json j) {
+  if (!j.is_object()) j = Json::object();
+  switch (fault) {
+    case Fault::StatusFailLower:
+      j["status"] = "fail";
+      j["message"] = "Ảnh chụp bị mờ, vui lòng chụp lại";
+      break;
+    case Fault::NoStatus:
+      j.erase("status");
+      break;
+    case Fault::FailNoMessage:
+      j["status"] = "FAIL";
+      j["message"] = "";
+      break;
+    case Fault::Teen:
+      j["status"] = "FAIL";
+      j["code"] = "15-18";
+      j["message"] = kTeenMessage;
+      break;
+    case Fault::OldBack:
+      if (!j["data"].is_object()) j["data"] = Json::object();
+      j["data"]["type"] = "old_back";
+      break;
+    default:
+      break;
+  }
+  return j;
+}
+
 Reply jsonReply(const Json& j, int status = 200) {
   Reply r;
   r.status = status;
@@ -253,6 +283,13 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
           });
       return;
     }
+    case Fault::StatusFailLower:
+    case Fault::NoStatus:
+    case Fault::FailNoMessage:
+    case Fault::Teen:
+    case Fault::OldBack:
+      reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
+      break;
     case Fault::DropConnection:
       // Normally closed at the door; this is a connection that skipped it.
       res.status = reply.status;
@@ -270,7 +307,9 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"500", Fault::Http500Html},     {"notjson", Fault::NotJson},
       {"notutf8", Fault::NotUtf8},     {"stall", Fault::StallBeforeHeaders},
       {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection},
-      {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode}};
+      {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
+      {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
+      {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;

@@ -22,6 +22,12 @@ enum class Fault {
   DropConnection,      // closes the connection without an answer
   DravikTextCode,      // HTTP 200, a Dravik answer whose "statusCode" is the text "0"
   DravikNoCode,        // HTTP 200, a Dravik answer without "statusCode"
+  // Variants of a normal JSON answer, for the branches of the step-three screens:
+  StatusFailLower,     // "status" "fail" in lower case, with a message
+  NoStatus,            // the "status" member left out
+  FailNoMessage,       // status "FAIL" with an empty message
+  Teen,                // code "15-18", status "FAIL", the message for a customer aged 15 to 18
+  OldBack,             // data.type "old_back" (an older card's back without expiry date)
 };
 
 struct RecordedPart {

@@ -285,7 +285,10 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
                      {"residentialWardCode", "00025"}, {"sessionId", "sim-ocr-session"}, {"sex", "Nữ"},
                      {"type", "CCCD"}, {"typeNew", "CCCD_CHIP"}};
     } else if (name == "pid/back") {
-      if (teen) env["code"] = "15-18";
+      if (teen) {
+        env["code"] = "15-18";
+        env["message"] = kTeenMessage;
+      }
       env["data"] = {{"issueDate", "10/09/2021"}, {"issueLoc", "Cục Cảnh sát quản lý hành chính về trật tự xã hội"}, {"type", "CCCD"}};
     } else {
       env["data"] = {{"issueDate", "10/09/2021"}, {"issueLoc", "Cục Cảnh sát quản lý hành chính về trật tự xã hội"}};

@@ -18,6 +18,10 @@ struct Request {
   std::map<std::string, std::string> query;
 };
 
+// The message of a back-side answer for a customer aged 15 to 18.
+inline constexpr const char* kTeenMessage =
+    "Quý khách chưa đủ 18 tuổi, vui lòng quay lại bước chọn số tài khoản để tiếp tục đăng ký";
+
 struct Answer {
   int status = 200;
   std::string contentType;  // "" : JSON

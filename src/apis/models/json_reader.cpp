@@ -196,8 +196,12 @@ Result<Json> parseJsonValue(const QByteArray& body) {
 }
 
 bool isSecretKey(const std::string& key) {
-  static const std::array<const char*, 6> secrets = {"jwt",           "sessionToConfirmed", "otp", "answerQuestion",
-                                                     "dravik_token_key", "dravik_xcsrf_token"};
+  static const std::array<const char*, 16> secrets = {
+      "jwt", "sessionToConfirmed", "otp", "answerQuestion",
+      // What the back end read from an identity card: name, number, dates, addresses, picture.
+      "name", "pid", "dob", "doe", "address", "home", "residentialStreet", "issueDate", "issueLoc", "croppedImage",
+      // The Dravik credentials of the host's settings answer.
+      "dravik_token_key", "dravik_xcsrf_token"};
   for (const char* secret : secrets)
     if (key == secret) return true;
   return false;

@@ -138,9 +138,11 @@ Result<T> decodeModel(const QByteArray& body) {
   }
 }
 
-// A body for the log with every "jwt", "sessionToConfirmed", "otp", "answerQuestion",
-// "dravik_token_key" and "dravik_xcsrf_token" member masked at any depth. A body that cannot
-// be read as JSON could hold a secret in any form, so it is replaced as a whole by
+// A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
+// member, the card read-out members ("name", "pid", "dob", "doe", "address", "home",
+// "residentialStreet", "issueDate", "issueLoc", "croppedImage") and the Dravik credentials
+// ("dravik_token_key", "dravik_xcsrf_token") masked at any depth. A body that cannot be read
+// as JSON could hold a secret in any form, so it is replaced as a whole by
 // "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
 

@@ -21,6 +21,8 @@ const Field kFields[] = {
     {"default_logo_url", &ModuleSettings::defaultLogoUrl},
     {"hotline_number", &ModuleSettings::hotlineNumber},
     {"registration_link", &ModuleSettings::registrationLink},
+    {"general_terms_url", &ModuleSettings::generalTermsUrl},
+    {"document_viewer_url", &ModuleSettings::documentViewerUrl},
 };
 
 std::mutex& settingsMutex() {
@@ -44,6 +46,8 @@ ModuleSettings ModuleSettings::defaults() {
   s.defaultLogoUrl = QStringLiteral("https://onboarding.placeholder.invalid/static/logo.png");
   s.hotlineNumber = QStringLiteral("1900 0000 (placeholder)");
   s.registrationLink = QStringLiteral("https://vexa.placeholder.invalid/dang-ky");
+  s.generalTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-giao-dich-chung.pdf");
+  s.documentViewerUrl = QStringLiteral("https://viewer.placeholder.invalid/viewer?embedded=true&url=");
   return s;
 }
 

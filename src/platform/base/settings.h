@@ -12,6 +12,8 @@ struct ModuleSettings {
   QString defaultLogoUrl;   // banner logo when the host gives none usable
   QString hotlineNumber;    // quoted in the "LEAD-04" dialog
   QString registrationLink; // digital-banking registration page ("/dang-ky"), "LEAD-05"
+  QString generalTermsUrl;  // the bank's general transaction terms (a PDF), step three's link
+  QString documentViewerUrl; // online document viewer for PDFs on Android; ends "embedded=true&url="
 
   // Keys of the settings file; the environment variable is "EKYC_" + upper-case key.
   // devBaseUrl -> "dev_base_url" / EKYC_DEV_BASE_URL, and so on.
