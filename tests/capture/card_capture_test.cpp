@@ -427,6 +427,24 @@ TEST_F(CaptureTest, SettingsRequestStoresWhatTheReplyHoldsAndLogsNoCredential) {
   EXPECT_EQ(pageAs<CaptureFrontID>(), front);
 }
 
+TEST_F(CaptureTest, ACameraThatCannotOpenLeavesTheScreenWaitingAndCanBeOpenedAgain) {
+  openCapture("/capture_front_id");
+  auto* front = pageAs<CaptureFrontID>();
+  ASSERT_TRUE(deliverFrame(front));
+  cameras.setFault(SimCameraService::Fault::InitFails);  // for the cameras opened from now on
+  capture(front);
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return log.anyStartsWith("==> Camera Error "); })) << "the back screen logs it";
+  EXPECT_FALSE(back->camera()->isCameraInitialized());
+  back->captureButton()->click();
+  settleUploads();
+  EXPECT_EQ(dravikRequests().size(), 1u) << "no frame, no picture";
+  cameras.clearFaults();
+  back->switchCamera();
+  EXPECT_TRUE(pumpUntil([back] { return back->camera()->isCameraInitialized(); })) << "the switch opens a camera again";
+}
+
 TEST_F(CaptureTest, WithoutCamerasTheCardScreenOpensAndItsBackActionStillWorks) {
   for (auto mode : {SimCameraService::Mode::None, SimCameraService::Mode::BackOnly}) {
     SCOPED_TRACE(mode == SimCameraService::Mode::None ? "none" : "one");
