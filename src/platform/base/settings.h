@@ -14,7 +14,7 @@ struct ModuleSettings {
   QString registrationLink; // digital-banking registration page ("/dang-ky"), "LEAD-05"
 
   // Published documents and pages that the screens link to.
-  QString generalTermsUrl;         // general transaction terms
+  QString generalTermsUrl;         // general transaction terms (a ".pdf"), step three's link
   QString paymentAccountTermsUrl;  // terms of the payment account (a ".pdf")
   QString debitCardTermsUrl;       // terms of debit cards (a ".pdf")
   QString digitalBankingTermsUrl;  // terms of the digital-banking service (a page)
