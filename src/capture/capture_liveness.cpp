@@ -405,8 +405,10 @@ void CaptureLiveness::sendResult(const QString& videoPath, const QString& imageP
     return;
   }
   const Json result = HostCaptureResult::liveness(videoPath, imagePath, answer.value());
+  const QString document = HostCaptureResult::encode(result);
   Log::write(QStringLiteral("===> Response JSON String"));
-  Log::write(HostCaptureResult::encode(result));
+  // The host gets the answer as received; the log masks it like the answer's own log line.
+  Log::write(maskSecretsForLog(document.toUtf8()));
   QPointer<CaptureLiveness> self(this);
   HostCaptureResult::send(result, [self](const ChannelReply& reply) {
     // A reply for a screen the person has left changes nothing.

@@ -5,6 +5,7 @@
 
 #include "capture/capture_widgets.h"
 #include "helpers/app_config.h"
+#include "support/raw_http_server.h"
 
 namespace capturetest {
 namespace {
@@ -202,6 +203,43 @@ TEST_F(CaptureTest, FrontAnswerBranches) {
       EXPECT_FALSE(front->errorBox()->isVisible()) << "no message of its own";
     }
     EXPECT_EQ(sawToast("Timed out"), c.toast != nullptr);
+  }
+}
+
+// An answer that breaks off in the middle (a server that ends its reply early, without a
+// length) or goes wrong inside a text is not handed on, and the log line saying so quotes none
+// of the customer's data it held.
+TEST_F(CaptureTest, ABrokenAnswerLeavesNoCustomerDataInTheLog) {
+  const std::string name = "NGUYỄN THỊ THU";
+  const std::string number = "001092012345";
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"inside a text", R"({"statusCode":0,"data":{"legalId":")" + number + R"(","fullName":")" + name},
+      {"a bad escape", R"({"statusCode":0,"data":{"legalId":")" + number + R"(\q"}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawHttpServer raw([&c](RawHttpServer::Connection& connection) {
+      if (connection.readRequest().empty()) return;
+      connection.send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + c.body);
+    });
+    ASSERT_TRUE(raw.start());
+    host.setReply("init_channel", "set_config",
+                  ChannelReply::success(settingsText(QString::fromStdString(raw.baseUrl()), kToken, kCsrf)));
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_NE(front, nullptr);
+    settle();
+    log.clear();
+    const size_t before = host.results().size();
+    capture(front);
+    EXPECT_EQ(host.results().size(), before) << "nothing is handed on";
+    EXPECT_EQ(pageAs<CaptureFrontID>(), front);
+    EXPECT_TRUE(log.anyStartsWith("Front answer not handed on: "));
+    EXPECT_FALSE(log.all().contains(QString::fromStdString(name))) << log.all().toStdString();
+    EXPECT_FALSE(log.all().contains(QString::fromStdString(number))) << log.all().toStdString();
+    raw.stop();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "helpers/i18n_helper.h"
+#include "support/raw_http_server.h"
 
 namespace capturetest {
 namespace {
@@ -299,6 +300,32 @@ TEST_F(LivenessCapture, CloseIconAndBackAction) {
   nav->back();
   EXPECT_TRUE(waitRoute("/"));
   EXPECT_TRUE(log.contains("ON WILL POP"));
+}
+
+// The host gets the answer as received; the log line of the result masks it as the log of the
+// answer itself does.
+TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
+  const std::string answer =
+      R"({"statusCode":0,"data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","pid":"001092012345","dravik_token_key":"leaked-key"}})";
+  RawHttpServer raw([&answer](RawHttpServer::Connection& c) {
+    if (!c.readRequest().empty()) c.send(RawHttpServer::jsonAnswer(answer));
+  });
+  ASSERT_TRUE(raw.start());
+  CaptureLiveness* screen = openWithoutFrames({{"dravik_url", QString::fromStdString(raw.baseUrl())}});
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  detect(screen, true, 0);
+  ASSERT_TRUE(waitResults(1));
+  EXPECT_EQ(host.results()[0]["data"]["liveness"], Json::parse(answer)) << "handed on as received";
+  const int line = int(log.entries().indexOf("===> Response JSON String"));
+  ASSERT_GE(line, 0);
+  ASSERT_LT(line + 1, int(log.entries().size()));
+  const QString logged = log.entries()[line + 1];
+  EXPECT_TRUE(logged.contains(R"("screen_id":"/capture_liveness")")) << logged.toStdString();
+  for (const char* hidden : {"NGUYỄN", "001092012", "leaked-key"})
+    EXPECT_FALSE(log.all().contains(QString::fromUtf8(hidden))) << hidden << "\n" << log.all().toStdString();
+  raw.stop();
 }
 
 TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {

@@ -191,7 +191,12 @@ Result<Json> parseJsonValue(const QByteArray& body, const QString& subject = QSt
   try {
     return Result<Json>(Json::parse(body.constData(), body.constData() + body.size()));
   } catch (const std::exception& e) {
-    return Result<Json>::failure(subject + QStringLiteral(" is not JSON: ") + QString::fromUtf8(e.what()));
+    // The parser quotes the text it was reading when it failed ("last read: '...'"): part of
+    // the body, a customer's name or a credential perhaps. The error goes to the log without it.
+    QString reason = QString::fromUtf8(e.what());
+    const qsizetype quote = reason.indexOf(QLatin1String("; last read:"));
+    if (quote >= 0) reason.truncate(quote);
+    return Result<Json>::failure(subject + QStringLiteral(" is not JSON: ") + reason);
   }
 }
 
