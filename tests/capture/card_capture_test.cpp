@@ -88,6 +88,11 @@ TEST_P(CardCapture, FrontThenBackToTheirResultsAndBackToTheSplash) {
   EXPECT_EQ(host.events(), QStringList({"reg_ekyc_gttt_start", "reg_ekyc_gttt_start"}));
   EXPECT_FALSE(log.all().contains(kToken));
   EXPECT_FALSE(log.all().contains(kCsrf));
+  // What the card said is logged masked: the identity number but for its last digits, the rest not at all.
+  ASSERT_TRUE(log.contains("--API RESPONSE--"));
+  EXPECT_TRUE(log.all().contains(R"("legalId":"***345")")) << log.all().toStdString();
+  for (const char* data : {"001092012", "NGUYỄN", "15/08/1992", "15/08/2032", "10/09/2021", "Cục Cảnh sát", "Kim Mã"})
+    EXPECT_FALSE(log.all().contains(QString::fromUtf8(data))) << data;
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, CardCapture, ::testing::Values(TargetPlatform::Android, TargetPlatform::iOS),

@@ -213,11 +213,12 @@ bool isPersonalDataKey(const std::string& key) {
 }
 
 bool isSecretKey(const std::string& key) {
-  static const std::array<const char*, 15> secrets = {
+  static const std::array<const char*, 18> secrets = {
       "jwt", "sessionToConfirmed", "otp", "answerQuestion",
       // What the back end read from an identity card: name, dates, addresses, picture (its
-      // number keeps its last three digits, below).
+      // number keeps its last three digits, below); the Dravik read-out names its dates so.
       "name", "dob", "doe", "address", "home", "residentialStreet", "issueDate", "issueLoc", "croppedImage",
+      "dateOfBirth", "dateOfExpiry", "issuePlace",
       // The Dravik credentials of the host's settings answer.
       "dravik_token_key", "dravik_xcsrf_token"};
   for (const char* secret : secrets)
@@ -228,8 +229,8 @@ bool isSecretKey(const std::string& key) {
 
 // Phone and identity numbers: the last three digits stay, enough to tell two records apart.
 bool isLastThreeKey(const std::string& key) {
-  static const std::array<const char*, 6> numbers = {"phone", "pid", "phoneInput", "phoneDB", "phoneT24",
-                                                     "accountNumber"};
+  static const std::array<const char*, 7> numbers = {"phone", "pid", "phoneInput", "phoneDB", "phoneT24",
+                                                     "accountNumber", "legalId"};
   for (const char* number : numbers)
     if (key == number) return true;
   return false;

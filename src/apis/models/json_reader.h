@@ -142,13 +142,14 @@ Result<T> decodeModel(const QByteArray& body) {
 
 // A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
 // member, the card read-out members ("name", "dob", "doe", "address", "home",
-// "residentialStreet", "issueDate", "issueLoc", "croppedImage"), the Dravik credentials
+// "residentialStreet", "issueDate", "issueLoc", "croppedImage"; from Dravik also "dateOfBirth",
+// "dateOfExpiry", "issuePlace"), the Dravik credentials
 // ("dravik_token_key", "dravik_xcsrf_token") and the customer's names, detail addresses and
 // e-mail addresses ("fullName", "nameInCard", "email", "emailRegisterVexa", "residentialAddress",
 // "currentAddress", "receiveAtHomeDetail", "addressReceiveCard", "placeOfOrigin",
 // "placeOfResidence") masked at any depth; every phone or identity number ("phone", "pid",
 // "phoneInput", "phoneDB", "phoneT24", "accountNumber", which is the phone number when it
-// serves as the account number) masked but for its last three characters ("***678"). A body
+// serves as the account number, "legalId") masked but for its last three characters ("***678"). A body
 // that cannot be read as JSON could hold a secret in any form, so it is replaced as a whole by
 // "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
