@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "runtime/cpu_features.h"
 #include "runtime/graph.h"
 #include "runtime/interpreter.h"
 #include "runtime/model_reader.h"
@@ -63,6 +64,14 @@ TEST(FaceModel, MatchesTheReferenceExecutor) {
   ASSERT_EQ(expected.size(), 2u);
   expectClose(got.outputs[0], expected[0].values, "regressors");
   expectClose(got.outputs[1], expected[1].values, "scores");
+
+  // The portable twins of the hand kernels, forced in the same process, give the same outputs.
+  setPortableOnly(true);
+  const RuntimeRun portable = runRuntime(bytes, {input});
+  setPortableOnly(false);
+  ASSERT_TRUE(portable.ok) << portable.error;
+  expectClose(portable.outputs[0], got.outputs[0], "portable regressors");
+  expectClose(portable.outputs[1], got.outputs[1], "portable scores");
 }
 
 TEST(FaceModel, WeightsAreFloat16AndItsSizeIsKnown) {

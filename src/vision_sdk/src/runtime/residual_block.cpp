@@ -1,12 +1,16 @@
 #include "runtime/residual_block.h"
 
+#if defined(__x86_64__)
 // GCC 12 warns inside its own min/max intrinsics (an undefined vector it starts from).
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#define NNRT_HAVE_AVX512_KERNELS 1
+#endif
 
 #include <algorithm>
 
+#include "runtime/cpu_features.h"
 #include "runtime/tflite_format.h"
 
 namespace nnrt {
@@ -29,6 +33,7 @@ bool intermediate(const Graph& g, const std::vector<int>& consumers, int t) {
 // Pixels per pointwise tile, so that tile accumulators, weights and one broadcast fit 32 registers.
 constexpr int tilePixels(int vectors) { return vectors <= 3 ? 8 : vectors <= 4 ? 6 : vectors <= 6 ? 4 : vectors <= 7 ? 3 : 2; }
 
+#if NNRT_HAVE_AVX512_KERNELS
 template <int NV>
 __attribute__((target("avx512f"))) inline __mmask16 laneMask(int v, __mmask16 tail) {
   return v == NV - 1 ? tail : static_cast<__mmask16>(0xFFFF);
@@ -166,11 +171,16 @@ __attribute__((target("avx512f"))) void runBlock(ResidualBlock& b, const float* 
   }
 }
 
+#endif  // NNRT_HAVE_AVX512_KERNELS
+
 }  // namespace
 
 bool residualBlocksAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f");
-  return available;
+#if NNRT_HAVE_AVX512_KERNELS
+  return avx512Allowed();
+#else
+  return false;
+#endif
 }
 
 size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& consumers, ResidualBlock* block) {
@@ -247,6 +257,7 @@ size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& 
 }
 
 void runResidualBlock(ResidualBlock& b, const float* x, float* y) {
+#if NNRT_HAVE_AVX512_KERNELS
   switch (b.paddedChannels / kLanes) {
     case 1: runBlock<1>(b, x, y); break;
     case 2: runBlock<2>(b, x, y); break;
@@ -258,6 +269,9 @@ void runResidualBlock(ResidualBlock& b, const float* x, float* y) {
     case 8: runBlock<8>(b, x, y); break;
     default: break;
   }
+#else
+  (void)b, (void)x, (void)y;
+#endif
 }
 
 }  // namespace nnrt
