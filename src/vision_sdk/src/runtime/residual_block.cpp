@@ -75,40 +75,39 @@ __attribute__((target("avx512f"))) void pointwiseTile(const ResidualBlock& b, co
 }
 
 // Depthwise 3x3 of Q neighbouring pixels starting at column c, all with both neighbours inside
-// the row; Q independent sums hide the latency of the multiply-adds.
-template <int NV, int Q>
+// the row, one slice of 16 channels at a time (channels are independent). Each input pixel of a
+// row is loaded once and feeds the three outputs it touches; Q independent sums hide the latency
+// of the multiply-adds.
+template <int Q>
 __attribute__((target("avx512f"))) void depthwiseTile(const ResidualBlock& b, const float* const* rows, size_t c,
-                                                      float* d, __mmask16 tail) {
+                                                      float* d, size_t v, __mmask16 m) {
   const size_t C = b.channels, CP = b.paddedChannels;
-  __m512 acc[Q][NV];
-#pragma GCC unroll 8
-  for (int v = 0; v < NV; ++v) {
-    const __m512 bias = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
-#pragma GCC unroll 8
-    for (int q = 0; q < Q; ++q) acc[q][v] = bias;
-  }
+  __m512 acc[Q];
+  const __m512 bias = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
+#pragma GCC unroll 16
+  for (int q = 0; q < Q; ++q) acc[q] = bias;
 #pragma GCC unroll 3
   for (int dy = 0; dy < 3; ++dy) {
-    const float* row = rows[dy] + (c - 1) * C;
-#pragma GCC unroll 3
-    for (int dx = 0; dx < 3; ++dx) {
-      const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3 + dx) * CP;
-      __m512 wv[NV];
-#pragma GCC unroll 8
-      for (int v = 0; v < NV; ++v) wv[v] = _mm512_loadu_ps(w + v * kLanes);
-#pragma GCC unroll 8
-      for (int q = 0; q < Q; ++q) {
-        const float* p = row + static_cast<size_t>(q + dx) * C;
-#pragma GCC unroll 8
-        for (int v = 0; v < NV; ++v)
-          acc[q][v] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(laneMask<NV>(v, tail), p + v * kLanes), wv[v], acc[q][v]);
-      }
+    const float* row = rows[dy] + (c - 1) * C + v * kLanes;
+    const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3) * CP + v * kLanes;
+    const __m512 w0 = _mm512_loadu_ps(w), w1 = _mm512_loadu_ps(w + CP), w2 = _mm512_loadu_ps(w + 2 * CP);
+    const float* p = row;
+#pragma GCC unroll 18
+    for (int j = 0; j < Q + 2; ++j, p += C) {
+      const __m512 in = _mm512_maskz_loadu_ps(m, p);
+      if (j < Q) acc[j] = _mm512_fmadd_ps(in, w0, acc[j]);
+      if (j >= 1 && j <= Q) acc[j - 1] = _mm512_fmadd_ps(in, w1, acc[j - 1]);
+      if (j >= 2) acc[j - 2] = _mm512_fmadd_ps(in, w2, acc[j - 2]);
     }
   }
-#pragma GCC unroll 8
-  for (int q = 0; q < Q; ++q)
-#pragma GCC unroll 8
-    for (int v = 0; v < NV; ++v) _mm512_storeu_ps(d + (c + q) * CP + v * kLanes, acc[q][v]);
+#pragma GCC unroll 16
+  for (int q = 0; q < Q; ++q) _mm512_storeu_ps(d + (c + q) * CP + v * kLanes, acc[q]);
+}
+
+template <int NV, int Q>
+__attribute__((target("avx512f"))) void depthwiseTiles(const ResidualBlock& b, const float* const* rows, size_t c,
+                                                       float* d, __mmask16 tail) {
+  for (int v = 0; v < NV; ++v) depthwiseTile<Q>(b, rows, c, d, static_cast<size_t>(v), laneMask<NV>(v, tail));
 }
 
 // One pixel of the depthwise part, for the first and last columns.
@@ -157,8 +156,9 @@ __attribute__((target("avx512f"))) void runBlock(ResidualBlock& b, const float* 
       depthwiseEdge<NV>(b, rows, 0, d, tail);
       if (W > 1) {
         size_t c = 1;
-        for (; c + P < W; c += P) depthwiseTile<NV, P>(b, rows, c, d, tail);
-        for (; c + 1 < W; ++c) depthwiseTile<NV, 1>(b, rows, c, d, tail);
+        for (; c + 14 < W; c += 14) depthwiseTiles<NV, 14>(b, rows, c, d, tail);
+        for (; c + 4 < W; c += 4) depthwiseTiles<NV, 4>(b, rows, c, d, tail);
+        for (; c + 1 < W; ++c) depthwiseTiles<NV, 1>(b, rows, c, d, tail);
         depthwiseEdge<NV>(b, rows, W - 1, d, tail);
       }
       // Pointwise, residual and clamp, straight into the output row.
