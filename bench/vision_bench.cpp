@@ -1,12 +1,15 @@
 // Speed of the on-device checks on one core, against what the core can do: its fp32 multiply-add
 // peak is measured first, and each model's inference is reported as a multiple of its limit
-// (multiply-adds x 2 / peak). Run pinned to one core: taskset -c 3 vision_bench.
+// (multiply-adds x 2 / peak). Run pinned to one core: taskset -c 3 vision_bench; with --steps it
+// prints where the time of one face detection goes, step by step.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "ai_service/card_liveness.h"
 #include "ai_service/detector.h"
@@ -256,6 +259,35 @@ void CardClassification(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(classifier.predict(card));
 }
 
+// Where the time of one face detection goes: the mean time of each step of the run and its share.
+int printStepProfile() {
+  std::vector<uint8_t> bytes;
+  QString error;
+  std::string reason;
+  nnrt::InterpreterOptions options;
+  options.profileSteps = true;
+  std::unique_ptr<nnrt::Interpreter> interpreter;
+  if (ModelSource::readModel(Detector::kModelPath, &bytes, &error))
+    interpreter = nnrt::Interpreter::create(bytes, options, &reason);
+  if (!interpreter || !interpreter->allocateTensors(&reason)) {
+    std::fprintf(stderr, "face model not available: %s%s\n", qPrintable(error), reason.c_str());
+    return 1;
+  }
+  std::vector<float> input(interpreter->input(0).byteSize / 4, 0.25f);
+  for (int i = 0; i < 300; ++i) {
+    interpreter->copyToInput(0, input.data(), input.size() * 4, nullptr);
+    interpreter->invoke(nullptr);
+  }
+  double total = 0;
+  for (const nnrt::StepTime& s : interpreter->stepTimes()) total += s.microseconds;
+  std::printf("one-core fp32 peak %.1f GFLOP/s; face detection %.3f ms, %.2f x its limit\n", peakFlops() / 1e9,
+              total / 1e3, total * 1e-6 / (multiplyAdds(Detector::kModelPath) * 2 / peakFlops()));
+  std::printf("%8s %6s  %s\n", "us", "share", "step");
+  for (const nnrt::StepTime& s : interpreter->stepTimes())
+    std::printf("%8.1f %5.1f%%  %s\n", s.microseconds, 100 * s.microseconds / total, s.label.c_str());
+  return 0;
+}
+
 }  // namespace
 
 #define VISION_BENCHMARK(name) \
@@ -275,6 +307,7 @@ VISION_BENCHMARK(CardClassification);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--steps") return printStepProfile();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,13 +5,17 @@
 
 namespace vision {
 
-std::vector<float> faceModelInput(const PixelsView& picture, int height, int width) {
-  std::vector<float> input(static_cast<size_t>(width) * height * 3);
-  if (!picture.data || picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return input;
+void fillFaceModelInput(const PixelsView& picture, int height, int width, float* out) {
+  if (!picture.data || picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return;
   // The normalisation as a table: 256 values instead of a division per channel.
   float table[256];
   for (int v = 0; v < 256; ++v) table[v] = static_cast<float>((v - 127.5) / 127.5);
-  sampleNearestRgb(picture, width, height, table, input.data());
+  sampleNearestRgb(picture, width, height, table, out);
+}
+
+std::vector<float> faceModelInput(const PixelsView& picture, int height, int width) {
+  std::vector<float> input(static_cast<size_t>(width) * height * 3);
+  fillFaceModelInput(picture, height, width, input.data());
   return input;
 }
 
@@ -21,8 +25,19 @@ std::optional<std::vector<Detection>> detectFaces(nnrt::Interpreter& interpreter
   if (!picture.data || picture.width <= 0 || picture.height <= 0) return std::vector<Detection>{};
   int h = 0, w = 0;
   if (!inputPictureSize(interpreter, &h, &w, error)) return std::nullopt;
+  // The picture is sampled straight into the interpreter's input where it has one.
+  const size_t floats = static_cast<size_t>(w) * h * 3;
+  std::vector<float> scratch;
+  float* input = interpreter.inputCount() > 0 && interpreter.input(0).byteSize == floats * sizeof(float)
+                     ? interpreter.inputData(0)
+                     : nullptr;
+  if (!input) {
+    scratch.resize(floats);
+    input = scratch.data();
+  }
+  fillFaceModelInput(picture, h, w, input);
   std::vector<std::vector<float>> outputs;
-  if (!runModel(interpreter, faceModelInput(picture, h, w), 2, &outputs, error)) return std::nullopt;
+  if (!runModel(interpreter, input, floats, 2, &outputs, error)) return std::nullopt;
   const size_t boxCount = static_cast<size_t>(o.numBoxes) * o.numCoords;
   const size_t scoreCount = static_cast<size_t>(o.numBoxes) * o.numClasses;
   if (outputs[0].size() != boxCount || outputs[1].size() != scoreCount || anchors.size() != static_cast<size_t>(o.numBoxes)) {

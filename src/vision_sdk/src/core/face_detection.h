@@ -13,6 +13,8 @@ namespace vision {
 // The face model's input: the picture stretched to w x h by nearest neighbour, each of R, G and
 // B mapped from 0..255 to (v - 127.5) / 127.5.
 std::vector<float> faceModelInput(const PixelsView& picture, int height, int width);
+// The same into `out`, height * width * 3 floats.
+void fillFaceModelInput(const PixelsView& picture, int height, int width, float* out);
 
 // Faces of a picture, best score first, as fractions of it: the model run, decoding against
 // `anchors`, overlap suppression and the fixed false detection removed. None and `error` when the

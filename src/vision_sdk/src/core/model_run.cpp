@@ -20,6 +20,11 @@ bool inputPictureSize(const nnrt::Interpreter& interpreter, int* height, int* wi
 
 bool runModel(nnrt::Interpreter& interpreter, const std::vector<float>& input, int outputCount,
               std::vector<std::vector<float>>* outputs, std::string* error) {
+  return runModel(interpreter, input.data(), input.size(), outputCount, outputs, error);
+}
+
+bool runModel(nnrt::Interpreter& interpreter, const float* input, size_t count, int outputCount,
+              std::vector<std::vector<float>>* outputs, std::string* error) {
   auto fail = [error](const std::string& reason) {
     if (error) *error = reason;
     return false;
@@ -28,11 +33,11 @@ bool runModel(nnrt::Interpreter& interpreter, const std::vector<float>& input, i
     return fail("model has " + std::to_string(interpreter.outputCount()) + " outputs, expected " +
                 std::to_string(outputCount));
   const nnrt::TensorInfo in = interpreter.input(0);
-  if (in.byteSize != input.size() * sizeof(float))
+  if (in.byteSize != count * sizeof(float))
     return fail("model input holds " + std::to_string(in.byteSize) + " bytes, picture gives " +
-                std::to_string(input.size() * 4));
+                std::to_string(count * 4));
   std::string reason;
-  if (!interpreter.copyToInput(0, input.data(), in.byteSize, &reason)) return fail(reason);
+  if (input != interpreter.inputData(0) && !interpreter.copyToInput(0, input, in.byteSize, &reason)) return fail(reason);
   if (!interpreter.invoke(&reason)) return fail(reason);
   outputs->assign(static_cast<size_t>(outputCount), {});
   for (int i = 0; i < outputCount; ++i) {

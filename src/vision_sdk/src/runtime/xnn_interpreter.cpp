@@ -2,6 +2,7 @@
 #include <xnnpack.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -51,6 +52,7 @@ class XnnInterpreter final : public Interpreter {
     if (!readModel(bytes_.data(), bytes_.size(), &model, error) || !buildGraph(model, &graph_, error)) return false;
     if (!initializeEngine(error)) return false;
     if (options.numThreads > 1) pool_ = pthreadpool_create(static_cast<size_t>(options.numThreads));
+    profile_ = options.profileSteps;
     return planSteps(error);
   }
 
@@ -88,8 +90,11 @@ class XnnInterpreter final : public Interpreter {
 
   bool invoke(std::string* error) override {
     if (!allocated_) return setError(error, "tensors are not allocated");
+    if (profile_) stepMicros_.resize(steps_.size(), 0.0);
+    ++runs_;
     for (size_t i = 0; i < steps_.size(); ++i) {
       const Step& s = steps_[i];
+      const StepClock clock(profile_ ? &stepMicros_[i] : nullptr);
       if (s.runtime) {
         const xnn_status st = xnn_invoke_runtime(s.runtime);
         if (st != xnn_status_success)
@@ -116,10 +121,54 @@ class XnnInterpreter final : public Interpreter {
     return true;
   }
 
-  const Graph& graph() const { return graph_; }
-  size_t stepCount() const { return steps_.size(); }
+  float* inputData(int index) override {
+    if (index < 0 || index >= inputCount()) return nullptr;
+    return data_[static_cast<size_t>(graph_.inputs[static_cast<size_t>(index)])];
+  }
+
+  std::vector<StepTime> stepTimes() const override {
+    std::vector<StepTime> times;
+    if (!profile_ || runs_ == 0) return times;
+    for (size_t i = 0; i < steps_.size() && i < stepMicros_.size(); ++i)
+      times.push_back({stepLabel(i), stepMicros_[i] / static_cast<double>(runs_)});
+    return times;
+  }
 
  private:
+  // Adds the time from its construction to its end to `total` (microseconds), when given one.
+  class StepClock {
+   public:
+    explicit StepClock(double* total) : total_(total), start_(total ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
+    ~StepClock() {
+      if (total_) *total_ += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+   private:
+    double* total_;
+    std::chrono::steady_clock::time_point start_;
+  };
+
+  // "residual block 24 x 128 x 128", "CONCATENATION by hand" or the operators of an engine run.
+  std::string stepLabel(size_t step) const {
+    const Step& s = steps_[step];
+    if (s.block >= 0) {
+      const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+      return "residual block " + std::to_string(b.channels) + " x " + std::to_string(b.height) + " x " +
+             std::to_string(b.width) + " by hand";
+    }
+    if (s.handNode >= 0)
+      return std::string(format::builtinOpName(graph_.nodes[static_cast<size_t>(s.handNode)].code)) + " by hand";
+    std::string label;
+    for (size_t n = 0; n < stepOfNode_.size(); ++n)
+      if (stepOfNode_[n] == static_cast<int>(step)) {
+        const GraphNode& node = graph_.nodes[n];
+        const Dims& d = graph_.tensors[static_cast<size_t>(node.output)].dims;
+        label += (label.empty() ? "" : ", ") + std::string(format::builtinOpName(node.code)) +
+                 (d.size() == 4 ? " " + std::to_string(d[3]) + " x " + std::to_string(d[1]) + " x " + std::to_string(d[2]) : "");
+      }
+    return label;
+  }
+
   static bool setError(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
@@ -146,7 +195,8 @@ class XnnInterpreter final : public Interpreter {
     for (const GraphNode& n : graph_.nodes)
       for (int t : n.inputs) ++consumers[static_cast<size_t>(t)];
     const bool blocksAvailable = residualBlocksAvailable();
-    std::vector<int> stepOfNode(graph_.nodes.size(), -1);
+    std::vector<int>& stepOfNode = stepOfNode_;
+    stepOfNode.assign(graph_.nodes.size(), -1);
     for (size_t i = 0; i < graph_.nodes.size();) {
       ResidualBlock block;
       const size_t fused = blocksAvailable ? matchResidualBlock(graph_, i, consumers, &block) : 0;
@@ -326,6 +376,10 @@ class XnnInterpreter final : public Interpreter {
   std::vector<std::vector<float>> storage_;
   std::vector<float*> data_;
   bool allocated_ = false;
+  std::vector<int> stepOfNode_;
+  bool profile_ = false;
+  std::vector<double> stepMicros_;
+  long runs_ = 0;
 };
 
 }  // namespace
