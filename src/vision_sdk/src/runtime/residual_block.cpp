@@ -78,7 +78,7 @@ __attribute__((target("avx512f"))) void pointwiseTile(const ResidualBlock& b, co
 // the row, one slice of 16 channels at a time (channels are independent). Each input pixel of a
 // row is loaded once and feeds the three outputs it touches; Q independent sums hide the latency
 // of the multiply-adds.
-template <int Q>
+template <int Q, bool kWhole>
 __attribute__((target("avx512f"))) void depthwiseTile(const ResidualBlock& b, const float* const* rows, size_t c,
                                                       float* d, size_t v, __mmask16 m) {
   const size_t C = b.channels, CP = b.paddedChannels;
@@ -94,7 +94,7 @@ __attribute__((target("avx512f"))) void depthwiseTile(const ResidualBlock& b, co
     const float* p = row;
 #pragma GCC unroll 18
     for (int j = 0; j < Q + 2; ++j, p += C) {
-      const __m512 in = _mm512_maskz_loadu_ps(m, p);
+      const __m512 in = kWhole ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(m, p);
       if (j < Q) acc[j] = _mm512_fmadd_ps(in, w0, acc[j]);
       if (j >= 1 && j <= Q) acc[j - 1] = _mm512_fmadd_ps(in, w1, acc[j - 1]);
       if (j >= 2) acc[j - 2] = _mm512_fmadd_ps(in, w2, acc[j - 2]);
@@ -107,7 +107,12 @@ __attribute__((target("avx512f"))) void depthwiseTile(const ResidualBlock& b, co
 template <int NV, int Q>
 __attribute__((target("avx512f"))) void depthwiseTiles(const ResidualBlock& b, const float* const* rows, size_t c,
                                                        float* d, __mmask16 tail) {
-  for (int v = 0; v < NV; ++v) depthwiseTile<Q>(b, rows, c, d, static_cast<size_t>(v), laneMask<NV>(v, tail));
+  // Whole slices load without a mask; only the last slice of a channel count that is no multiple
+  // of 16 needs one.
+  for (int v = 0; v < NV; ++v) {
+    if (laneMask<NV>(v, tail) == 0xFFFF) depthwiseTile<Q, true>(b, rows, c, d, static_cast<size_t>(v), 0xFFFF);
+    else depthwiseTile<Q, false>(b, rows, c, d, static_cast<size_t>(v), tail);
+  }
 }
 
 // One pixel of the depthwise part, for the first and last columns.
