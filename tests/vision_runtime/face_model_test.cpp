@@ -98,7 +98,8 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
 
   const std::vector<StepTime> steps = interpreter->stepTimes();
   ASSERT_FALSE(steps.empty());
-  EXPECT_EQ(steps.front().label.rfind("CONV_2D 24 x 128 x 128", 0), 0u) << steps.front().label;
+  EXPECT_EQ(steps.front().label, avx512Allowed() ? "convolution 5x5 to 24 x 128 x 128 by hand"
+                                                  : "CONV_2D 24 x 128 x 128, RELU 24 x 128 x 128");
   EXPECT_EQ(steps.back().label, "CONCATENATION by hand");
   const bool blocks = std::any_of(steps.begin(), steps.end(), [](const StepTime& s) {
     return s.label == "residual block 24 x 128 x 128 by hand";

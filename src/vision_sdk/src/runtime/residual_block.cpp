@@ -1,17 +1,9 @@
 #include "runtime/residual_block.h"
 
-#if defined(__x86_64__)
-// GCC 12 warns inside its own min/max intrinsics (an undefined vector it starts from).
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#define NNRT_HAVE_AVX512_KERNELS 1
-#endif
-
 #include <algorithm>
 
 #include "runtime/cpu_features.h"
-#include "runtime/tflite_format.h"
+#include "runtime/hand_kernel_support.h"
 
 namespace nnrt {
 
@@ -19,19 +11,13 @@ namespace f = format;
 
 namespace {
 
-constexpr size_t kLanes = 16;
-constexpr size_t kMaxVectors = 8;  // channels up to 128 keep the accumulators in registers
-
-bool isClampOp(int32_t code) { return code == f::kRelu || code == f::kRelu6 || code == f::kReluN1To1; }
+using namespace hand;
 
 bool noActivation(const GraphNode& n) { return n.outMin == -INFINITY && n.outMax == INFINITY; }
 
 bool intermediate(const Graph& g, const std::vector<int>& consumers, int t) {
   return consumers[static_cast<size_t>(t)] == 1 && !g.tensors[static_cast<size_t>(t)].modelOutput;
 }
-
-// Pixels per pointwise tile, so that tile accumulators, weights and one broadcast fit 32 registers.
-constexpr int tilePixels(int vectors) { return vectors <= 3 ? 8 : vectors <= 4 ? 6 : vectors <= 6 ? 4 : vectors <= 7 ? 3 : 2; }
 
 #if NNRT_HAVE_AVX512_KERNELS
 template <int NV>
@@ -263,17 +249,7 @@ size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& 
 
 void runResidualBlock(ResidualBlock& b, const float* x, float* y) {
 #if NNRT_HAVE_AVX512_KERNELS
-  switch (b.paddedChannels / kLanes) {
-    case 1: runBlock<1>(b, x, y); break;
-    case 2: runBlock<2>(b, x, y); break;
-    case 3: runBlock<3>(b, x, y); break;
-    case 4: runBlock<4>(b, x, y); break;
-    case 5: runBlock<5>(b, x, y); break;
-    case 6: runBlock<6>(b, x, y); break;
-    case 7: runBlock<7>(b, x, y); break;
-    case 8: runBlock<8>(b, x, y); break;
-    default: break;
-  }
+  hand::withVectorCount(b.paddedChannels / kLanes, [&](auto vectors) { runBlock<vectors()>(b, x, y); });
 #else
   (void)b, (void)x, (void)y;
 #endif

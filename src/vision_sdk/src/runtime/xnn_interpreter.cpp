@@ -1,12 +1,14 @@
 #include <pthreadpool.h>
 #include <xnnpack.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
 
+#include "runtime/direct_conv.h"
 #include "runtime/graph.h"
 #include "runtime/hand_kernels.h"
 #include "runtime/interpreter.h"
@@ -35,6 +37,7 @@ struct Step {
   std::vector<xnn_external_value> externals;
   int handNode = -1;
   int block = -1;                       // index into the interpreter's residual blocks
+  int conv = -1;                        // index into its direct convolutions
   std::vector<const float*> handInputs;  // fixed when planning, so that runs do not allocate
 };
 
@@ -100,6 +103,9 @@ class XnnInterpreter final : public Interpreter {
         if (st != xnn_status_success)
           return setError(error, "the inference engine failed in step " + std::to_string(i) + " (status " +
                                      std::to_string(st) + ")");
+      } else if (s.conv >= 0) {
+        DirectConv& c = convs_[static_cast<size_t>(s.conv)];
+        runDirectConv(c, data_[static_cast<size_t>(c.input)], data_[static_cast<size_t>(c.output)]);
       } else if (s.block >= 0) {
         ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
         runResidualBlock(b, data_[static_cast<size_t>(b.input)], data_[static_cast<size_t>(b.output)]);
@@ -135,17 +141,25 @@ class XnnInterpreter final : public Interpreter {
   }
 
  private:
-  // Adds the time from its construction to its end to `total` (microseconds), when given one.
+  // Adds the processor time of this thread from its construction to its end to `total`
+  // (microseconds), when given one: other work on a shared core does not count.
   class StepClock {
    public:
-    explicit StepClock(double* total) : total_(total), start_(total ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
+    explicit StepClock(double* total) : total_(total) {
+      if (total_) start_ = now();
+    }
     ~StepClock() {
-      if (total_) *total_ += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start_).count();
+      if (total_) *total_ += now() - start_;
     }
 
    private:
+    static double now() {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+    }
     double* total_;
-    std::chrono::steady_clock::time_point start_;
+    double start_ = 0;
   };
 
   // "residual block 24 x 128 x 128", "CONCATENATION by hand" or the operators of an engine run.
@@ -155,6 +169,11 @@ class XnnInterpreter final : public Interpreter {
       const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
       return "residual block " + std::to_string(b.channels) + " x " + std::to_string(b.height) + " x " +
              std::to_string(b.width) + " by hand";
+    }
+    if (s.conv >= 0) {
+      const DirectConv& c = convs_[static_cast<size_t>(s.conv)];
+      return "convolution " + std::to_string(c.kernelH) + "x" + std::to_string(c.kernelW) + " to " +
+             std::to_string(c.outC) + " x " + std::to_string(c.outH) + " x " + std::to_string(c.outW) + " by hand";
     }
     if (s.handNode >= 0)
       return std::string(format::builtinOpName(graph_.nodes[static_cast<size_t>(s.handNode)].code)) + " by hand";
@@ -198,6 +217,16 @@ class XnnInterpreter final : public Interpreter {
     std::vector<int>& stepOfNode = stepOfNode_;
     stepOfNode.assign(graph_.nodes.size(), -1);
     for (size_t i = 0; i < graph_.nodes.size();) {
+      DirectConv conv;
+      if (const size_t taken = matchDirectConv(graph_, i, consumers, &conv)) {
+        steps_.emplace_back();
+        steps_.back().handNode = static_cast<int>(i);
+        steps_.back().conv = static_cast<int>(convs_.size());
+        convs_.push_back(std::move(conv));
+        for (size_t k = 0; k < taken; ++k) stepOfNode[i + k] = static_cast<int>(steps_.size()) - 1;
+        i += taken;
+        continue;
+      }
       ResidualBlock block;
       const size_t fused = blocksAvailable ? matchResidualBlock(graph_, i, consumers, &block) : 0;
       if (fused) {
@@ -235,11 +264,11 @@ class XnnInterpreter final : public Interpreter {
     for (size_t i = 0; i < graph_.nodes.size(); ++i) {
       const int step = stepOfNode[i];
       const Step& s = steps_[static_cast<size_t>(step)];
-      if (s.block >= 0) {
-        // A block only shows its input and output; what it computes in between never leaves it.
+      if (s.block >= 0 || s.conv >= 0) {
+        // A fused step only shows its input and output; what it computes in between never leaves it.
         if (static_cast<int>(i) != s.handNode) continue;
-        use(blocks_[static_cast<size_t>(s.block)].input, step);
-        use(blocks_[static_cast<size_t>(s.block)].output, step);
+        use(s.block >= 0 ? blocks_[static_cast<size_t>(s.block)].input : convs_[static_cast<size_t>(s.conv)].input, step);
+        use(s.block >= 0 ? blocks_[static_cast<size_t>(s.block)].output : convs_[static_cast<size_t>(s.conv)].output, step);
         continue;
       }
       for (int t : graph_.nodes[i].inputs) use(t, step);
@@ -286,7 +315,7 @@ class XnnInterpreter final : public Interpreter {
     for (size_t t = 0; t < tensorCount; ++t)
       if (slotOf[t] >= 0) data_[t] = storage_[static_cast<size_t>(slotOf[t])].data();
     for (Step& s : steps_)
-      if (s.handNode >= 0 && s.block < 0)
+      if (s.handNode >= 0 && s.block < 0 && s.conv < 0)
         for (int t : graph_.nodes[static_cast<size_t>(s.handNode)].inputs) s.handInputs.push_back(data_[static_cast<size_t>(t)]);
     for (size_t s = 0; s < steps_.size(); ++s) {
       if (steps_[s].handNode >= 0) continue;
@@ -373,6 +402,7 @@ class XnnInterpreter final : public Interpreter {
   pthreadpool_t pool_ = nullptr;
   std::vector<Step> steps_;
   std::vector<ResidualBlock> blocks_;
+  std::vector<DirectConv> convs_;
   std::vector<std::vector<float>> storage_;
   std::vector<float*> data_;
   bool allocated_ = false;
