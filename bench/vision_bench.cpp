@@ -162,13 +162,14 @@ void PeakFp32OneCore(benchmark::State& state) {
 
 // Inference alone (input copied in, the model run), with the fast paths or their portable twins.
 void inference(benchmark::State& state, const QString& path, bool portable) {
-  nnrt::setPortableOnly(portable);
   std::vector<uint8_t> bytes;
   QString error;
   std::string reason;
   std::unique_ptr<nnrt::Interpreter> interpreter;
-  if (ModelSource::readModel(path, &bytes, &error)) interpreter = nnrt::Interpreter::create(bytes, {}, &reason);
-  nnrt::setPortableOnly(false);
+  {
+    const nnrt::PortableScope paths(portable);
+    if (ModelSource::readModel(path, &bytes, &error)) interpreter = nnrt::Interpreter::create(bytes, {}, &reason);
+  }
   if (!interpreter || !interpreter->allocateTensors(&reason)) {
     state.SkipWithError(("model not available: " + error.toStdString() + reason).c_str());
     return;
@@ -240,9 +241,8 @@ void conversion(benchmark::State& state, bool portable) {
   CameraDescription camera;
   camera.sensorOrientation = 90;
   PlatformQuery::setCurrent(TargetPlatform::Android);
-  nnrt::setPortableOnly(portable);
+  const nnrt::PortableScope paths(portable);
   for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
-  nnrt::setPortableOnly(false);
 }
 
 void FrameConversionAndRotation1280x720(benchmark::State& state) { conversion(state, false); }

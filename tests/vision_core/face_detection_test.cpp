@@ -100,9 +100,11 @@ TEST_F(FaceDetection, TwoFacesSideBySide) {
 // The fast kernels and their portable twins find the same faces, to the rounding of the sums.
 TEST_F(FaceDetection, FastAndPortablePathsFindTheSameFaces) {
   const std::vector<Detection> chosen = detect(*model_, astronaut_);
-  nnrt::setPortableOnly(true);
-  auto portableModel = faceModel();
-  nnrt::setPortableOnly(false);
+  std::unique_ptr<nnrt::Interpreter> portableModel;
+  {
+    const nnrt::PortableScope portable(true);
+    portableModel = faceModel();
+  }
   ASSERT_TRUE(portableModel);
   const std::vector<Detection> portable = detect(*portableModel, astronaut_);
   ASSERT_EQ(chosen.size(), portable.size());

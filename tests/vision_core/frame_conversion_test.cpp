@@ -126,9 +126,10 @@ TEST(FrameConversion, FastPathRunsWhereTheProcessorHasIt) {
   Picture p = turnedPicture(f.layout, 1);
   const bool ran = fast::convertYuv(f.layout, 1, p.span());
   EXPECT_EQ(ran, nnrt::avx512Allowed());
-  nnrt::setPortableOnly(true);
-  EXPECT_FALSE(fast::convertYuv(f.layout, 1, p.span()));
-  nnrt::setPortableOnly(false);
+  {
+    const nnrt::PortableScope portable(true);
+    EXPECT_FALSE(fast::convertYuv(f.layout, 1, p.span()));
+  }
   // Chroma samples three bytes apart are left to the portable twin.
   const Frame wide = randomFrame(64, 16, 3, 0, 0, 8);
   EXPECT_FALSE(fast::convertYuv(wide.layout, 0, p.span()));

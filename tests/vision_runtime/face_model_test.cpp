@@ -67,9 +67,11 @@ TEST(FaceModel, MatchesTheReferenceExecutor) {
   expectClose(got.outputs[1], expected[1].values, "scores");
 
   // The portable twins of the hand kernels, forced in the same process, give the same outputs.
-  setPortableOnly(true);
-  const RuntimeRun portable = runRuntime(bytes, {input});
-  setPortableOnly(false);
+  RuntimeRun portable;
+  {
+    const PortableScope portableOnly(true);
+    portable = runRuntime(bytes, {input});
+  }
   ASSERT_TRUE(portable.ok) << portable.error;
   expectClose(portable.outputs[0], got.outputs[0], "portable regressors");
   expectClose(portable.outputs[1], got.outputs[1], "portable scores");
@@ -98,8 +100,10 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
 
   const std::vector<StepTime> steps = interpreter->stepTimes();
   ASSERT_FALSE(steps.empty());
-  EXPECT_EQ(steps.front().label, avx512Allowed() ? "convolution 5x5 to 24 x 128 x 128 by hand"
-                                                  : "CONV_2D 24 x 128 x 128, RELU 24 x 128 x 128");
+  // Without the hand kernels the whole network is one engine run.
+  const std::string first = avx512Allowed() ? "convolution 5x5 to 24 x 128 x 128 by hand"
+                                             : "CONV_2D 24 x 128 x 128, RELU 24 x 128 x 128, DEPTHWISE_CONV_2D";
+  EXPECT_EQ(steps.front().label.rfind(first, 0), 0u) << steps.front().label;
   EXPECT_EQ(steps.back().label, "CONCATENATION by hand");
   const bool blocks = std::any_of(steps.begin(), steps.end(), [](const StepTime& s) {
     return s.label == "residual block 24 x 128 x 128 by hand";

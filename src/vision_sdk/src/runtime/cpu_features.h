@@ -13,4 +13,17 @@ bool avx512Allowed();
 void setPortableOnly(bool portable);
 bool portableOnly();
 
+// Sets the switch for its lifetime and then restores what was set before (the environment's
+// choice included).
+class PortableScope {
+ public:
+  explicit PortableScope(bool portable) : previous_(portableOnly()) { setPortableOnly(portable); }
+  ~PortableScope() { setPortableOnly(previous_); }
+  PortableScope(const PortableScope&) = delete;
+  PortableScope& operator=(const PortableScope&) = delete;
+
+ private:
+  bool previous_;
+};
+
 }  // namespace nnrt
