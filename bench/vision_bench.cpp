@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <time.h>
 
 #include "ai_service/card_liveness.h"
 #include "ai_service/detector.h"
@@ -32,7 +33,16 @@ using namespace vision;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: on a core shared with other work, only our own time counts.
+struct Clock {
+  using duration = std::chrono::duration<double>;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9));
+  }
+};
 
 // Multiply-adds per probe round: 24 independent sums hide the latency of both FMA units.
 constexpr int kSums = 24;
