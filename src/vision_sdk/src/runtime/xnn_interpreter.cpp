@@ -167,6 +167,9 @@ class XnnInterpreter final : public Interpreter {
     const Step& s = steps_[step];
     if (s.block >= 0) {
       const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+      if (b.halving)
+        return "halving block " + std::to_string(b.channels) + " to " + std::to_string(b.outChannels) + " x " +
+               std::to_string(b.height / 2) + " x " + std::to_string(b.width / 2) + " by hand";
       return "residual block " + std::to_string(b.channels) + " x " + std::to_string(b.height) + " x " +
              std::to_string(b.width) + " by hand";
     }
