@@ -122,6 +122,13 @@ AVX512_INLINE void transpose16(__m512i r[16]) {
   }
 }
 
+// A whole cache line of the picture goes straight to memory: the picture is larger than the
+// caches, and this spares reading each line before writing it.
+AVX512_INLINE void store(uint32_t* dst, __m512i v) {
+  if ((reinterpret_cast<uintptr_t>(dst) & 63) == 0) _mm512_stream_si512(reinterpret_cast<__m512i*>(dst), v);
+  else _mm512_storeu_si512(dst, v);
+}
+
 // Writes the 16 x 16 pixels at (x0, y0) of a w x h picture, rows `stride` apart in `src`, to
 // their places after `turns` quarter turns.
 AVX512_INLINE void placeTile(const uint32_t* src, ptrdiff_t stride, int x0, int y0, int w, int h, int turns,
@@ -144,8 +151,8 @@ AVX512_INLINE void placeTile(const uint32_t* src, ptrdiff_t stride, int x0, int 
   transpose16(r);
 #pragma GCC unroll 16
   for (int c = 0; c < 16; ++c) {
-    if (turns == 1) _mm512_storeu_si512(out.row(x0 + c) + (h - 16 - y0), r[c]);
-    else _mm512_storeu_si512(out.row(w - 1 - (x0 + c)) + y0, r[c]);
+    uint32_t* dst = turns == 1 ? out.row(x0 + c) + (h - 16 - y0) : out.row(w - 1 - (x0 + c)) + y0;
+    store(dst, r[c]);
   }
 }
 
@@ -161,6 +168,7 @@ AVX512_TARGET bool convertYuv(const YuvLayout& l, int turns, const PixelsSpan& o
       convertBlock(l, x0, y0, block);
       for (int tx = 0; tx < kCols; tx += 16) placeTile(&block.px[0][tx], kCols, x0 + tx, y0, l.w, l.h, turns, out);
     }
+  _mm_sfence();
   if (fullCols < l.w) portable::convertRect(l, turns, out, fullCols, 0, l.w - fullCols, fullRows);
   if (fullRows < l.h) portable::convertRect(l, turns, out, 0, fullRows, l.w, l.h - fullRows);
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/frame_conversion.h"
@@ -43,10 +44,19 @@ std::optional<YuvLayout> layoutOf(const CameraFrame& frame) {
   return yuvLayout(p);
 }
 
+// A picture whose rows start on cache lines (when their length allows), so that the converter
+// writes whole lines.
+QImage alignedPicture(int w, int h) {
+  const qsizetype stride = static_cast<qsizetype>(w) * 4;
+  void* data = std::aligned_alloc(64, static_cast<size_t>((stride * h + 63) / 64 * 64));
+  if (!data) return {};
+  return QImage(static_cast<uchar*>(data), w, h, stride, QImage::Format_RGBA8888, std::free, data);
+}
+
 std::optional<QImage> convertYuv(const CameraFrame& frame, int turns) {
   const std::optional<YuvLayout> l = layoutOf(frame);
   if (!l) return std::nullopt;
-  QImage image(turnedWidth(l->w, l->h, turns), turnedHeight(l->w, l->h, turns), QImage::Format_RGBA8888);
+  QImage image = alignedPicture(turnedWidth(l->w, l->h, turns), turnedHeight(l->w, l->h, turns));
   if (image.isNull()) return std::nullopt;
   vision::convertYuv(*l, turns, spanOf(image));
   return image;
