@@ -184,7 +184,9 @@ void inference(benchmark::State& state, const QString& path, bool portable) {
     state.SkipWithError(("model not available: " + error.toStdString() + reason).c_str());
     return;
   }
-  std::vector<float> input(interpreter->input(0).byteSize / 4, 0.25f);
+  // A varied input in -1..1: a constant one decays into denormal numbers, which are slow.
+  std::vector<float> input(interpreter->input(0).byteSize / 4);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 7919) % 255) / 127.5f - 1.0f;
   const auto start = Clock::now();
   for (auto _ : state) {
     interpreter->copyToInput(0, input.data(), input.size() * 4, nullptr);
@@ -283,7 +285,8 @@ int printStepProfile() {
     std::fprintf(stderr, "face model not available: %s%s\n", qPrintable(error), reason.c_str());
     return 1;
   }
-  std::vector<float> input(interpreter->input(0).byteSize / 4, 0.25f);
+  std::vector<float> input(interpreter->input(0).byteSize / 4);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 7919) % 255) / 127.5f - 1.0f;
   for (int i = 0; i < 300; ++i) {
     interpreter->copyToInput(0, input.data(), input.size() * 4, nullptr);
     interpreter->invoke(nullptr);
