@@ -1,6 +1,8 @@
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QWebEnginePage>
 
 #include "platform/loading_overlay.h"
@@ -191,6 +193,41 @@ TEST_F(StepFourJourney, ATeenagerGoesThroughTheReducedPages) {
   EXPECT_FALSE(visibleNamed(QStringLiteral("success_remark")));
   const QJsonObject outer = handBack();
   EXPECT_EQ(inner(outer).value(QStringLiteral("dravikUserName")).toString(), QString());
+}
+
+// The same through the desktop host's scripted mode, with a picture of every screen.
+TEST_F(StepFourJourney, DesktopHostScript) {
+  const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
+  if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+  const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host/step_four");
+  QDir(outDir).removeRecursively();
+  QProcess process;
+  process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+  process.start(hostBin, {QStringLiteral("--offscreen"), QStringLiteral("--camera"), QStringLiteral("none"),
+                          QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()), QStringLiteral("--script"),
+                          QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/step_four_script.jsonl")});
+  ASSERT_TRUE(process.waitForStarted());
+  ASSERT_TRUE(process.waitForFinished(120000));
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+
+  // The result line: channel "success" with the text map {"data": <finish answer>}.
+  QJsonObject result;
+  for (const QString& line : out.split(QLatin1Char('\n'))) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(QStringLiteral("type")) == QLatin1String("module_call") && o.value(QStringLiteral("channel")) == QLatin1String("success"))
+      result = o;
+  }
+  ASSERT_FALSE(result.isEmpty()) << out.toStdString();
+  EXPECT_EQ(result.value(QStringLiteral("method")).toString(), QStringLiteral("success"));
+  const QJsonObject argument = result.value(QStringLiteral("argument")).toObject();
+  EXPECT_EQ(argument.keys(), QStringList{QStringLiteral("data")});
+  const QJsonObject outer = QJsonDocument::fromJson(argument.value(QStringLiteral("data")).toString().toUtf8()).object();
+  EXPECT_EQ(outer.value(QStringLiteral("status")).toString(), QStringLiteral("SUCCESS"));
+  EXPECT_EQ(inner(outer).value(QStringLiteral("accountNumber")).toString(), QStringLiteral("912345633"));
+  for (const char* shot : {"1_four_one.png", "2_four_two.png", "3_four_two_premium.png", "4_confirm.png",
+                           "5_contract.png", "6_otp_step_four.png", "7_success.png"})
+    EXPECT_TRUE(QFileInfo::exists(outDir + QLatin1Char('/') + QLatin1String(shot))) << shot;
 }
 
 }  // namespace
