@@ -21,12 +21,13 @@ struct Parser {
   QCommandLineOption frontPicture{QStringLiteral("front-picture"), QStringLiteral("Picture the simulated front camera shows (repeatable)."), QStringLiteral("FILE")};
   QCommandLineOption closeReply{QStringLiteral("close-reply"), QStringLiteral("Reply to close and close_capture: true, false, error or none."), QStringLiteral("REPLY"), QStringLiteral("true")};
   QCommandLineOption offscreen{QStringLiteral("offscreen"), QStringLiteral("Run without a display.")};
+  QCommandLineOption qtPlatform{QStringLiteral("qt-platform"), QStringLiteral("Qt's display plugin, as Qt's own -platform option (e.g. vnc, offscreen)."), QStringLiteral("PLUGIN")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
-    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, closeReply, offscreen, script, help});
+    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, closeReply, offscreen, qtPlatform, script, help});
   }
 };
 
@@ -50,10 +51,14 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.frontPictures = p.parser.values(p.frontPicture);
   o.closeReply = p.parser.value(p.closeReply);
   o.offscreen = p.parser.isSet(p.offscreen);
+  o.qtPlatform = p.parser.value(p.qtPlatform);
   o.script = p.parser.value(p.script);
 
   if (!o.platform.isEmpty() && !kPlatforms.contains(o.platform))
     return R::failure(QStringLiteral("--platform must be ios, android or other"));
+  if (o.offscreen && !o.qtPlatform.isEmpty() && o.qtPlatform != QLatin1String("offscreen"))
+    return R::failure(QStringLiteral("--offscreen and --qt-platform ") + o.qtPlatform + QStringLiteral(" contradict each other"));
+  if (o.offscreen) o.qtPlatform = QStringLiteral("offscreen");
   if (!kCameras.contains(o.camera)) return R::failure(QStringLiteral("--camera must be sim, none, one, fail or qt"));
   if (!kReplies.contains(o.closeReply))
     return R::failure(QStringLiteral("--close-reply must be true, false, error or none"));

@@ -17,6 +17,7 @@ struct HostOptions {
   QStringList frontPictures;
   QString closeReply = QStringLiteral("true");  // true, false, error, none
   bool offscreen = false;
+  QString qtPlatform;          // Qt's display plugin (vnc, offscreen, xcb ...); empty: Qt's choice
   QString script;              // a file, or "-" for stdin
   bool help = false;
 

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   }
 
   // Both must be in place before anything reads them.
-  if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!options.qtPlatform.isEmpty()) qputenv("QT_QPA_PLATFORM", options.qtPlatform.toLocal8Bit());
   if (!options.settingsFile.isEmpty()) qputenv("EKYC_SETTINGS_FILE", QFile::encodeName(options.settingsFile));
 
   // The embedded web pages (contract, card gift): Chromium refuses its sandbox to root.
@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-  QApplication app(argc, argv);
+  // Qt reads its own options from the command line and takes "--platform NAME" for its display
+  // plugin (aborting on "ios"); it gets none of ours, the plugin only through --qt-platform.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("ekyc-host"));
   // A script goes on after the module asked to close its window (it then waits for a new
   // configuration message, as inside the phone app); without one, closing ends the host.

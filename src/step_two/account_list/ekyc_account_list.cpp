@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
 #include "platform/state_registry.h"
@@ -64,7 +65,11 @@ EKycAccountList::EKycAccountList(QWidget* parent)
   rebuild();
 }
 
-QString EKycAccountList::amountText(const QString& amount) { return AmountFormat::withBlanks(amount); }
+QString EKycAccountList::amountText(const QString& amount) {
+  // Not a number: the server's text as it came, cut to a length the row can show.
+  if (!EKycStepTwoNotifier::readAmount(amount)) return ShownText::cut(amount);
+  return AmountFormat::withBlanks(amount);
+}
 
 QString EKycAccountList::feeLine(const QString& fee) {
   if (fee == QLatin1String("0")) return QStringLiteral("Miễn phí");
@@ -131,7 +136,7 @@ QWidget* EKycAccountList::makeRow(const EKycAccountListModel& model, bool /*roun
   icon->setFixedSize(16, 16);
   icon->setScaledContents(true);
   QLabel* number =
-      label(model.accountNumber, QStringLiteral("svn_gilroy_semibold"), 14, EKycPalette::kDarkText, numberCell);
+      label(ShownText::cut(model.accountNumber), QStringLiteral("svn_gilroy_semibold"), 14, EKycPalette::kDarkText, numberCell);
   number->setObjectName(QStringLiteral("account_number_") + model.accountNumber);
   numberRow->addStretch(1);
   numberRow->addWidget(icon);

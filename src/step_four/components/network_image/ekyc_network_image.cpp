@@ -1,7 +1,6 @@
 #include "step_four/components/network_image/ekyc_network_image.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +49,9 @@ void EKycNetworkImage::fetch() {
     resizeToPicture();
     return;
   }
-  QNetworkReply* reply = ApiNetwork::manager().get(ApiNetwork::makeRequest(address, {}));
+  Result<QNetworkReply*> sent = ApiNetwork::sendGet(address, {});
+  if (!sent.ok()) return;
+  QNetworkReply* reply = sent.value();
   reply_ = reply;
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     reply->deleteLater();
