@@ -81,6 +81,8 @@ bool EKycStepFourNotifier::isPhysicalCardAllowed() const {
 
 bool EKycStepFourNotifier::isVirtualCardAllowed() const {
   if (openOrlentCard_ > 0 || !isLeadInfo42Loaded_) return false;
+  // A loaded catalogue that offers no card leaves only the branch to choose.
+  if (isCardsLoaded_ && shownCards_.isEmpty()) return false;
   const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
   return isPremiumChosen() ? d.isCanRegisterCardCorvaneVirtual : d.isCanRegisterCardVirtual;
 }

@@ -131,8 +131,8 @@ class EKycStepFourNotifier : public ChangeNotifier {
   // Screen 4.2 asks whether to open a debit card: the lead allows a physical card, the lead is
   // loaded, and the loaded catalogue offers a card.
   bool isPhysicalCardAllowed() const;
-  // Screen 4.2 asks about a virtual card: no "no card" answer, and the lead allows one for the
-  // tier shown.
+  // Screen 4.2 asks about a virtual card: no "no card" answer, a card on offer once the
+  // catalogue has loaded, and the lead allows one for the tier shown.
   bool isVirtualCardAllowed() const;
 
   // ---- Setters (all notify except setDaoNumber) ----

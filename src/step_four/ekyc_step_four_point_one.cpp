@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "components/ekyc_button_action.h"
@@ -23,6 +22,7 @@
 #include "step_four/components/choose_address/ekyc_choose_address.h"
 #include "step_four/components/choose_address/ekyc_choose_address_loading.h"
 #include "step_four/components/ekyc_step_four_title_text.h"
+#include "step_four/components/page_setup.h"
 #include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"
 
@@ -150,25 +150,10 @@ QList<EKycDropDownButtonModel> EKycStepFourPointOne::purposeItems() {
 
 EKycStepFourPointOne::EKycStepFourPointOne(QWidget* parent)
     : QWidget(parent), state_(lookupState<EKycStepFourNotifier>()) {
-  setObjectName(QStringLiteral("step_four_point_one"));
-  setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-  setAutoFillBackground(true);
-  QPalette pagePalette = palette();
-  pagePalette.setColor(QPalette::Window, Qt::white);
-  setPalette(pagePalette);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  content_ = new QWidget(scroll);
-  content_->setObjectName(QStringLiteral("step_four_one_content"));
-  content_->installEventFilter(this);
-  scroll->setWidget(content_);
+  ekycSetUpPage(this, QStringLiteral("step_four_point_one"));
   auto* pageLayout = new QVBoxLayout(this);
   pageLayout->setContentsMargins(0, 0, 0, 0);
-  pageLayout->addWidget(scroll);
+  content_ = ekycScrollingContent(this, pageLayout, QStringLiteral("step_four_one_content"));
 
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 24);
@@ -349,7 +334,6 @@ bool EKycStepFourPointOne::eventFilter(QObject* watched, QEvent* event) {
     state_.checkUsePermantAddressAsCurrentAddress();
     return true;
   }
-  if (watched == content_ && event->type() == QEvent::MouseButtonPress) clearKeyboardFocus();
   return QWidget::eventFilter(watched, event);
 }
 

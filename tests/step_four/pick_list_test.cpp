@@ -238,6 +238,7 @@ class ChooserTest : public PickListTest {
     chooser->setParent(home);
     chooser->setGeometry(16, 16, 358, 400);
     chooser->show();
+    chooser->resize(358, chooser->sizeHint().height());
     settle();
     return chooser;
   }

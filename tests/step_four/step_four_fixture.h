@@ -168,14 +168,23 @@ class StepFourTest : public ::testing::Test {
     settle();
     return ok && state().isLeadInfo41Loaded();
   }
-  // The first load of the 4.2 data with its card catalogue and referrer lookup.
+  // A load of the 4.2 data with its card catalogue and referrer lookup, until both have been handled.
   bool loadFourTwo() {
+    const int before = cardAnswers();
     state().loadLeadInfo42(page());
     const bool ok = pumpUntil([&] {
-      return (state().isLeadInfo42Loaded() || state().isLeadInfo42Failed()) && state().isCardsLoaded() && !pendingDao();
+      return (state().isLeadInfo42Loaded() || state().isLeadInfo42Failed()) && cardAnswers() > before && !pendingDao();
     });
     settle();
     return ok && state().isLeadInfo42Loaded();
+  }
+  // Card catalogue answers handled so far (the log line comes just before the state takes it).
+  int cardAnswers() const {
+    int n = 0;
+    for (const QString& e : log.entries())
+      n += (e.startsWith(QStringLiteral("API_RESPONSE: ")) && e.contains(QStringLiteral("private/api/cardInfo"))) ||
+           e.startsWith(QStringLiteral("Card catalogue failed"));
+    return n;
   }
   // A referrer lookup that the load started and whose answer has not arrived (a code of 4 to 6
   // characters gets either a name or the error text).

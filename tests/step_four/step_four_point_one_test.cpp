@@ -99,6 +99,22 @@ TEST_F(FourOneTest, PrefilledFromTheLead) {
   saveScreenshot(content(), QStringLiteral("step_four_point_one_prefilled"));
 }
 
+TEST_F(FourOneTest, CurrentChooserShownWhileLoadingIsMadeAgainFromTheLoadedData) {
+  login();
+  state().setUsePermantAddressAsCurrentAddress(false);  // as an earlier visit left it
+  backend->setStallMs(1000);
+  backend->setFault("user-api/lead-auth/private/api/get-lead", sim::Fault::StallBeforeHeaders, 1);
+  open(false);
+  ASSERT_NE(screen->currentChooser(), nullptr);
+  EXPECT_EQ(screen->currentChooser()->provinceLabel(), QStringLiteral("Chọn ..."));
+  EXPECT_TRUE(screen->currentChooser()->provinceList().isEmpty());
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded(); }));
+  settle();
+  ASSERT_NE(screen->currentChooser(), nullptr);
+  EXPECT_EQ(screen->currentChooser()->provinceLabel(), QStringLiteral("Thành phố Hồ Chí Minh"));
+  EXPECT_FALSE(screen->currentChooser()->provinceList().isEmpty());
+}
+
 TEST_F(FourOneTest, SameAddressRowTogglesTheCurrentChooser) {
   login(QStringLiteral("001092012323"));  // a lead that has every answer: same address, "SALARY", gender "0"
   open();
@@ -254,7 +270,7 @@ TEST_F(FourOneTest, AFailedLoadLiftsTheVeilAndLeavesTheWayBack) {
 TEST_F(FourOneTest, ACoveredScreenLeavesTheVeilAlone) {
   login();
   open();
-  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_point_two"));
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_test_screen"));  // a page of no screen
   settle();
   LoadingOverlay::show();
   state().setSelectedUsesIndex(2);  // any change of step four reaches the covered 4.1

@@ -195,10 +195,23 @@ Result<Json> parseJsonValue(const QByteArray& body, const QString& subject = QSt
   }
 }
 
+// Personal data of the customer: names, detail addresses and e-mail addresses.
+bool isPersonalDataKey(const std::string& key) {
+  static const std::array<const char*, 14> personal = {
+      "fullName",        "name",          "nameInCard",         "email",
+      "emailRegisterVexa", "address",     "home",               "residentialAddress",
+      "currentAddress",  "residentialStreet", "receiveAtHomeDetail", "addressReceiveCard",
+      "placeOfOrigin",   "placeOfResidence"};
+  for (const char* k : personal)
+    if (key == k) return true;
+  return false;
+}
+
 bool isSecretKey(const std::string& key) {
   static const std::array<const char*, 4> secrets = {"jwt", "sessionToConfirmed", "otp", "answerQuestion"};
   for (const char* secret : secrets)
     if (key == secret) return true;
+  if (isPersonalDataKey(key)) return true;
   return false;
 }
 

@@ -139,9 +139,13 @@ Result<T> decodeModel(const QByteArray& body) {
 }
 
 // A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
-// member masked at any depth, and every phone or identity number ("phone", "pid", "phoneInput",
+// member masked at any depth, every phone or identity number ("phone", "pid", "phoneInput",
 // "phoneDB", "phoneT24", "accountNumber", which is the phone number when it serves as the
-// account number) masked but for its last three characters ("***678"). A body that cannot be read as JSON could hold a secret in any
+// account number) masked but for its last three characters ("***678"), and the customer's
+// names, detail addresses and e-mail addresses ("fullName", "name", "nameInCard", "email",
+// "emailRegisterVexa", "address", "home", "residentialAddress", "currentAddress",
+// "residentialStreet", "receiveAtHomeDetail", "addressReceiveCard", "placeOfOrigin",
+// "placeOfResidence"). A body that cannot be read as JSON could hold a secret in any
 // form, so it is replaced as a whole by "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
 

@@ -12,6 +12,7 @@ using ChooserParts::Selector;
 
 EKycChooseAddressLoading::EKycChooseAddressLoading(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("choose_address_loading"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);  // its own height, never stretched
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
