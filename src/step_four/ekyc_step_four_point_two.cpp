@@ -338,9 +338,7 @@ void EKycStepFourPointTwo::rebuildCardPart() {
   if (QWidget* block = makeCardBlock(models)) putInSlot(cardSlot_, block);
 
   clearSlot(virtualCardSlot_);
-  // With no card on offer there is nothing to add a virtual card to: only the branch is asked.
-  const bool noCardOffered = state_.isCardsLoaded() && models.isEmpty();
-  if (state_.isVirtualCardAllowed() && !noCardOffered) putInSlot(virtualCardSlot_, new EKycOpenVirtualCard(content_));
+  if (state_.isVirtualCardAllowed()) putInSlot(virtualCardSlot_, new EKycOpenVirtualCard(content_));
 
   rebuildDelivery(cardsShown);
 }
