@@ -260,10 +260,6 @@ void EKycStepFourPointTwo::scheduleRefresh() {
   });
 }
 
-void EKycStepFourPointTwo::refreshNow() {
-  if (refreshPending_) refresh();
-}
-
 void EKycStepFourPointTwo::refresh() {
   refreshPending_ = false;
   syncOverlay();
