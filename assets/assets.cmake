@@ -1,8 +1,14 @@
 # Application assets packaged as Qt resources under ":/assets/...".
 
-file(GLOB EKYC_IMAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*.png)
+file(GLOB EKYC_IMAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*.png ${CMAKE_SOURCE_DIR}/assets/images/*.gif)
 if(EKYC_IMAGE_FILES)
   qt_add_resources(ekyc_core "ekyc_images" PREFIX "/" BASE ${CMAKE_SOURCE_DIR} FILES ${EKYC_IMAGE_FILES})
+endif()
+
+# Spoken prompts of the face video (made from tools/sound_prompts/prompts.tsv, committed).
+file(GLOB EKYC_SOUND_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*.mp3)
+if(EKYC_SOUND_FILES)
+  qt_add_resources(ekyc_core "ekyc_sounds" PREFIX "/" BASE ${CMAKE_SOURCE_DIR} FILES ${EKYC_SOUND_FILES})
 endif()
 
 # The four font families the screens name map to Roboto (Apache 2.0, Debian package fonts-roboto),

@@ -42,6 +42,8 @@ class CameraController : public QObject {
 
   // Writes a JPEG still picture and gives its path.
   virtual void takePicture(std::function<void(Result<QString> path)> done) = 0;
+  // A still picture is being taken now (from takePicture until its answer).
+  virtual bool isTakingPicture() const { return false; }
 
   virtual void prepareForVideoRecording() = 0;
   virtual void startVideoRecording(std::function<void(std::optional<QString> error)> done) = 0;
@@ -51,6 +53,16 @@ class CameraController : public QObject {
 
   // Releases the camera; the controller is unusable afterwards.
   virtual void dispose() = 0;
+
+  // Preview width over height; 0 before the camera is initialised.
+  double previewAspectRatio() const {
+    const QSize s = previewSize();
+    return s.isEmpty() ? 0.0 : double(s.width()) / s.height();
+  }
+
+ signals:
+  // A value above changed: initialised, a picture or a recording started or ended, disposed.
+  void changed();
 
  private:
   CameraDescription description_;

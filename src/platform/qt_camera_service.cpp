@@ -122,6 +122,7 @@ class QtCameraController : public CameraController {
     connect(camera_, &QCamera::activeChanged, this, [this, pending](bool active) {
       if (!active || !*pending) return;
       initialized_ = true;
+      emit changed();
       std::exchange(*pending, nullptr)(std::nullopt);
     });
     connect(camera_, &QCamera::errorOccurred, this, [pending](QCamera::Error, const QString& message) {
@@ -155,13 +156,18 @@ class QtCameraController : public CameraController {
     const QString path = CaptureFiles::uniquePath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
     imageCapture_->setFileFormat(QImageCapture::JPEG);
     const int id = imageCapture_->captureToFile(path);
+    ++picturesPending_;
+    emit changed();
     auto pending = std::make_shared<std::function<void(Result<QString>)>>(std::move(done));
     auto saved = std::make_shared<QMetaObject::Connection>();
     auto failed = std::make_shared<QMetaObject::Connection>();
-    auto finish = [pending, saved, failed](Result<QString> result) {
+    auto finish = [this, pending, saved, failed](Result<QString> result) {
       QObject::disconnect(*saved);
       QObject::disconnect(*failed);
-      if (*pending) std::exchange(*pending, nullptr)(result);
+      if (!*pending) return;
+      --picturesPending_;
+      emit changed();
+      std::exchange(*pending, nullptr)(result);
     };
     *saved = connect(imageCapture_, &QImageCapture::imageSaved, this, [id, finish](int savedId, const QString& file) {
       if (savedId == id) finish(file);
@@ -171,6 +177,8 @@ class QtCameraController : public CameraController {
                         if (failedId == id || failedId == -1) finish(Result<QString>::failure(message));
                       });
   }
+
+  bool isTakingPicture() const override { return picturesPending_ > 0; }
 
   void prepareForVideoRecording() override {}
 
@@ -185,6 +193,7 @@ class QtCameraController : public CameraController {
     recorder_->setOutputLocation(QUrl::fromLocalFile(CaptureFiles::uniquePath(QStringLiteral("REC"), QStringLiteral(".mp4"))));
     recorder_->record();
     QTimer::singleShot(0, this, [this, done] {
+      emit changed();
       if (recorder_->error() != QMediaRecorder::NoError) done(recorder_->errorString());
       else done(std::nullopt);
     });
@@ -201,6 +210,7 @@ class QtCameraController : public CameraController {
                           [this, pending, connection](QMediaRecorder::RecorderState state) {
                             if (state != QMediaRecorder::StoppedState || !*pending) return;
                             QObject::disconnect(*connection);
+                            emit changed();
                             const QString path = recorder_->actualLocation().toLocalFile();
                             std::exchange(*pending, nullptr)(path.isEmpty() ? Result<QString>::failure(recorder_->errorString())
                                                                             : Result<QString>(path));
@@ -219,6 +229,7 @@ class QtCameraController : public CameraController {
     initialized_ = false;
     if (recorder_ && recorder_->recorderState() != QMediaRecorder::StoppedState) recorder_->stop();
     if (camera_) camera_->stop();
+    emit changed();
   }
 
  private:
@@ -239,6 +250,7 @@ class QtCameraController : public CameraController {
   QPointer<QMediaRecorder> recorder_;
   std::function<void(const CameraFrame&)> onFrame_;
   QSize lastFrameSize_;
+  int picturesPending_ = 0;
   bool initialized_ = false;
   bool disposed_ = false;
 };

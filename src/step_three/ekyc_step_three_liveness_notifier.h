@@ -4,7 +4,9 @@
 
 #include "platform/change_notifier.h"
 
-// Shared state of the step-three face video.
+// Shared state of the step-three face video: the phase of the liveness screen and the prompt
+// of its message box. Lives for the whole run, so a new visit shows the last visit's values
+// until its own reset.
 class EKycStepThreeLivenessNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -12,10 +14,13 @@ class EKycStepThreeLivenessNotifier : public ChangeNotifier {
       : ChangeNotifier(parent), captureButtonState_(captureButtonState), livenessMessage_(livenessMessage) {}
 
   int captureButtonState() const { return captureButtonState_; }
-  void setCaptureButtonState(int state);
+  void setSaptureButtonState(int state);
 
   const QString& livenessMessage() const { return livenessMessage_; }
   void setLivenessMessage(const QString& message);
+
+  // Phase 0 and no prompt.
+  void clearData();
 
  private:
   int captureButtonState_;

@@ -1,1 +1,247 @@
 #include "step_three/ekyc_step_three_notifier.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+
+#include "apis/api_helper.h"
+#include "apis/models/json_reader.h"
+#include "helpers/navigator_helper.h"
+#include "helpers/toast_helper.h"
+#include "platform/base/log.h"
+#include "platform/capture_files.h"
+#include "platform/navigator.h"
+#include "step_three/step_three_widgets.h"
+
+namespace {
+
+const QString kRetryLaterText = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
+const QString kFail = QStringLiteral("FAIL");
+const QString kStepTwo = QStringLiteral("/step_two");
+
+QByteArray jpegQuality100(const QImage& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(100);
+  return writer.write(picture) ? bytes : QByteArray();
+}
+
+// The file of that side in the module's private directory, written and flushed; "" on failure.
+QString writeCaptureFile(const QString& name, const QByteArray& bytes) {
+  const QString path = CaptureFiles::path(name);
+  if (path.isEmpty() || bytes.isEmpty()) return QString();
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+    return QString();
+  return path;
+}
+
+
+}  // namespace
+
+void EKycStepThreeNotifier::setIsLoading(bool isLoading) {
+  isLoading_ = isLoading;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setCapturedFrontImage(const QImage& picture) {
+  capturedFrontImage_ = picture;
+  isCapturedFrontImage_ = true;
+  frontImage_ = picture;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::clearCapturedFrontImage() {
+  capturedFrontImage_.reset();
+  isCapturedFrontImage_ = false;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setIsCapturedFrontImage(bool captured) {
+  // The window shows a picture only while there is one.
+  isCapturedFrontImage_ = captured && capturedFrontImage_.has_value();
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setIsCaptureFrontCameraError(bool isError) {
+  isCaptureFrontCameraError_ = isError;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setCaptureFrontCameraErrorMessage(const QString& message) {
+  captureFrontCameraErrorMessage_ = message;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setCapturedBackImage(const QImage& picture) {
+  capturedBackImage_ = picture;
+  backImage_ = picture;
+  isCapturedBackImage_ = true;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::clearCapturedBackImage() {
+  capturedBackImage_.reset();
+  isCapturedBackImage_ = false;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setIsCapturedBackImage(bool captured) {
+  isCapturedBackImage_ = captured && capturedBackImage_.has_value();
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setIsCaptureBackCameraError(bool isError) {
+  isCaptureBackCameraError_ = isError;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setCaptureBackCameraErrorMessage(const QString& message) {
+  captureBackCameraErrorMessage_ = message;
+  notifyListeners();
+}
+
+void EKycStepThreeNotifier::setCapturedImage(Side side, const QImage& picture) {
+  side == Side::Front ? setCapturedFrontImage(picture) : setCapturedBackImage(picture);
+}
+
+void EKycStepThreeNotifier::clearCapturedImage(Side side) {
+  side == Side::Front ? clearCapturedFrontImage() : clearCapturedBackImage();
+}
+
+void EKycStepThreeNotifier::setError(Side side, bool isError, const QString& message) {
+  if (side == Side::Front) {
+    setCaptureFrontCameraErrorMessage(message);
+    setIsCaptureFrontCameraError(isError);
+  } else {
+    setCaptureBackCameraErrorMessage(message);
+    setIsCaptureBackCameraError(isError);
+  }
+}
+
+void EKycStepThreeNotifier::uploadImageFront(Context context, const QImage& picture, std::function<void()> onAccepted) {
+  upload(Side::Front, context, picture, std::move(onAccepted));
+}
+
+void EKycStepThreeNotifier::uploadImageBack(Context context, const QImage& picture, std::function<void()> onAccepted) {
+  upload(Side::Back, context, picture, std::move(onAccepted));
+}
+
+void EKycStepThreeNotifier::upload(Side side, Context context, const QImage& picture, std::function<void()> onAccepted) {
+  bool& uploading = side == Side::Front ? uploadingFront_ : uploadingBack_;
+  // One upload of a side at a time: a second one would write over the file being sent.
+  if (uploading) return;
+  setIsLoading(true);
+  const QByteArray jpeg = jpegQuality100(picture);
+  setCapturedImage(side, picture);
+  const QString file = writeCaptureFile(side == Side::Front ? kFrontFileName : kBackFileName, jpeg);
+  if (file.isEmpty()) {
+    Log::write(QStringLiteral("Cannot write the card picture to the capture directory"));
+    if (Navigator::isCurrent(context)) ToastHelper::showError(context, kRetryLaterText);
+    endWithoutReview(side, std::nullopt);
+    return;
+  }
+  uploading = true;
+  QPointer<EKycStepThreeNotifier> self(this);
+  const bool front = side == Side::Front;
+  ApiHelper().upload(context.data(), front ? kFrontPath : kBackPath, file,
+                     front ? QStringLiteral("front") : QStringLiteral("back"),
+                     [self, side, context, onAccepted = std::move(onAccepted)](Result<HttpAnswer> result) {
+                       if (self) self->onAnswer(side, context, result, onAccepted);
+                     });
+}
+
+void EKycStepThreeNotifier::onAnswer(Side side, Context context, const Result<HttpAnswer>& result,
+                                     const std::function<void()>& onAccepted) {
+  (side == Side::Front ? uploadingFront_ : uploadingBack_) = false;
+  // The screen that asked is gone or covered: nothing is shown and the flow stays where it is.
+  if (!Navigator::isCurrent(context)) return endWithoutReview(side, std::nullopt);
+  if (!result.ok()) {
+    Log::write(QStringLiteral("Card picture upload failed: ") + result.error());
+    ToastHelper::showError(context, kRetryLaterText);
+    return endWithoutReview(side, std::nullopt);
+  }
+  const HttpAnswer& answer = result.value();
+  const bool front = side == Side::Front;
+  std::optional<BaseResponseModel> envelope;
+  if (front) {
+    Result<CaptureFrontResponseModel> model = decodeModel<CaptureFrontResponseModel>(answer.body);
+    if (model.ok()) {
+      _captureFrontResponseModel = model.value();
+      envelope = model.value();
+    }
+  } else {
+    Result<CaptureBackResponseModel> model = decodeModel<CaptureBackResponseModel>(answer.body);
+    if (model.ok()) {
+      _captureBackResponseModel = model.value();
+      envelope = model.value();
+    }
+  }
+  if (!envelope) {
+    // A page that is no JSON answer cannot be judged; the client already told of another status.
+    Log::write(QStringLiteral("Card picture answer cannot be read"));
+    if (answer.statusCode == 200) ToastHelper::showError(context, kRetryLaterText);
+    return endWithoutReview(side, std::nullopt);
+  }
+  // Only an answer the back end sent as a success may open the review of what it read; a
+  // refusal (a time-out, an expired session) shows its message in the error box.
+  if (answer.statusCode != 200) {
+    return endWithoutReview(side, envelope->message.isEmpty() ? std::nullopt : std::optional<QString>(envelope->message));
+  }
+  if (front)
+    judgeFront(context, *_captureFrontResponseModel, onAccepted);
+  else
+    judgeBack(context, *_captureBackResponseModel, onAccepted);
+}
+
+void EKycStepThreeNotifier::judgeFront(Context context, const CaptureFrontResponseModel& answer,
+                                       const std::function<void()>& onAccepted) {
+  if (answer.status.toUpper() == kFail) {
+    clearCapturedFrontImage();
+    setCaptureFrontCameraErrorMessage(answer.message);
+    setIsCaptureFrontCameraError(true);
+    setIsLoading(false);
+    return;
+  }
+  clearCapturedFrontImage();
+  setCaptureFrontCameraErrorMessage(QString());
+  setIsCaptureFrontCameraError(false);
+  if (onAccepted) onAccepted();
+  NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/step_three_front_camera_review"));
+  setIsLoading(false);
+}
+
+void EKycStepThreeNotifier::judgeBack(Context context, const CaptureBackResponseModel& answer,
+                                      const std::function<void()>& onAccepted) {
+  if (answer.code == QLatin1String("15-18")) {
+    clearCapturedBackImage();
+    setCaptureBackCameraErrorMessage(QString());
+    setIsCaptureBackCameraError(false);
+    setIsLoading(false);
+    ToastHelper::showErrorWithCallback(context, answer.message, [context] {
+      if (Navigator::isCurrent(context)) StepThree::returnTo(context, kStepTwo);
+    }, 4000);
+    return;
+  }
+  if (answer.status == kFail) {
+    setIsLoading(false);
+    clearCapturedBackImage();
+    setCaptureBackCameraErrorMessage(answer.message);
+    setIsCaptureBackCameraError(true);
+    return;
+  }
+  clearCapturedBackImage();
+  setCaptureBackCameraErrorMessage(QString());
+  setIsCaptureBackCameraError(false);
+  if (onAccepted) onAccepted();
+  setIsLoading(false);
+  NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/step_three_back_camera_review"));
+}
+
+void EKycStepThreeNotifier::endWithoutReview(Side side, const std::optional<QString>& error) {
+  clearCapturedImage(side);
+  if (error) setError(side, true, *error);
+  setIsLoading(false);
+}

@@ -11,7 +11,7 @@ struct MaskCase {
   const char* logged;
 };
 
-TEST(MaskSecretsForLog, MasksTheFourMembersAtAnyDepth) {
+TEST(MaskSecretsForLog, MasksSecretsAndCardReadOutAtAnyDepth) {
   const MaskCase cases[] = {
       {"top level", R"({"channel":"SDK","otp":"123456"})", R"({"channel":"SDK","otp":"***"})"},
       {"in data", R"({"status":"SUCCESS","data":{"jwt":"eyJ.a.b","sessionToConfirmed":"s","lastStep":"2"}})",
@@ -23,6 +23,10 @@ TEST(MaskSecretsForLog, MasksTheFourMembersAtAnyDepth) {
        R"({"otp":"***","jwt":"***","sessionToConfirmed":"***","answerQuestion":"***"})"},
       {"other keys and texts kept", R"({"title":"Nguyễn \"A\"","otpSent":true,"note":"otp"})",
        R"({"title":"Nguyễn \"A\"","otpSent":true,"note":"otp"})"},
+      {"card read-out", R"({"status":"SUCCESS","data":{"pid":"001092012341","name":"NGUYỄN THỊ","dob":"15/08/1992","doe":"15/08/2032","address":"Số 12","home":"Bắc Giang","residentialStreet":"Số 12","croppedImage":"/9j/4A","sex":"Nữ","type":"CCCD"}})",
+       R"({"status":"SUCCESS","data":{"pid":"***341","name":"***","dob":"***","doe":"***","address":"***","home":"***","residentialStreet":"***","croppedImage":"***","sex":"Nữ","type":"CCCD"}})"},
+      {"back read-out", R"({"code":"00","data":{"issueDate":"10/09/2021","issueLoc":"Cục Cảnh sát","type":"old_back"}})",
+       R"({"code":"00","data":{"issueDate":"***","issueLoc":"***","type":"old_back"}})"},
       {"blanks removed", "{ \"otp\" : \"1\" ,\n \"a\" : 2 }", R"({"otp":"***","a":2})"},
       {"bare value", "42", "42"},
       {"empty body", "", ""},

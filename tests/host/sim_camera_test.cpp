@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTest>
 #include <QTransform>
 
 #include "platform/base/target_platform.h"
+#include "support/platform_scope.h"
 #include "platform/camera_frame_builder.h"
 #include "platform/capture_files.h"
 #include "sim_camera/sim_camera_controller.h"
@@ -17,15 +19,6 @@
 namespace {
 
 using Mode = SimCameraService::Mode;
-
-class PlatformScope {
- public:
-  explicit PlatformScope(TargetPlatform p) : previous_(PlatformQuery::current()) { PlatformQuery::setCurrent(p); }
-  ~PlatformScope() { PlatformQuery::setCurrent(previous_); }
-
- private:
-  TargetPlatform previous_;
-};
 
 Result<std::vector<CameraDescription>> listCameras(SimCameraService& service) {
   std::optional<Result<std::vector<CameraDescription>>> answer;
@@ -80,6 +73,18 @@ T waitFor(std::function<void(std::function<void(T)>)> start) {
 
 const CameraDescription kBack{QStringLiteral("0"), CameraLensDirection::Back, 90};
 const CameraDescription kFront{QStringLiteral("1"), CameraLensDirection::Front, 270};
+
+// The first frame of the stream of `camera` replaying twoBands().
+std::optional<CameraFrame> firstFrameOfTwoBands(const CameraDescription& camera) {
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  service.setPictures(camera.lensDirection, {twoBands()});
+  auto controller = openController(service, camera);
+  std::optional<CameraFrame> frame;
+  controller->startImageStream([&](const CameraFrame& f) { frame = f; });
+  controller->deliverFrame();
+  return frame;
+}
 
 }  // namespace
 
@@ -193,13 +198,7 @@ TEST(SimCameraController, AndroidStreamIsYuv420AsTheSensorSeesIt) {
 
 TEST(SimCameraController, IosStreamIsUprightBgraWithPlaneSize) {
   PlatformScope platform(TargetPlatform::iOS);
-  SimCameraService service;
-  service.setFrameIntervalMs(0);
-  service.setPictures(CameraLensDirection::Front, {twoBands()});
-  auto controller = openController(service, kFront);
-  std::optional<CameraFrame> frame;
-  controller->startImageStream([&](const CameraFrame& f) { frame = f; });
-  controller->deliverFrame();
+  const std::optional<CameraFrame> frame = firstFrameOfTwoBands(kFront);
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(frame->format, ImageFormatGroup::Bgra8888);
   EXPECT_EQ(frame->width, 720);
@@ -336,4 +335,85 @@ TEST(SimCameraController, RecordsVideoWhileTheStreamRuns) {
   EXPECT_GT(file.size(), 1000);
   file.close();
   QFile::remove(path.value());
+}
+
+TEST(SimCameraController, DesktopStreamIsUpright) {
+  PlatformScope platform(TargetPlatform::Other);
+  const std::optional<CameraFrame> frame = firstFrameOfTwoBands(kFront);
+  ASSERT_TRUE(frame.has_value());
+  // The checks turn frames only on Android, so here the frame is the picture as shown.
+  const QImage picture = CameraFrameBuilder::toImage(*frame);
+  ASSERT_EQ(picture.size(), QSize(720, 1280));
+  EXPECT_TRUE(near(picture.pixel(360, 100), qRgb(255, 0, 0)));
+  EXPECT_TRUE(near(picture.pixel(360, 1180), qRgb(0, 0, 255)));
+}
+
+TEST(SimCameraController, EachFaultFailsItsOperationOnly) {
+  if (!VideoWriter::available()) GTEST_SKIP() << "built without FFmpeg";
+  using F = SimCameraService::Fault;
+  EXPECT_EQ(SimCameraService::parseFault("init"), F::InitFails);
+  EXPECT_EQ(SimCameraService::parseFault("still"), F::StillFails);
+  EXPECT_EQ(SimCameraService::parseFault("record"), F::RecordRefused);
+  EXPECT_EQ(SimCameraService::parseFault("nofile"), F::NoVideoFile);
+  EXPECT_EQ(SimCameraService::parseFault("none"), std::nullopt);
+
+  struct Outcome {
+    bool initialised = false, still = false, recording = false, file = false;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto run = [](std::optional<F> fault) {
+    SimCameraService service;
+    service.setFrameIntervalMs(0);
+    if (fault) service.setFault(*fault);
+    Outcome o;
+    auto controller = service.createController(kFront, ResolutionPreset::Low, false);
+    o.initialised = !waitFor<std::optional<QString>>([&](auto done) { controller->initialize(done); }).has_value();
+    if (!o.initialised) return o;
+    o.still = waitFor<Result<QString>>([&](auto done) { controller->takePicture(done); }).ok();
+    o.recording = !waitFor<std::optional<QString>>([&](auto done) { controller->startVideoRecording(done); }).has_value();
+    if (!o.recording) return o;
+    const auto path = waitFor<Result<QString>>([&](auto done) { controller->stopVideoRecording(done); });
+    o.file = path.ok() && QFileInfo::exists(path.value());
+    EXPECT_FALSE(controller->isRecordingVideo());
+    return o;
+  };
+  EXPECT_EQ(run(std::nullopt), (Outcome{true, true, true, true}));
+  EXPECT_EQ(run(F::InitFails), (Outcome{false, false, false, false}));
+  EXPECT_EQ(run(F::StillFails), (Outcome{true, false, true, true}));
+  EXPECT_EQ(run(F::RecordRefused), (Outcome{true, true, false, false}));
+  EXPECT_EQ(run(F::NoVideoFile), (Outcome{true, true, true, false}));
+
+  // Switched off again, the operation works.
+  SimCameraService service;
+  service.setFault(F::InitFails);
+  service.setFault(F::InitFails, false);
+  EXPECT_FALSE(service.hasFault(F::InitFails));
+  auto controller = service.createController(kBack, ResolutionPreset::Low, false);
+  EXPECT_FALSE(waitFor<std::optional<QString>>([&](auto done) { controller->initialize(done); }).has_value());
+}
+
+TEST(SimCameraController, TellsItsListenersOfEachChange) {
+  if (!VideoWriter::available()) GTEST_SKIP() << "built without FFmpeg";
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  auto controller = service.createController(kBack, ResolutionPreset::Low, false);
+  int changes = 0;
+  QObject::connect(controller.get(), &CameraController::changed, [&] { ++changes; });
+  EXPECT_EQ(controller->previewAspectRatio(), 0.0);
+  waitFor<std::optional<QString>>([&](auto done) { controller->initialize(done); });
+  EXPECT_EQ(changes, 1);
+  EXPECT_DOUBLE_EQ(controller->previewAspectRatio(), 320.0 / 240.0);
+
+  bool takingDuringCall = false;
+  controller->takePicture([&](Result<QString>) { takingDuringCall = controller->isTakingPicture(); });
+  EXPECT_TRUE(controller->isTakingPicture());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isTakingPicture(); }));
+  EXPECT_FALSE(takingDuringCall);
+  EXPECT_EQ(changes, 3);
+
+  waitFor<std::optional<QString>>([&](auto done) { controller->startVideoRecording(done); });
+  waitFor<Result<QString>>([&](auto done) { controller->stopVideoRecording(done); });
+  EXPECT_EQ(changes, 5);
+  controller->dispose();
+  EXPECT_EQ(changes, 6);
 }

@@ -8,6 +8,7 @@
 #include "platform/alert_dialog.h"
 #include "platform/loading_overlay.h"
 #include "platform/modal_overlay.h"
+#include "splash/placeholder_page.h"
 #include "support/screenshot.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST_F(ShellLook, DialogsToastsAndPlainPagesDrawInTheBundledFont) {
   ASSERT_NE(noRoute, nullptr);
   EXPECT_EQ(drawnFamily(noRoute), QStringLiteral("Roboto"));
 
-  NavigatorHelper::pushNamed(nav->currentPage(), QStringLiteral("/step_three"));
+  nav->push(new PlaceholderPage(QStringLiteral("/a_page_not_built_yet")));
   auto* placeholder = nav->currentPage()->findChild<QLabel*>(QStringLiteral("placeholder_text"));
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(drawnFamily(placeholder), QStringLiteral("Roboto"));

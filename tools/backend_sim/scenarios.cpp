@@ -293,7 +293,10 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
                      {"residentialWardCode", "00025"}, {"sessionId", "sim-ocr-session"}, {"sex", "Nữ"},
                      {"type", "CCCD"}, {"typeNew", "CCCD_CHIP"}};
     } else if (name == "pid/back") {
-      if (teen) env["code"] = "15-18";
+      if (teen) {
+        env["code"] = "15-18";
+        env["message"] = kTeenMessage;
+      }
       env["data"] = {{"issueDate", "10/09/2021"}, {"issueLoc", "Cục Cảnh sát quản lý hành chính về trật tự xã hội"}, {"type", "CCCD"}};
     } else {
       env["data"] = {{"issueDate", "10/09/2021"}, {"issueLoc", "Cục Cảnh sát quản lý hành chính về trật tự xã hội"}};
@@ -306,14 +309,24 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
               404);
 }
 
+Json Scenarios::dravikRefusal(int statusCode, const std::string& messageKey, const std::string& message) {
+  return {{"errorType", "VALIDATION"}, {"errorDetail", message},         {"statusCode", statusCode},
+          {"statusMessage", message},  {"statusMessageKey", messageKey}, {"cifNo", ""}};
+}
+
+Json Scenarios::dravikAccepted(Json data) {
+  Json answer = {{"errorType", ""},          {"errorDetail", ""},
+                 {"statusCode", 0},          {"statusMessage", "Success"},
+                 {"statusMessageKey", "SUCCESS"}, {"cifNo", "0012345678"}};
+  answer["data"] = std::move(data);
+  return answer;
+}
+
 Answer Scenarios::dravik(const Request& r) {
-  auto refuse = [](int code, const std::string& message, int status = 200) {
-    return json({{"statusCode", code}, {"statusMessage", message}}, status);
-  };
   if (r.rec.header("TokenKey").value_or("") != dravikTokenKey_ ||
       r.rec.header("x-csrf-token").value_or("") != dravikCsrfToken_)
-    return refuse(401, "Invalid token", 401);
-  if (r.rec.header("ChannelType").value_or("") != "Web") return refuse(3, "Unsupported channel");
+    return json(dravikRefusal(401, "INVALID_TOKEN", "Invalid token"), 401);
+  if (r.rec.header("ChannelType").value_or("") != "Web") return json(dravikRefusal(3, "UNSUPPORTED_CHANNEL", "Unsupported channel"));
   auto q = [&](const char* k) {
     auto it = r.query.find(k);
     return it == r.query.end() ? std::string() : it->second;
@@ -322,26 +335,26 @@ Answer Scenarios::dravik(const Request& r) {
   const std::string parseType = q("parseType");
   const char* field = liveness ? "filename" : parseType == "RegisterFaceId" ? "video" : "image";
   const RecordedPart* file = part(r, field);
-  if (!file) return refuse(2, std::string("Missing part \"") + field + "\"");
-  if (file->size == 0) return refuse(1, "Không nhận diện được dữ liệu, vui lòng thử lại");
+  if (!file) return json(dravikRefusal(2, "MISSING_PART", std::string("Missing part \"") + field + "\""));
+  if (file->size == 0) return json(dravikRefusal(1, "EMPTY_FILE", "Không nhận diện được dữ liệu, vui lòng thử lại"));
   Json d;
   if (liveness) {
-    if (q("action") != "verify") return refuse(4, "Unknown action");
+    if (q("action") != "verify") return json(dravikRefusal(4, "UNKNOWN_ACTION", "Unknown action"));
     d = {{"isLive", true}, {"score", 0.982}, {"sourceType", q("sourceType")}};
   } else if (parseType == "LegalIdFront") {
     d = {{"legalId", "001092012345"}, {"fullName", "NGUYỄN THỊ THU HƯƠNG"}, {"dateOfBirth", "15/08/1992"},
          {"gender", "Nữ"}, {"nationality", "Việt Nam"}, {"placeOfOrigin", "Lạng Giang, Bắc Giang"},
          {"placeOfResidence", "Số 12 Ngõ 45 Phố Kim Mã, Kim Mã, Ba Đình, Hà Nội"}, {"dateOfExpiry", "15/08/2032"},
-         {"faceIdType", q("faceIdType")}};
+         {"faceIdType", q("faceIdType")}, {"sourceType", q("sourceType")}};
   } else if (parseType == "LegalIdBack") {
     d = {{"issueDate", "10/09/2021"}, {"issuePlace", "Cục Cảnh sát quản lý hành chính về trật tự xã hội"},
-         {"faceIdType", q("faceIdType")}};
+         {"faceIdType", q("faceIdType")}, {"sourceType", q("sourceType")}};
   } else if (parseType == "RegisterFaceId") {
     d = {{"faceId", "sim-face-" + std::to_string(counter_)}, {"isLive", true}, {"faceIdType", q("faceIdType")}};
   } else {
-    return refuse(4, "Unknown parseType");
+    return json(dravikRefusal(4, "UNKNOWN_PARSE_TYPE", "Unknown parseType"));
   }
-  return json({{"statusCode", 0}, {"statusMessage", "Success"}, {"data", d}});
+  return json(dravikAccepted(std::move(d)));
 }
 
 Answer Scenarios::publicPage(const Request& r) {

@@ -18,6 +18,10 @@ struct Request {
   std::map<std::string, std::string> query;
 };
 
+// The message of a back-side answer for a customer aged 15 to 18.
+inline constexpr const char* kTeenMessage =
+    "Quý khách chưa đủ 18 tuổi, vui lòng quay lại bước chọn số tài khoản để tiếp tục đăng ký";
+
 struct Answer {
   int status = 200;
   std::string contentType;  // "" : JSON
@@ -58,6 +62,10 @@ class Scenarios {
 
   static nlohmann::ordered_json failEnvelope(const std::string& path, const std::string& code,
                                              const std::string& message);
+  // A Dravik answer: the six members the module reads, in their order; `data` when accepted.
+  static nlohmann::ordered_json dravikRefusal(int statusCode, const std::string& messageKey,
+                                              const std::string& message);
+  static nlohmann::ordered_json dravikAccepted(nlohmann::ordered_json data);
 
  private:
   struct Customer {

@@ -19,7 +19,15 @@ struct Parser {
   QCommandLineOption camera{QStringLiteral("camera"), QStringLiteral("Camera service: sim, none, one, fail or qt."), QStringLiteral("MODE"), QStringLiteral("sim")};
   QCommandLineOption backPicture{QStringLiteral("back-picture"), QStringLiteral("Picture the simulated back camera shows (repeatable)."), QStringLiteral("FILE")};
   QCommandLineOption frontPicture{QStringLiteral("front-picture"), QStringLiteral("Picture the simulated front camera shows (repeatable)."), QStringLiteral("FILE")};
+  QCommandLineOption backCard{QStringLiteral("back-card"), QStringLiteral("Drawn card picture the simulated back camera shows (repeatable): front, back, chip-front, chip-back, old-front, passport, hand, cut, glare, glare-back, none."), QStringLiteral("KIND")};
+  QCommandLineOption frontFace{QStringLiteral("front-face"), QStringLiteral("Face picture the simulated front camera shows, made from --face-photo (repeatable): liveness, centre, left, right, small, two, mask, hand, sunglasses, cover, none."), QStringLiteral("KIND")};
+  QCommandLineOption facePhoto{QStringLiteral("face-photo"), QStringLiteral("Photograph of a face for --front-face and the script command camera."), QStringLiteral("FILE")};
+  QCommandLineOption cameraFault{QStringLiteral("camera-fault"), QStringLiteral("Operation of the simulated cameras that fails (repeatable): init, still, record, nofile."), QStringLiteral("KIND")};
   QCommandLineOption closeReply{QStringLiteral("close-reply"), QStringLiteral("Reply to close and close_capture: true, false, error or none."), QStringLiteral("REPLY"), QStringLiteral("true")};
+  QCommandLineOption captureReply{QStringLiteral("capture-reply"), QStringLiteral("Reply to close_capture: any text (true, false, ...), error or none; default: the close reply."), QStringLiteral("REPLY")};
+  QCommandLineOption dravikUrl{QStringLiteral("dravik-url"), QStringLiteral("Dravik base URL the host answers the settings request with (default: the back end)."), QStringLiteral("URL")};
+  QCommandLineOption dravikTokenKey{QStringLiteral("dravik-token-key"), QStringLiteral("Dravik token key of the settings answer (default: the simulated back end's)."), QStringLiteral("TEXT")};
+  QCommandLineOption dravikXCsrfToken{QStringLiteral("dravik-xcsrf-token"), QStringLiteral("Dravik CSRF token of the settings answer (default: the simulated back end's)."), QStringLiteral("TEXT")};
   QCommandLineOption offscreen{QStringLiteral("offscreen"), QStringLiteral("Run without a display.")};
   QCommandLineOption qtPlatform{QStringLiteral("qt-platform"), QStringLiteral("Qt's display plugin, as Qt's own -platform option (e.g. vnc, offscreen)."), QStringLiteral("PLUGIN")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
@@ -27,7 +35,9 @@ struct Parser {
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
-    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, closeReply, offscreen, qtPlatform, script, help});
+    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
+                       cameraFault, closeReply, captureReply, dravikUrl, dravikTokenKey, dravikXCsrfToken, offscreen, qtPlatform, script,
+                       help});
   }
 };
 
@@ -49,7 +59,15 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.camera = p.parser.value(p.camera);
   o.backPictures = p.parser.values(p.backPicture);
   o.frontPictures = p.parser.values(p.frontPicture);
+  o.backCards = p.parser.values(p.backCard);
+  o.frontFaces = p.parser.values(p.frontFace);
+  o.facePhoto = p.parser.value(p.facePhoto);
+  o.cameraFaults = p.parser.values(p.cameraFault);
   o.closeReply = p.parser.value(p.closeReply);
+  o.captureReply = p.parser.value(p.captureReply);
+  if (p.parser.isSet(p.dravikUrl)) o.dravikUrl = p.parser.value(p.dravikUrl);
+  if (p.parser.isSet(p.dravikTokenKey)) o.dravikTokenKey = p.parser.value(p.dravikTokenKey);
+  if (p.parser.isSet(p.dravikXCsrfToken)) o.dravikXCsrfToken = p.parser.value(p.dravikXCsrfToken);
   o.offscreen = p.parser.isSet(p.offscreen);
   o.qtPlatform = p.parser.value(p.qtPlatform);
   o.script = p.parser.value(p.script);

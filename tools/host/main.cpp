@@ -19,6 +19,7 @@
 #include "platform/qt_camera_service.h"
 #include "platform/window_closer.h"
 #include "script_runner.h"
+#include "sim_camera_options.h"
 #include "sim_camera_service.h"
 
 namespace {
@@ -40,6 +41,11 @@ std::unique_ptr<CameraService> makeCameraService(const HostOptions& options, QSt
   }
   if (auto r = sim->setPictureFiles(CameraLensDirection::Front, options.frontPictures); !r) {
     *error = r.error();
+    return nullptr;
+  }
+  const SimCameraChoice choice{options.backCards, options.frontFaces, options.facePhoto, options.cameraFaults};
+  if (const QString e = applySimCameraChoice(*sim, choice); !e.isEmpty()) {
+    *error = e;
     return nullptr;
   }
   return sim;
@@ -94,6 +100,15 @@ int main(int argc, char** argv) {
   DesktopHost host;
   host.setDravikUrlOverride(options.backendUrl);
   host.setReply(QStringLiteral("close"), {}, DesktopHost::Reply::fromName(options.closeReply));
+  if (!options.captureReply.isEmpty())
+    host.setReply(QStringLiteral("close"), QStringLiteral("close_capture"), DesktopHost::Reply::fromName(options.captureReply));
+  DesktopHost::DravikSettings dravik;
+  // The simulated back end serves the Dravik endpoints as well.
+  dravik.dravikUrl = options.dravikUrl.value_or(options.backendUrl.isEmpty() ? ModuleSettings::current().devBaseUrl
+                                                                              : options.backendUrl);
+  if (options.dravikTokenKey) dravik.dravikTokenKey = options.dravikTokenKey;
+  if (options.dravikXCsrfToken) dravik.dravikXCsrfToken = options.dravikXCsrfToken;
+  host.setDravikSettings(dravik);
   if (!options.configFile.isEmpty()) {
     QFile file(options.configFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -135,6 +150,12 @@ int main(int argc, char** argv) {
     if (!navigator) navigator = root->findChild<Navigator*>();
     host.watchRoutes(navigator);
     runner = new ScriptRunner(&host, &window, navigator, &app);
+    if (auto* sim = dynamic_cast<SimCameraService*>(cameras.get()))
+      runner->addCommand(QStringLiteral("camera"), [sim, photo = options.facePhoto](const JsonLines::Json& command) {
+        SimCameraChoice choice;
+        const QString error = SimCameraChoice::fromCommand(command, photo, &choice);
+        return error.isEmpty() ? applySimCameraChoice(*sim, choice) : error;
+      });
     QObject::connect(runner, &ScriptRunner::finished, &app, [](int code) { QCoreApplication::exit(code); });
     if (initialConfig.isEmpty()) {
       startScript();

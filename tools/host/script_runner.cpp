@@ -265,8 +265,15 @@ void ScriptRunner::run(const Json& command) {
     return;
   }
 
+  if (const auto extra = extraCommands_.constFind(cmd); extra != extraCommands_.constEnd()) {
+    const QString error = (*extra)(command);
+    return error.isEmpty() ? succeed() : fail(error);
+  }
+
   fail(QStringLiteral("unknown command ") + cmd);
 }
+
+void ScriptRunner::addCommand(const QString& name, ExtraCommand handler) { extraCommands_.insert(name, std::move(handler)); }
 
 void ScriptRunner::succeed() {
   if (done_) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -26,6 +27,11 @@ class ScriptRunner : public QObject {
   bool start(const QString& source, QString* error);
   // Lines to run, then the end of the script (tests and callers with a script in hand).
   void startWithLines(const QStringList& lines);
+
+  // A command the host program adds (the simulated camera's "camera"); the handler returns
+  // "" when done, else the error.
+  using ExtraCommand = std::function<QString(const JsonLines::Json& command)>;
+  void addCommand(const QString& name, ExtraCommand handler);
 
  signals:
   void finished(int exitCode);
@@ -55,4 +61,5 @@ class ScriptRunner : public QObject {
   std::function<bool()> condition_;
   QString waitingFor_;
   std::thread reader_;
+  QHash<QString, ExtraCommand> extraCommands_;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
@@ -18,6 +19,9 @@
 namespace {
 
 const QString kUninitialized = QStringLiteral("CameraException(Uninitialized CameraController, %1() was called on an uninitialized CameraController.)");
+const QString kStillFailed = QStringLiteral("CameraException(captureFailure, The picture could not be taken.)");
+const QString kRecordRefused = QStringLiteral("CameraException(videoRecordingFailed, The video could not be recorded.)");
+const QString kNoVideoFile = QStringLiteral("CameraException(videoRecordingFailed, No video file was written.)");
 
 QImage testPicture(QSize size, CameraLensDirection lens) {
   QImage image(size, QImage::Format_RGB32);
@@ -99,12 +103,16 @@ void SimCameraController::initialize(std::function<void(std::optional<QString> e
     });
   };
   if (disposed_) return answer(QStringLiteral("CameraException(Disposed CameraController, initialize() was called on a disposed CameraController.)"));
-  if (state_->mode == SimCameraService::Mode::Failing) return answer(SimCameraService::kFailureText);
+  if (state_->mode == SimCameraService::Mode::Failing || hasFault(SimCameraService::Fault::InitFails))
+    return answer(SimCameraService::kFailureText);
   initialized_ = true;
   refreshPicture();
   restartTimer();
   answer(std::nullopt);
+  emit changed();
 }
+
+bool SimCameraController::hasFault(SimCameraService::Fault fault) const { return state_->faults.count(fault) != 0; }
 
 QSize SimCameraController::previewSize() const {
   return initialized_ ? presetSize(resolutionPreset(), platform_) : QSize();
@@ -154,9 +162,9 @@ void SimCameraController::deliverFrame() {
   if (!onFrame_) return;
   if (frameFormat_ != streamFormat_) {
     // Android delivers the sensor's picture, which the reader turns by the sensor orientation;
-    // iOS delivers it upright.
+    // iOS and desktop cameras deliver it upright (the checks turn frames on Android only).
     QImage sensor = upright_;
-    if (platform_ != TargetPlatform::iOS && description().sensorOrientation % 360 != 0)
+    if (platform_ == TargetPlatform::Android && description().sensorOrientation % 360 != 0)
       sensor = upright_.transformed(QTransform().rotate(-description().sensorOrientation));
     frame_ = CameraFrameBuilder::fromImage(sensor, streamFormat_);
     frameFormat_ = streamFormat_;
@@ -166,12 +174,17 @@ void SimCameraController::deliverFrame() {
 }
 
 void SimCameraController::takePicture(std::function<void(Result<QString> path)> done) {
+  ++picturesPending_;
+  emit changed();
   auto answer = [this, done = std::move(done)](Result<QString> result) {
-    QTimer::singleShot(0, this, [done, result] {
+    QTimer::singleShot(0, this, [this, done, result] {
+      --picturesPending_;
+      emit changed();
       if (done) done(result);
     });
   };
   if (!initialized_ || disposed_) return answer(Result<QString>::failure(kUninitialized.arg(QStringLiteral("takePicture"))));
+  if (hasFault(SimCameraService::Fault::StillFails)) return answer(Result<QString>::failure(kStillFailed));
   const QString path = CaptureFiles::uniquePath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
   if (!upright_.save(path, "JPEG", 95)) return answer(Result<QString>::failure(QStringLiteral("Cannot write ") + path));
   answer(path);
@@ -185,6 +198,7 @@ void SimCameraController::startVideoRecording(std::function<void(std::optional<Q
   };
   if (!initialized_ || disposed_) return answer(kUninitialized.arg(QStringLiteral("startVideoRecording")));
   if (recorder_) return answer(QStringLiteral("A video recording is already started."));
+  if (hasFault(SimCameraService::Fault::RecordRefused)) return answer(kRecordRefused);
   const QString path = CaptureFiles::uniquePath(QStringLiteral("REC"), QStringLiteral(".mp4"));
   const int fps = state_->frameIntervalMs > 0 ? qBound(1, 1000 / state_->frameIntervalMs, 60) : 30;
   auto writer = VideoWriter::open(path, uprightSize(), fps);
@@ -193,6 +207,7 @@ void SimCameraController::startVideoRecording(std::function<void(std::optional<Q
   recordingPath_ = path;
   recorder_->write(upright_);  // the video starts with the picture on screen
   answer(std::nullopt);
+  emit changed();
 }
 
 void SimCameraController::stopVideoRecording(std::function<void(Result<QString> path)> done) {
@@ -205,7 +220,12 @@ void SimCameraController::stopVideoRecording(std::function<void(Result<QString> 
   if (!recorder_) return answer(Result<QString>::failure(QStringLiteral("No video is recording")));
   const auto error = recorder_->finish();
   recorder_.reset();
+  emit changed();
   if (error) return answer(Result<QString>::failure(*error));
+  if (hasFault(SimCameraService::Fault::NoVideoFile)) {
+    QFile::remove(recordingPath_);
+    return answer(Result<QString>::failure(kNoVideoFile));
+  }
   answer(recordingPath_);
 }
 
@@ -220,4 +240,5 @@ void SimCameraController::dispose() {
   }
   initialized_ = false;
   emit pictureChanged();
+  emit changed();
 }

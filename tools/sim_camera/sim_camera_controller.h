@@ -8,6 +8,7 @@
 
 #include "platform/camera_service.h"
 #include "platform/base/target_platform.h"
+#include "sim_camera_service.h"
 
 struct SimCameraState;
 class VideoWriter;
@@ -34,6 +35,7 @@ class SimCameraController : public CameraController {
   bool isStreamingImages() const override { return static_cast<bool>(onFrame_); }
 
   void takePicture(std::function<void(Result<QString> path)> done) override;
+  bool isTakingPicture() const override { return picturesPending_ > 0; }
 
   void prepareForVideoRecording() override {}
   void startVideoRecording(std::function<void(std::optional<QString> error)> done) override;
@@ -58,6 +60,7 @@ class SimCameraController : public CameraController {
  private:
   void refreshPicture();
   QSize uprightSize() const;
+  bool hasFault(SimCameraService::Fault fault) const;
 
   std::shared_ptr<SimCameraState> state_;
   TargetPlatform platform_;
@@ -68,6 +71,7 @@ class SimCameraController : public CameraController {
   ImageFormatGroup streamFormat_ = ImageFormatGroup::Yuv420;
   std::shared_ptr<VideoWriter> recorder_;
   QString recordingPath_;
+  int picturesPending_ = 0;
 
   int tick_ = 0;
   int shownIndex_ = -1;

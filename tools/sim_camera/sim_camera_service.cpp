@@ -22,6 +22,24 @@ std::optional<SimCameraService::Mode> SimCameraService::parseMode(const QString&
   return std::nullopt;
 }
 
+std::optional<SimCameraService::Fault> SimCameraService::parseFault(const QString& name) {
+  if (name == QLatin1String("init")) return Fault::InitFails;
+  if (name == QLatin1String("still")) return Fault::StillFails;
+  if (name == QLatin1String("record")) return Fault::RecordRefused;
+  if (name == QLatin1String("nofile")) return Fault::NoVideoFile;
+  return std::nullopt;
+}
+
+void SimCameraService::setFault(Fault fault, bool on) {
+  if (on)
+    state_->faults.insert(fault);
+  else
+    state_->faults.erase(fault);
+}
+
+void SimCameraService::clearFaults() { state_->faults.clear(); }
+bool SimCameraService::hasFault(Fault fault) const { return state_->faults.count(fault) != 0; }
+
 void SimCameraService::setMode(Mode mode) { state_->mode = mode; }
 SimCameraService::Mode SimCameraService::mode() const { return state_->mode; }
 

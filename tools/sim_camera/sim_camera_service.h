@@ -19,6 +19,20 @@ class SimCameraService : public CameraService {
   // The error text the failing service answers with, as the camera service words it.
   static const QString kFailureText;
 
+  // Faults of single operations, for the screens' failure paths; the camera list stays.
+  enum class Fault {
+    InitFails,      // initialize answers the permission error
+    StillFails,     // takePicture answers an error
+    RecordRefused,  // startVideoRecording answers an error
+    NoVideoFile,    // stopVideoRecording gives no file
+  };
+  // "init", "still", "record", "nofile"; anything else gives nothing.
+  static std::optional<Fault> parseFault(const QString& name);
+  // Reaches open controllers at their next operation.
+  void setFault(Fault fault, bool on = true);
+  void clearFaults();
+  bool hasFault(Fault fault) const;
+
   explicit SimCameraService(Mode mode = Mode::BackAndFront);
   ~SimCameraService() override;
 

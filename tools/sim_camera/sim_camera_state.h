@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <set>
 #include <optional>
 
 #include "sim_camera_controller.h"
@@ -18,6 +19,7 @@ struct SimCameraState {
   int framesPerPicture = 30;
   std::optional<ImageFormatGroup> streamFormat;
   QList<QPointer<SimCameraController>> controllers;
+  std::set<SimCameraService::Fault> faults;
 
   const QList<QImage>& picturesFor(CameraLensDirection lens) const {
     return lens == CameraLensDirection::Front ? frontPictures : backPictures;

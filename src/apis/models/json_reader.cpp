@@ -208,7 +208,13 @@ bool isPersonalDataKey(const std::string& key) {
 }
 
 bool isSecretKey(const std::string& key) {
-  static const std::array<const char*, 4> secrets = {"jwt", "sessionToConfirmed", "otp", "answerQuestion"};
+  static const std::array<const char*, 15> secrets = {
+      "jwt", "sessionToConfirmed", "otp", "answerQuestion",
+      // What the back end read from an identity card: name, dates, addresses, picture (its
+      // number keeps its last three digits, below).
+      "name", "dob", "doe", "address", "home", "residentialStreet", "issueDate", "issueLoc", "croppedImage",
+      // The Dravik credentials of the host's settings answer.
+      "dravik_token_key", "dravik_xcsrf_token"};
   for (const char* secret : secrets)
     if (key == secret) return true;
   if (isPersonalDataKey(key)) return true;
@@ -241,6 +247,8 @@ Json maskedButLastThree(const Json& value) {
 }  // namespace
 
 Result<Json> decodeJsonObject(const QByteArray& body) { return decodeJsonObject(body, QStringLiteral("Answer body")); }
+
+Result<Json> decodeJsonValue(const QByteArray& body) { return parseJsonValue(body, QStringLiteral("Answer body")); }
 
 Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject) {
   Result<Json> value = parseJsonValue(text, subject);

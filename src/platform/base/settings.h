@@ -12,9 +12,9 @@ struct ModuleSettings {
   QString defaultLogoUrl;   // banner logo when the host gives none usable
   QString hotlineNumber;    // quoted in the "LEAD-04" dialog
   QString registrationLink; // digital-banking registration page ("/dang-ky"), "LEAD-05"
+  QString generalTermsUrl;  // the bank's general transaction terms (a PDF), step three's link
 
-  // Published documents and pages that the screens link to.
-  QString generalTermsUrl;         // general transaction terms
+  // Published documents and pages that step four links to.
   QString paymentAccountTermsUrl;  // terms of the payment account (a ".pdf")
   QString debitCardTermsUrl;       // terms of debit cards (a ".pdf")
   QString digitalBankingTermsUrl;  // terms of the digital-banking service (a page)

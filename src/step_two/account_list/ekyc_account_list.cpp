@@ -65,11 +65,8 @@ EKycAccountList::EKycAccountList(QWidget* parent)
   rebuild();
 }
 
-QString EKycAccountList::amountText(const QString& amount) {
-  // Not a number: the server's text as it came, cut to a length the row can show.
-  if (!EKycStepTwoNotifier::readAmount(amount)) return ShownText::cut(amount);
-  return AmountFormat::withBlanks(amount);
-}
+// A text that is not a number is the server's own: cut before it is laid out.
+QString EKycAccountList::amountText(const QString& amount) { return ShownText::cut(AmountFormat::withBlanks(amount)); }
 
 QString EKycAccountList::feeLine(const QString& fee) {
   if (fee == QLatin1String("0")) return QStringLiteral("Miễn phí");

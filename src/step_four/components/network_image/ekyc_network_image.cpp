@@ -49,9 +49,9 @@ void EKycNetworkImage::fetch() {
     resizeToPicture();
     return;
   }
-  Result<QNetworkReply*> sent = ApiNetwork::sendGet(address, {});
-  if (!sent.ok()) return;
-  QNetworkReply* reply = sent.value();
+  const Result<QNetworkRequest> request = ApiNetwork::makeRequest(address, {});
+  if (!request.ok()) return;
+  QNetworkReply* reply = ApiNetwork::manager().get(request.value());
   reply_ = reply;
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     reply->deleteLater();

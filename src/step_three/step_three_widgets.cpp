@@ -1,0 +1,94 @@
+#include "step_three/step_three_widgets.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QToolButton>
+
+#include "helpers/navigator_helper.h"
+#include "platform/base/assets.h"
+#include "step_two/progress_indicator.h"
+
+namespace StepThree {
+
+void setUpPage(QWidget* page, const QString& objectName) {
+  page->setObjectName(objectName);
+  page->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  page->setAutoFillBackground(true);
+  QPalette palette = page->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  page->setPalette(palette);
+}
+
+QWidget* scrollingContent(QWidget* page) {
+  auto* scroll = new QScrollArea(page);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget(scroll);
+  content->setObjectName(page->objectName() + QStringLiteral("_content"));
+  scroll->setWidget(content);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+  return content;
+}
+
+QSizeF screenSize(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  if (window != widget && !window->size().isEmpty()) return window->size();
+  return QSizeF(390, 844);
+}
+
+QPixmap picture(const QString& assetKey) {
+  QPixmap pixmap(Assets::resourcePath(assetKey));
+  // The pictures are drawn at twice their logical size.
+  pixmap.setDevicePixelRatio(2);
+  return pixmap;
+}
+
+QAbstractButton* iconButton(const QString& assetKey, QSize iconSize, QSize touchSize, const QString& objectName,
+                            QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(objectName);
+  button->setIcon(QIcon(QPixmap(Assets::resourcePath(assetKey))));
+  button->setIconSize(iconSize);
+  button->setFixedSize(touchSize);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  return button;
+}
+
+void returnTo(QWidget* context, const QString& route) {
+  if (NavigatorHelper::contains(route))
+    NavigatorHelper::popUntil(context, route);
+  else
+    NavigatorHelper::pushReplacementNamed(context, route);
+}
+
+}  // namespace StepThree
+
+StepThreeCaptureControl::StepThreeCaptureControl(const QString& iconKey, int size, QWidget* parent)
+    : QAbstractButton(parent), icon_(Assets::resourcePath(iconKey)), size_(size) {
+  setFixedSize(size, size);
+  setCursor(Qt::PointingHandCursor);
+  spinner_ = new StepTwoProgressIndicator(size, this);
+  spinner_->setObjectName(QStringLiteral("capture_progress"));
+  spinner_->hide();
+}
+
+void StepThreeCaptureControl::setBusy(bool busy) {
+  busy_ = busy;
+  spinner_->setVisible(busy);
+  update();
+}
+
+void StepThreeCaptureControl::paintEvent(QPaintEvent*) {
+  if (busy_) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawPixmap(rect(), icon_);
+}

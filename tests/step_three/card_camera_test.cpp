@@ -1,0 +1,469 @@
+#include <QFileInfo>
+#include <QLabel>
+
+#include "card_validation/card_validation.h"
+#include "step_three/card_check_messages.h"
+#include "backend_sim/scenarios.h"
+#include "step_three/ekyc_step_three_card_camera.h"
+#include "step_three/step_three_widgets.h"
+#include "step_three_fixture.h"
+#include "support/screenshot.h"
+
+using namespace stepthree;
+using vision::CardValidationClass;
+
+namespace {
+
+const QString kFrontRoute = QStringLiteral("/step_three_front_camera");
+const QString kBackRoute = QStringLiteral("/step_three_back_camera");
+const std::string kFrontPath = "user-api/lead-auth/private/api/pid/front";
+const std::string kBackPath = "user-api/lead-auth/private/api/pid/back";
+
+class CardCamera : public StepThreeTest {
+ protected:
+  // The card screen with its camera open and one frame of `kind` delivered.
+  EKycStepThreeCardCamera* openCamera(const QString& route, SimCardPictures::Kind kind) {
+    cameras.setPictures(CameraLensDirection::Back, {SimCardPictures::draw(kind)});
+    auto* screen = open<EKycStepThreeCardCamera>(route);
+    EXPECT_NE(screen, nullptr);
+    if (!screen) return nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
+    deliverFrame(screen);
+    return screen;
+  }
+  void deliverFrame(EKycStepThreeCardCamera* screen) {
+    if (SimCameraController* c = simController(screen->camera())) c->deliverFrame();
+    settle();
+  }
+  void capture(EKycStepThreeCardCamera* screen) {
+    tap(screen->side().name + QStringLiteral("_capture"));
+  }
+  QString errorBoxText(const EKycStepThreeCardCamera* screen) const {
+    return labelText(screen->side().name + QStringLiteral("_error"));
+  }
+  // Waits until the upload of the screen's side has its answer and the busy flag is down.
+  bool waitIdle() {
+    return pumpUntil([&] { return !cards().isUploadingFront() && !cards().isUploadingBack() && !cards().isLoading(); });
+  }
+};
+
+// The message table with the real classes: every result the check can give.
+TEST(CardCheckMessages, EveryClassHasItsTextAndEventKey) {
+  using C = CardValidationClass;
+  const QString intoFrame = QStringLiteral("Vui lòng đưa giấy tờ tùy thân vào khung");
+  const QString glare = QStringLiteral("Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin");
+  struct Row {
+    std::optional<C> result;
+    QString text;
+    QString key;
+  };
+  std::vector<Row> rows = {
+      {C::invalid_background, intoFrame, ""},
+      {C::valid_front_CCCD, "Mặt trước CCCD hợp lệ", ""},
+      {C::valid_front_CMND, "Mặt trước CMND hợp lệ", ""},
+      {C::valid_front_chip, "Mặt trước CCCD găn chíp hợp lệ", ""},
+      {C::valid_back_CCCD, "Mặt sau CCCD hợp lệ", ""},
+      {C::valid_back_chip, "Mặt sau CCCD găn chíp hợp lệ", ""},
+      {C::valid_back_CMND, "Mặt sau CMND hợp lệ", ""},
+      {C::valid_PASSPORT, "Hộ chiếu hợp lệ", ""},
+      {C::invalid_SIDE, "Hãy sử dụng đúng mặt giấy tờ tùy thân", "Wrong_side"},
+      {std::nullopt, "Không tồn tại", ""},
+  };
+  for (C c : {C::invalid_hand_cover_CCCD_front, C::invalid_hand_cover_CCCD_back, C::invalid_spotlight_CCCD_front,
+              C::invalid_spotlight_CCCD_back, C::invalid_hand_cover_CMND_front, C::invalid_hand_cover_CMND_back,
+              C::invalid_spotlight_CMND_front, C::invalid_spotlight_CMND_back, C::invalid_hand_cover_CHIP_front,
+              C::invalid_hand_cover_CHIP_back, C::invalid_spotlight_CHIP_front, C::invalid_spotlight_CHIP_back})
+    rows.push_back({c, glare, "Invalid_ID_Information"});
+  for (C c : {C::invalid_cut_edge_CCCD_front, C::invalid_cut_edge_CCCD_back, C::invalid_cut_edge_CMND_front,
+              C::invalid_cut_edge_CMND_back, C::invalid_cut_edge_CHIP_front, C::invalid_cut_edge_CHIP_back})
+    rows.push_back({c, intoFrame, "Out_Of_Frame"});
+  EXPECT_EQ(rows.size(), 28u) << "27 classes and no class";
+  for (const Row& row : rows) {
+    const CardCheckMessage m = cardCheckMessage(row.result);
+    const std::string label = row.result ? vision::CardValidationClassExt::name(*row.result).toStdString() : "none";
+    EXPECT_EQ(m.text, row.text) << label;
+    EXPECT_EQ(m.eventKey, row.key) << label;
+  }
+}
+
+// The real card check on the simulated camera's drawn cards, through the screens.
+TEST_F(CardCamera, TheRealCheckAcceptsEachSideAndRejectsTheWrongOneOrNone) {
+  struct Case {
+    QString route;
+    SimCardPictures::Kind kind;
+    QString error;  // "" : accepted and uploaded
+    std::vector<SeenEvent> events;
+  } cases[] = {
+      {kFrontRoute, SimCardPictures::Kind::Back, "Hãy sử dụng đúng mặt giấy tờ tùy thân",
+       {{"REGISTER_eKYC_OCR_CMND_FRONT_precheck_fail", {{"Wrong_side", ""}}}}},
+      {kFrontRoute, SimCardPictures::Kind::NoCard, "Vui lòng đưa giấy tờ tùy thân vào khung", {}},
+      {kFrontRoute, SimCardPictures::Kind::CutEdge, "Vui lòng đưa giấy tờ tùy thân vào khung",
+       {{"REGISTER_eKYC_OCR_CMND_FRONT_precheck_fail", {{"Out_Of_Frame", ""}}}}},
+      {kBackRoute, SimCardPictures::Kind::Front, "Hãy sử dụng đúng mặt giấy tờ tùy thân",
+       {{"REGISTER_eKYC_OCR_CMND_BACK_precheck_fail", {{"Wrong_side", ""}}}}},
+      {kBackRoute, SimCardPictures::Kind::GlareBack, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin",
+       {{"REGISTER_eKYC_OCR_CMND_BACK_precheck_fail", {{"Invalid_ID_Information", ""}}}}},
+      {kFrontRoute, SimCardPictures::Kind::Front, "", {{"reg_ekyc_gttt_start", {}}}},
+      {kBackRoute, SimCardPictures::Kind::Back, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route.toStdString() + " " + SimCardPictures::kindName(c.kind).toStdString());
+    host.events.clear();
+    backend->clearRequests();
+    EKycStepThreeCardCamera* screen = openCamera(c.route, c.kind);
+    ASSERT_NE(screen, nullptr);
+    capture(screen);
+    EXPECT_EQ(host.events, c.events);
+    if (!c.error.isEmpty()) {
+      EXPECT_EQ(errorBoxText(screen), c.error);
+      EXPECT_TRUE(requestsTo("pid/").empty());
+      if (c.kind == SimCardPictures::Kind::Back) saveScreenshot(root.get(), QStringLiteral("step_three_front_wrong_side"));
+      NavigatorHelper::pop(screen);
+      settle();
+      continue;
+    }
+    // Accepted: the error box is gone, the picture shows in the window while it uploads.
+    EXPECT_TRUE(cards().isLoading());
+    EXPECT_FALSE(visible(screen->side().name + QStringLiteral("_error")));
+    const QString review = c.route + QStringLiteral("_review");
+    ASSERT_TRUE(waitRoute(review)) << topRoute().toStdString();
+    EXPECT_FALSE(cards().isLoading());
+    // The review took the camera screen's place in the stack and in the routing history.
+    EXPECT_FALSE(nav->routeNames().contains(c.route));
+    EXPECT_EQ(NavigatorHelper::routingHistory().last(), review);
+    NavigatorHelper::pop(nav->currentPage());
+    settle();
+  }
+}
+
+TEST_F(CardCamera, UploadsGoOverTheWireAsJpegFileParts) {
+  for (const auto& [route, path, file] : {std::tuple{kFrontRoute, kFrontPath, "front.jpeg"}, std::tuple{kBackRoute, kBackPath, "back.jpeg"}}) {
+    SCOPED_TRACE(route.toStdString());
+    EKycStepThreeCardCamera* screen =
+        openCamera(route, route == kFrontRoute ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back);
+    ASSERT_NE(screen, nullptr);
+    capture(screen);
+    ASSERT_TRUE(waitIdle());
+    const auto requests = requestsTo(path);
+    ASSERT_EQ(requests.size(), 1u);
+    const sim::RecordedRequest& r = requests.front();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/" + path);
+    EXPECT_EQ(r.header("Authorization").value_or("").rfind("Bearer sim-jwt-", 0), 0u);
+    ASSERT_EQ(r.parts.size(), 1u);
+    EXPECT_EQ(r.parts[0].name, "file");
+    EXPECT_EQ(r.parts[0].filename, file);
+    EXPECT_EQ(r.parts[0].contentType, "file/jpeg");
+    ASSERT_GT(r.parts[0].size, 1000u);
+    EXPECT_EQ(r.parts[0].content.substr(0, 2), std::string("\xFF\xD8"));  // a JPEG
+    // Written first to the module's private directory under the side's fixed name.
+    EXPECT_TRUE(QFileInfo::exists(CaptureFiles::path(route == kFrontRoute ? "front.jpg" : "back.jpg")));
+    NavigatorHelper::pop(nav->currentPage());
+    settle();
+  }
+  // The read-out of the card never reaches the log in the clear.
+  EXPECT_FALSE(log.all().contains(QStringLiteral("NGUYỄN THỊ THU HƯƠNG")));
+  EXPECT_FALSE(log.all().contains(QStringLiteral("001092012343")));
+  EXPECT_FALSE(log.all().contains(QStringLiteral("10/09/2021")));
+}
+
+struct AnswerCase {
+  const char* label;
+  bool front;
+  sim::Fault fault;
+  bool review;        // the side's review opens
+  const char* error;  // error box text; nullptr: the box stays hidden
+  const char* toast;  // red toast; nullptr: none
+};
+
+class CardAnswers : public CardCamera, public ::testing::WithParamInterface<AnswerCase> {};
+
+// Every answer branch of both sides, with busy flag and window back to idle on every path.
+TEST_P(CardAnswers, EachAnswerLeadsWhereItShould) {
+  const AnswerCase& c = GetParam();
+  if (c.fault == sim::Fault::StallBeforeHeaders) {
+    ApiTimeouts t = ApiTimeouts::current();
+    t.pictureHeadersMs = 400;
+    ApiTimeouts::setCurrent(t);
+  }
+  // A dropped connection is sent again once by the network layer: drop every attempt.
+  backend->setFault(c.front ? kFrontPath : kBackPath, c.fault, c.fault == sim::Fault::DropConnection ? -1 : 1);
+  EKycStepThreeCardCamera* screen =
+      openCamera(c.front ? kFrontRoute : kBackRoute, c.front ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back);
+  ASSERT_NE(screen, nullptr);
+  capture(screen);
+  ASSERT_TRUE(waitIdle());
+  settle();
+  const QString review = screen ? (c.front ? kFrontRoute : kBackRoute) + QStringLiteral("_review") : QString();
+  EXPECT_EQ(topRoute() == review, c.review) << topRoute().toStdString();
+  EXPECT_FALSE(c.front ? cards().isCapturedFrontImage() : cards().isCapturedBackImage());
+  if (!c.review) {
+    ASSERT_EQ(nav->currentPage(), screen);
+    if (c.error)
+      EXPECT_EQ(errorBoxText(screen), QString::fromUtf8(c.error));
+    else
+      EXPECT_EQ(visible(screen->side().name + QStringLiteral("_error")), nullptr);
+    // The capture control is idle again: the next capture uploads anew.
+    EXPECT_FALSE(static_cast<StepThreeCaptureControl*>(screen->captureControl())->isBusy());
+  }
+  if (c.toast)
+    EXPECT_TRUE(sawToast(QString::fromUtf8(c.toast))) << toasts.size();
+  else
+    EXPECT_TRUE(toasts.empty()) << toasts.front().message.toStdString();
+}
+
+const char* kRetryLater = "Đã có lỗi xảy ra vui lòng thử lại sau";
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, CardAnswers,
+    ::testing::Values(
+        AnswerCase{"FrontRead", true, sim::Fault::None, true, nullptr, nullptr},
+        AnswerCase{"FrontFail", true, sim::Fault::StatusFail, false, "Hệ thống đang bận, vui lòng thử lại sau", nullptr},
+        AnswerCase{"FrontFailLowerCase", true, sim::Fault::StatusFailLower, false, "Ảnh chụp bị mờ, vui lòng chụp lại", nullptr},
+        AnswerCase{"FrontFailWithoutMessage", true, sim::Fault::FailNoMessage, false, "", nullptr},
+        AnswerCase{"FrontNoStatus", true, sim::Fault::NoStatus, true, nullptr, nullptr},
+        AnswerCase{"FrontTimeOut", true, sim::Fault::StallBeforeHeaders, false,
+                   "Không thể kết nối được máy chủ, vui lòng thử lại sau", kRetryLater},
+        AnswerCase{"FrontHttp500", true, sim::Fault::Http500Html, false, nullptr, kRetryLater},
+        AnswerCase{"FrontNotJson", true, sim::Fault::NotJson, false, nullptr, kRetryLater},
+        AnswerCase{"FrontDropped", true, sim::Fault::DropConnection, false, nullptr, kRetryLater},
+        AnswerCase{"BackRead", false, sim::Fault::None, true, nullptr, nullptr},
+        AnswerCase{"BackFail", false, sim::Fault::StatusFail, false, "Hệ thống đang bận, vui lòng thử lại sau", nullptr},
+        AnswerCase{"BackFailLowerCaseIsRead", false, sim::Fault::StatusFailLower, true, nullptr, nullptr},
+        AnswerCase{"BackNoStatus", false, sim::Fault::NoStatus, true, nullptr, nullptr},
+        AnswerCase{"BackTimeOut", false, sim::Fault::StallBeforeHeaders, false,
+                   "Không thể kết nối được máy chủ, vui lòng thử lại sau", kRetryLater},
+        AnswerCase{"BackHttp500", false, sim::Fault::Http500Html, false, nullptr, kRetryLater}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A refusal the back end sends with another status is no reading of the card, whatever its body.
+TEST_F(CardCamera, AnAnswerWithAnotherHttpStatusNeverOpensTheReview) {
+  AppData::instance().setValue(QStringLiteral("JWT"), QStringLiteral("expired-token"));
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(screen, nullptr);
+  capture(screen);
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(nav->currentPage(), screen);
+  EXPECT_EQ(errorBoxText(screen), QStringLiteral("Phiên đăng nhập đã hết hạn, vui lòng thực hiện lại"));
+  EXPECT_TRUE(sawToast(QString::fromUtf8(kRetryLater)));
+}
+
+TEST_F(CardCamera, TeenagersBackAnswerReturnsToStepTwoWhenTheToastCloses) {
+  for (bool stepTwoInHistory : {true, false}) {
+    SCOPED_TRACE(stepTwoInHistory ? "step two in the history" : "flow entered at step three");
+    nav->popUntil(QStringLiteral("/step_one"));
+    settle();
+    NavigatorHelper::clearForTests();
+    if (stepTwoInHistory) open(QStringLiteral("/step_two"));
+    backend->setFault(kBackPath, sim::Fault::Teen, 1);
+    toasts.clear();
+    EKycStepThreeCardCamera* screen = openCamera(kBackRoute, SimCardPictures::Kind::Back);
+    ASSERT_NE(screen, nullptr);
+    capture(screen);
+    ASSERT_TRUE(waitIdle());
+    settle();
+    ASSERT_EQ(toasts.size(), 1u) << toasts.back().message.toStdString();
+    EXPECT_EQ(toasts[0].message, QString::fromUtf8(sim::kTeenMessage));
+    EXPECT_EQ(toasts[0].timeoutMs, 4000);
+    // Until the toast closes the customer stays; the error box stays hidden.
+    EXPECT_EQ(topRoute(), kBackRoute);
+    EXPECT_EQ(visible(QStringLiteral("step_three_back_camera_error")), nullptr);
+    tap(QStringLiteral("toast"));  // the customer dismisses it
+    ASSERT_TRUE(waitRoute(QStringLiteral("/step_two")));
+    EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_two"));
+    EXPECT_EQ(nav->routeNames().count(QStringLiteral("/step_two")), 1);
+  }
+}
+
+TEST_F(CardCamera, APressWhileAnUploadWaitsDoesNothing) {
+  backend->setStallMs(600);
+  backend->setFault(kFrontPath, sim::Fault::StallBeforeHeaders, 1);
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(screen, nullptr);
+  capture(screen);
+  ASSERT_TRUE(cards().isLoading());
+  EXPECT_TRUE(static_cast<StepThreeCaptureControl*>(screen->captureControl())->isBusy());
+  capture(screen);
+  capture(screen);
+  // Even with the busy flag cleared (the way back does that) the waiting upload is not doubled.
+  cards().setIsLoading(false);
+  capture(screen);
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
+  EXPECT_EQ(requestsTo(kFrontPath).size(), 1u);
+}
+
+TEST_F(CardCamera, AnAnswerForAScreenThatWasLeftOnlyReturnsToIdle) {
+  open(QStringLiteral("/step_three"));
+  backend->setStallMs(500);
+  backend->setFault(kFrontPath, sim::Fault::StallBeforeHeaders, 1);
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(screen, nullptr);
+  capture(screen);
+  tap(QStringLiteral("step_three_front_camera_back"));
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
+  EXPECT_FALSE(cards().isLoading());
+  ASSERT_TRUE(waitIdle());
+  settle();
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
+  EXPECT_FALSE(cards().isCapturedFrontImage());
+  EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_three"));
+}
+
+TEST_F(CardCamera, APictureThatCannotBeWrittenIsNotUploaded) {
+  CaptureFiles::removeDirectory();
+  const QByteArray previous = qgetenv("EKYC_CAPTURE_PARENT");
+  qputenv("EKYC_CAPTURE_PARENT", "/proc/no-such-place");
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(screen, nullptr);
+  capture(screen);
+  qputenv("EKYC_CAPTURE_PARENT", previous);
+  if (previous.isEmpty()) qunsetenv("EKYC_CAPTURE_PARENT");
+  EXPECT_FALSE(cards().isLoading());
+  EXPECT_FALSE(cards().isCapturedFrontImage());
+  EXPECT_TRUE(sawToast(QString::fromUtf8(kRetryLater)));
+  EXPECT_TRUE(requestsTo(kFrontPath).empty());
+  capture(screen);  // with a directory again, the next capture uploads
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
+}
+
+TEST_F(CardCamera, NoPictureFromTheCheckShowsTheSidesToast) {
+  // Before the first frame there is nothing to check.
+  auto* front = open<EKycStepThreeCardCamera>(kFrontRoute);
+  ASSERT_NE(front, nullptr);
+  capture(front);
+  EXPECT_TRUE(sawToast(QStringLiteral("Take picture failed")));
+  EXPECT_EQ(visible(QStringLiteral("step_three_front_camera_error")), nullptr);
+  NavigatorHelper::pop(front);
+  settle();
+  auto* back = open<EKycStepThreeCardCamera>(kBackRoute);
+  ASSERT_NE(back, nullptr);
+  // The check's callback with no picture, as when a frame cannot be converted.
+  EKycStepThreeCardCamera::OnCardValidationCallback callback(back);
+  callback.takePicture(std::nullopt, std::nullopt, false);
+  EXPECT_TRUE(sawToast(QStringLiteral("Lỗi khi chụp ảnh")));
+  EXPECT_TRUE(host.events.empty());
+}
+
+TEST_F(CardCamera, ARejectedPictureThenAnAcceptedOneClearsTheErrorBoxBeforeTheUpload) {
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Glare);
+  ASSERT_NE(screen, nullptr);
+  capture(screen);
+  EXPECT_EQ(errorBoxText(screen), QStringLiteral("Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin"));
+  cameras.setPictures(CameraLensDirection::Back, {SimCardPictures::draw(SimCardPictures::Kind::Front)});
+  deliverFrame(screen);
+  capture(screen);
+  EXPECT_FALSE(cards().isCaptureFrontCameraError());
+  EXPECT_EQ(cards().captureFrontCameraErrorMessage(), QString());
+  EXPECT_TRUE(cards().isCapturedFrontImage());
+  saveScreenshot(root.get(), QStringLiteral("step_three_front_uploading"));
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
+}
+
+TEST_F(CardCamera, TheWayBackOfEachSide) {
+  // Front: back to the introduction, popped when it is in the history, else in its place.
+  for (bool introInHistory : {true, false}) {
+    NavigatorHelper::clearForTests();
+    if (introInHistory) open(QStringLiteral("/step_three"));
+    auto* front = open<EKycStepThreeCardCamera>(kFrontRoute);
+    cards().setCaptureFrontCameraErrorMessage(QStringLiteral("x"));
+    cards().setIsLoading(true);
+    tap(QStringLiteral("step_three_front_camera_back"));
+    EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
+    EXPECT_FALSE(nav->routeNames().contains(kFrontRoute));
+    EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_three"));
+    EXPECT_FALSE(cards().isLoading());
+    EXPECT_EQ(cards().captureFrontCameraErrorMessage(), QString());
+    (void)front;
+  }
+  // Back: closes the page, back to what lies below.
+  open(QStringLiteral("/step_three_front_camera_review"));
+  open(kBackRoute);
+  tap(QStringLiteral("step_three_back_camera_back"));
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_three_front_camera_review"));
+}
+
+TEST_F(CardCamera, TheSwitchTogglesBetweenTheListedCamerasAndTheCheckFollows) {
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->camera()->controller()->description().lensDirection, CameraLensDirection::Back);
+  EXPECT_EQ(screen->cardValidation()->sdkConfig().camera.lensDirection, CameraLensDirection::Back);
+  tap(QStringLiteral("step_three_front_camera_switch"));
+  ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
+  EXPECT_EQ(screen->camera()->selectedIndex(), 1);
+  EXPECT_EQ(screen->camera()->controller()->description().lensDirection, CameraLensDirection::Front);
+  EXPECT_EQ(screen->cardValidation()->sdkConfig().camera.lensDirection, CameraLensDirection::Front);
+  tap(QStringLiteral("step_three_front_camera_switch"));
+  ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
+  EXPECT_EQ(screen->camera()->selectedIndex(), 0);
+}
+
+TEST_F(CardCamera, TheCheckWindowIsTheCaptureWindowTenPixelsLower) {
+  auto* screen = open<EKycStepThreeCardCamera>(kFrontRoute);
+  ASSERT_NE(screen, nullptr);
+  const vision::MaskView m = screen->sdkConfig()->maskView;
+  EXPECT_EQ(m.left, 16);
+  EXPECT_EQ(m.top, 210);
+  EXPECT_EQ(m.width, 390 - 32);
+  EXPECT_EQ(m.height, 228);
+  EXPECT_EQ(screen->sdkConfig()->step, vision::ValidationStep::CARDFRONT);
+  EXPECT_EQ(visible(QStringLiteral("step_three_front_camera_window"))->geometry(), QRect(16, 200, 390 - 32, 228));
+}
+
+TEST_F(CardCamera, OnIosAPressTakesAStillPictureAndASecondPressWaits) {
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(screen, nullptr);
+  capture(screen);
+  capture(screen);
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
+  EXPECT_EQ(requestsTo(kFrontPath).size(), 1u);
+
+  cameras.setFault(SimCameraService::Fault::StillFails);
+  auto* again = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(again, nullptr);
+  capture(again);
+  ASSERT_TRUE(pumpUntil([&] { return !toasts.empty(); }));
+  EXPECT_TRUE(toasts.back().message.startsWith(QStringLiteral("Error occured while taking picture: ")));
+  EXPECT_TRUE(host.events.empty() || host.events.back().name != QStringLiteral("REGISTER_eKYC_OCR_CMND_FRONT_precheck_fail"));
+}
+
+TEST_F(CardCamera, ACameraThatFailsToOpenIsLoggedAndTheScreenStaysUsable) {
+  cameras.setFault(SimCameraService::Fault::InitFails);
+  auto* screen = open<EKycStepThreeCardCamera>(kFrontRoute);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return !screen->camera()->isIniting(); }));
+  EXPECT_TRUE(log.contains(QStringLiteral("Camera Error ") + SimCameraService::kFailureText));
+  EXPECT_FALSE(screen->camera()->isInitialized());
+  capture(screen);
+  EXPECT_TRUE(sawToast(QStringLiteral("Take picture failed")));
+  cameras.clearFaults();
+  tap(QStringLiteral("step_three_front_camera_switch"));  // a later switch opens a camera anew
+  ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
+}
+
+TEST_F(CardCamera, WithoutTheIndexedCameraTheScreenSaysSoAndTheWayBackWorks) {
+  open(QStringLiteral("/step_three"));
+  lookupState<EKycStepOneNotifier>().setCameras({});
+  auto* screen = open<EKycStepThreeCardCamera>(kFrontRoute);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(labelText(QStringLiteral("step_three_front_camera_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
+  EXPECT_EQ(screen->camera()->controller(), nullptr);
+  capture(screen);
+  EXPECT_TRUE(sawToast(QStringLiteral("Take picture failed")));
+  tap(QStringLiteral("step_three_front_camera_switch"));
+  EXPECT_EQ(screen->camera()->selectedIndex(), 0);
+  saveScreenshot(root.get(), QStringLiteral("step_three_front_no_camera"));
+  tap(QStringLiteral("step_three_front_camera_back"));
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
+
+  // One camera: the screen works, the switch stays on it.
+  lookupState<EKycStepOneNotifier>().setCameras({cameras.cameras().front()});
+  EKycStepThreeCardCamera* one = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(visible(QStringLiteral("step_three_front_camera_no_camera")), nullptr);
+  tap(QStringLiteral("step_three_front_camera_switch"));
+  EXPECT_EQ(one->camera()->selectedIndex(), 0);
+  EXPECT_TRUE(one->camera()->isInitialized());
+}
+
+}  // namespace
