@@ -12,6 +12,8 @@ PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-libav
   fonts-roboto fonts-roboto-unhinted fonts-noto-core
 )
+# Packages a caller needs besides these (scripts/run.sh --vnc: xvfb x11vnc).
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,5 @@
 #include "apis/api_dravik_helper.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include "helpers/app_config.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
+#include "platform/navigator.h"
 #include "platform/base/target_platform.h"
 
 namespace {
@@ -90,31 +90,32 @@ void ApiDravikHelper::send(QWidget* context, Kind kind, const QString& path, con
     ApiNetwork::later([done, url] { done(Result<HttpAnswer>::failure(QStringLiteral("Unusable URL: ") + url)); });
     return;
   }
-  Result<QHttpMultiPart*> body = ApiNetwork::fileUpload(file, field, fileName, contentType);
+  Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, field, fileName, contentType);
   if (!body.ok()) {
     ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
     return;
   }
-  QHttpMultiPart* multipart = body.value();
   Log::write((kind == Kind::Picture ? QStringLiteral("===API_REQUEST upload image: ") : QStringLiteral("===> API_REQUEST: ")) +
              url);
-  if (!isSafeAddress(*wire)) {
-    delete multipart;
-    ApiNetwork::later([done, url] {
-      Log::write(QStringLiteral("===> API_ERROR: Refused to send the Dravik credentials without TLS to ") + url);
+  // Refused before anything goes out; the call then gives its failure answer.
+  auto refuse = [done](const QString& error) {
+    ApiNetwork::later([done, error] {
+      Log::write(QStringLiteral("===> API_ERROR: ") + error);
       done(HttpAnswer{408, {}, failureBody()});
     });
-    return;
-  }
-  QNetworkReply* reply = ApiNetwork::manager().post(
-      ApiNetwork::makeRequest(*wire, ApiNetwork::withBoundary(headers, *multipart)), multipart);
-  multipart->setParent(reply);
+  };
+  if (!isSafeAddress(*wire)) return refuse(QStringLiteral("Refused to send the Dravik credentials without TLS to ") + url);
+  ApiNetwork::FileUpload upload = std::move(body).value();
+  const Result<QNetworkReply*> sent =
+      ApiNetwork::sendPost(*wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body));
+  if (!sent.ok()) return refuse(sent.error());
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().dravikHeadersMs;
   limits.bodyMs = ApiTimeouts::current().dravikBodyMs;
-  ApiNetwork::watch(reply, limits, [kind, context = QPointer<QWidget>(context), done](ApiNetwork::Outcome outcome) {
+  ApiNetwork::watch(sent.value(), limits, [kind, context = QPointer<QWidget>(context), done](ApiNetwork::Outcome outcome) {
     if (outcome.end == ApiNetwork::End::TimedOut) {
-      if (kind == Kind::Picture && context) ToastHelper::showError(context.data(), QStringLiteral("Timed out"));
+      if (kind == Kind::Picture && Navigator::isCurrent(context))
+        ToastHelper::showError(context.data(), QStringLiteral("Timed out"));
       return done(HttpAnswer{408, {}, timeoutBody()});
     }
     if (outcome.end == ApiNetwork::End::Failed) {

@@ -1,6 +1,5 @@
 #include "apis/api_helper.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include "helpers/app_data.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
+#include "platform/navigator.h"
 #include "platform/base/settings.h"
 #include "platform/base/target_platform.h"
 
@@ -24,9 +24,9 @@ const QString kRetryLaterText = QStringLiteral("Đã có lỗi xảy ra vui lòn
 
 using Context = QPointer<QWidget>;
 
-// A screen that is gone by the time an answer arrives gets no toast.
+// A screen that is gone, or that the person has left, by the time an answer arrives gets no toast.
 void redToast(const Context& context, const QString& message) {
-  if (context) ToastHelper::showError(context.data(), message);
+  if (Navigator::isCurrent(context)) ToastHelper::showError(context.data(), message);
 }
 
 // Never a null array: Qt leaves out a raw header whose value is null, and "" must be sent.
@@ -37,6 +37,14 @@ QByteArray text(const std::optional<QString>& value, const char* fallback) {
 
 Result<HttpAnswer> unusableUrl(const QString& url) {
   return Result<HttpAnswer>::failure(QStringLiteral("Unusable URL: ") + url);
+}
+
+// A request refused before sending (a header value that could split it): nothing goes out;
+// the call fails as on a transport error, with the retry toast so that the person learns of it.
+void refuse(const Context& context, const QString& error, const ApiHelper::Done& done) {
+  Log::write(QStringLiteral("API_ERROR: ") + error);
+  redToast(context, kRetryText);
+  ApiNetwork::later([done, error] { done(Result<HttpAnswer>::failure(error)); });
 }
 
 }  // namespace
@@ -119,11 +127,12 @@ void ApiHelper::post(QWidget* context, const QString& path, const std::optional<
     ApiNetwork::later([done, url] { done(unusableUrl(url)); });
     return;
   }
-  QNetworkReply* reply = ApiNetwork::manager().post(ApiNetwork::makeRequest(*wire, headers), bytes);
+  const Result<QNetworkReply*> sent = ApiNetwork::sendPost(*wire, headers, ApiNetwork::bytesBody(bytes));
+  if (!sent.ok()) return refuse(Context(context), sent.error(), done);
   ApiNetwork::Limits limits;
   limits.wholeMs = ApiTimeouts::current().requestMs;
   const ApiHelper self = *this;
-  ApiNetwork::watch(reply, limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
+  ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
     if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
     if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
     const HttpAnswer& answer = outcome.answer;
@@ -168,11 +177,12 @@ void ApiHelper::sendGet(QWidget* context, const QString& path, const HeaderList&
     ApiNetwork::later([done, url] { done(unusableUrl(url)); });
     return;
   }
-  QNetworkReply* reply = ApiNetwork::manager().get(ApiNetwork::makeRequest(*wire, headers));
+  const Result<QNetworkReply*> sent = ApiNetwork::sendGet(*wire, headers);
+  if (!sent.ok()) return refuse(Context(context), sent.error(), done);
   ApiNetwork::Limits limits;
   limits.wholeMs = ApiTimeouts::current().requestMs;
   const ApiHelper self = *this;
-  ApiNetwork::watch(reply, limits, [self, context = Context(context), url, log, done](ApiNetwork::Outcome outcome) {
+  ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, log, done](ApiNetwork::Outcome outcome) {
     if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
     if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
     const HttpAnswer& answer = outcome.answer;
@@ -188,26 +198,25 @@ void ApiHelper::upload(QWidget* context, const QString& path, const QString& fil
                        Done done) const {
   const QString url = getUrl() + path;
   HeaderList headers = getHeaderFileUPload();
-  Result<QHttpMultiPart*> body = ApiNetwork::fileUpload(file, "file", name.toUtf8() + ".jpeg", "file/jpeg");
+  Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, "file", name.toUtf8() + ".jpeg", "file/jpeg");
   if (!body.ok()) {
     ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
     return;
   }
   const auto wire = ApiNetwork::wireUrl(url);
   if (!wire) {
-    delete body.value();
     ApiNetwork::later([done, url] { done(unusableUrl(url)); });
     return;
   }
-  QHttpMultiPart* multipart = body.value();
-  QNetworkReply* reply = ApiNetwork::manager().post(
-      ApiNetwork::makeRequest(*wire, ApiNetwork::withBoundary(headers, *multipart)), multipart);
-  multipart->setParent(reply);
+  ApiNetwork::FileUpload upload = std::move(body).value();
+  const Result<QNetworkReply*> sent =
+      ApiNetwork::sendPost(*wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body));
+  if (!sent.ok()) return refuse(Context(context), sent.error(), done);
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().pictureHeadersMs;
   limits.bodyMs = ApiTimeouts::current().pictureBodyMs;
   const ApiHelper self = *this;
-  ApiNetwork::watch(reply, limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
+  ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
     if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
     if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
     Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(outcome.answer.body));
@@ -220,27 +229,33 @@ void ApiHelper::uploadVideo(const QString& file, Done done) const {
   const QString url = getUrl() + QString::fromLatin1(kPathLiveness);
   HeaderList headers = getHeaderFileUPload();
   const bool ios = PlatformQuery::isIOS();
-  Result<QHttpMultiPart*> body = ApiNetwork::fileUpload(file, "file", ios ? "livenss.mov" : "liveness.mp4",
-                                                        ios ? "file/video/quicktime" : "file/video/mp4");
+  Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, "file", ios ? "livenss.mov" : "liveness.mp4",
+                                                               ios ? "file/video/quicktime" : "file/video/mp4");
   if (!body.ok()) {
     ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
     return;
   }
   const auto wire = ApiNetwork::wireUrl(url);
   if (!wire) {
-    delete body.value();
     ApiNetwork::later([done, url] { done(unusableUrl(url)); });
     return;
   }
   Log::write(QStringLiteral("===> API_REQUEST: ") + url);
-  QHttpMultiPart* multipart = body.value();
-  QNetworkReply* reply = ApiNetwork::manager().post(
-      ApiNetwork::makeRequest(*wire, ApiNetwork::withBoundary(headers, *multipart)), multipart);
-  multipart->setParent(reply);
+  ApiNetwork::FileUpload upload = std::move(body).value();
+  const Result<QNetworkReply*> sent =
+      ApiNetwork::sendPost(*wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body));
+  if (!sent.ok()) {
+    // Shows nothing, like every failure of this call.
+    ApiNetwork::later([done, error = sent.error()] {
+      Log::write(QStringLiteral("===> API_ERROR: ") + error);
+      done(HttpAnswer{408, {}, videoFailureBody()});
+    });
+    return;
+  }
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().videoHeadersMs;
   limits.bodyMs = ApiTimeouts::current().videoBodyMs;
-  ApiNetwork::watch(reply, limits, [done](ApiNetwork::Outcome outcome) {
+  ApiNetwork::watch(sent.value(), limits, [done](ApiNetwork::Outcome outcome) {
     if (outcome.end == ApiNetwork::End::TimedOut) return done(HttpAnswer{408, {}, videoTimeoutBody()});
     if (outcome.end == ApiNetwork::End::Failed) {
       Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);

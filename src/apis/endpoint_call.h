@@ -8,6 +8,7 @@
 #include "apis/api_helper.h"
 #include "apis/models/json_reader.h"
 #include "helpers/toast_helper.h"
+#include "platform/navigator.h"
 
 // The course shared by the endpoint groups: an HTTP status other than 200 is a plain toast
 // and a failure; a 200 answer is read into the operation's model.
@@ -20,7 +21,7 @@ ApiHelper::Done readModel(QPointer<QWidget> context, std::function<void(Result<M
   return [context, done = std::move(done)](Result<HttpAnswer> answer) {
     if (!answer.ok()) return done(Result<Model>::failure(answer.error()));
     if (answer->statusCode != 200) {
-      if (context) ToastHelper::show(context.data(), failureText());
+      if (Navigator::isCurrent(context)) ToastHelper::show(context.data(), failureText());
       return done(Result<Model>::failure(failureText()));
     }
     done(decodeModel<Model>(answer->body));

@@ -1,1 +1,110 @@
 #include "capture/capture_back_id_notifier.h"
+
+#include "apis/api_dravik_helper.h"
+#include "capture/capture_front_id_notifier.h"
+#include "capture/capture_upload_steps.h"
+#include "capture/host_capture_result.h"
+#include "helpers/image_helpers.h"
+#include "helpers/navigator_helper.h"
+#include "helpers/toast_helper.h"
+#include "platform/base/log.h"
+#include "platform/navigator.h"
+#include "platform/state_registry.h"
+
+namespace {
+
+// The back screen ends the capture: its camera released, the module back on the splash. Only
+// while the person is on that screen; once it is gone the module has already moved on.
+void leaveToSplash(const QPointer<QWidget>& context, const std::function<void()>& onAccepted) {
+  if (!Navigator::isCurrent(context)) return;
+  if (onAccepted) onAccepted();
+  NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/"));
+}
+
+}  // namespace
+
+void CaptureBackIDNotifier::setIsLoading(bool value) {
+  isLoading_ = value;
+  notifyListeners();
+}
+
+void CaptureBackIDNotifier::setIsCaptureBackCameraError(bool value) {
+  isCaptureBackCameraError_ = value;
+  notifyListeners();
+}
+
+void CaptureBackIDNotifier::setCaptureBackCameraErrorMessage(const QString& text) {
+  captureBackCameraErrorMessage_ = text;
+  notifyListeners();
+}
+
+void CaptureBackIDNotifier::setCapturedBackImage(const QImage& picture) {
+  capturedBackImage_ = picture;
+  isCapturedBackImage_ = true;
+  notifyListeners();
+}
+
+void CaptureBackIDNotifier::setIsCapturedBackImage() {
+  isCapturedBackImage_ = false;
+  notifyListeners();
+}
+
+void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& picture, std::function<void()> onAccepted) {
+  if (isUploading_) {
+    Log::write(QStringLiteral("A back picture is still being uploaded; this one is not sent"));
+    return;
+  }
+  isUploading_ = true;
+  setIsLoading(true);
+  const QImage scaled = ImageHelpers::resizeImageToMinimumWidthHeight(picture);
+  setCapturedBackImage(picture);
+  const Result<QString> file = CaptureUploadSteps::writeJpeg(scaled, QStringLiteral("back.jpg"));
+  if (!file.ok()) {
+    Log::write(file.error());
+    isUploading_ = false;
+    setIsCapturedBackImage();
+    setIsLoading(false);
+    if (Navigator::isCurrent(context)) ToastHelper::showError(context, QStringLiteral("Take picture failed"));
+    return;
+  }
+  QPointer<CaptureBackIDNotifier> self(this);
+  const QString path = file.value();
+  ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardBackPath(), path, QStringLiteral("back"),
+                           [self, context, path, onAccepted](Result<HttpAnswer> result) {
+                             if (!self) return;
+                             self->isUploading_ = false;
+                             self->setIsCapturedBackImage();
+                             self->onAnswer(context, path, CaptureUploadSteps::answerBody(result), onAccepted);
+                             // Cleared on every way the run ends, so the button never keeps a stale spinner.
+                             self->setIsLoading(false);
+                           });
+}
+
+void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const QByteArray& body,
+                                     const std::function<void()>& onAccepted) {
+  Log::write(QStringLiteral("--RESPONSE UPLOAD--"));
+  Log::write(maskSecretsForLog(body));
+  const Result<Json> answer = decodeJsonValue(body);
+  if (!answer.ok()) {
+    Log::write(QStringLiteral("Back answer not handed on: ") + answer.error());
+    return;
+  }
+  const CaptureFrontIDNotifier& front = lookupState<CaptureFrontIDNotifier>();
+  const Result<Json> frontAnswer = decodeJsonValue(front.frontDravikResponseData().toUtf8());
+  const Result<CaptureBackIDModel> model = decodeModel<CaptureBackIDModel>(body);
+  if (!model.ok()) {
+    Log::write(QStringLiteral("Back answer not handed on: ") + model.error());
+    return;
+  }
+  captureBackIDModel_ = model.value();
+  HostCaptureResult::send(
+      HostCaptureResult::back(front.frontImagePath(), frontAnswer.ok() ? frontAnswer.value() : Json(nullptr), path,
+                              answer.value()),
+      [context, onAccepted](const ChannelReply& reply) {
+        if (reply.isTextTrue()) leaveToSplash(context, onAccepted);
+      });
+  if (!captureBackIDModel_->isAccepted()) return;
+  setIsCaptureBackCameraError(false);
+  setCaptureBackCameraErrorMessage(QString());
+  leaveToSplash(context, onAccepted);
+}

@@ -1,10 +1,53 @@
 #pragma once
 
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "capture/capture_back_id_model.h"
 #include "platform/change_notifier.h"
 
-// Shared state of the host card capture, back side.
+// Shared state of the host card capture, back side. Nothing ever resets it.
 class CaptureBackIDNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
+  using Context = QPointer<QWidget>;
   using ChangeNotifier::ChangeNotifier;
+
+  bool isCapturedBackImage() const { return isCapturedBackImage_; }
+  const QImage& capturedBackImage() const { return capturedBackImage_; }
+  bool isLoading() const { return isLoading_; }
+  // An upload of this side runs (the busy flag shows it, but the back action clears that).
+  bool isUploading() const { return isUploading_; }
+  bool isCaptureBackCameraError() const { return isCaptureBackCameraError_; }
+  const QString& captureBackCameraErrorMessage() const { return captureBackCameraErrorMessage_; }
+  const std::optional<CaptureBackIDModel>& captureBackIDModel() const { return captureBackIDModel_; }
+
+  void setIsLoading(bool value);
+  void setIsCaptureBackCameraError(bool value);
+  void setCaptureBackCameraErrorMessage(const QString& text);
+  void setCapturedBackImage(const QImage& picture);
+  // Only ever clears the flag; the picture stays.
+  void setIsCapturedBackImage();
+
+  // Writes the accepted picture to "back.jpg", uploads it to Dravik and hands the back result
+  // (with the last front path and answer) to the host. An answer with status code 0, or the
+  // host's reply "true", runs `onAccepted` and returns the back screen `context` to "/". The
+  // busy flag stays set until the whole run has ended, whatever it ends with; a second call
+  // meanwhile is refused, since both would write the same file.
+  void uploadImageBack(Context context, const QImage& picture, std::function<void()> onAccepted);
+
+ private:
+  void onAnswer(Context context, const QString& path, const QByteArray& body, const std::function<void()>& onAccepted);
+
+  bool isCapturedBackImage_ = false;
+  QImage capturedBackImage_;
+  bool isLoading_ = false;
+  bool isUploading_ = false;
+  bool isCaptureBackCameraError_ = false;
+  QString captureBackCameraErrorMessage_;
+  std::optional<CaptureBackIDModel> captureBackIDModel_;
 };

@@ -1,1 +1,99 @@
 #include "capture/capture_front_id_notifier.h"
+
+#include "apis/api_dravik_helper.h"
+#include "capture/capture_back_id.h"
+#include "capture/capture_upload_steps.h"
+#include "capture/host_capture_result.h"
+#include "helpers/image_helpers.h"
+#include "helpers/toast_helper.h"
+#include "platform/base/log.h"
+#include "platform/navigator.h"
+#include "platform/window_closer.h"
+
+void CaptureFrontIDNotifier::setIsLoading(bool value) {
+  isLoading_ = value;
+  notifyListeners();
+}
+
+void CaptureFrontIDNotifier::setIsCaptureFrontCameraError(bool value) {
+  isCaptureFrontCameraError_ = value;
+  notifyListeners();
+}
+
+void CaptureFrontIDNotifier::setCaptureFrontCameraErrorMessage(const QString& text) {
+  captureFrontCameraErrorMessage_ = text;
+  notifyListeners();
+}
+
+void CaptureFrontIDNotifier::setCapturedFrontImage(const QImage& picture) {
+  capturedFrontImage_ = picture;
+  isCapturedFrontImage_ = true;
+  notifyListeners();
+}
+
+void CaptureFrontIDNotifier::setIsCapturedFrontImage() {
+  isCapturedFrontImage_ = false;
+  notifyListeners();
+}
+
+void CaptureFrontIDNotifier::uploadImageFront(const std::vector<CameraDescription>& cameras, Context context,
+                                              const QImage& picture, std::function<void()> onAccepted) {
+  if (isUploading_) {
+    Log::write(QStringLiteral("A front picture is still being uploaded; this one is not sent"));
+    return;
+  }
+  isUploading_ = true;
+  setIsLoading(true);
+  const QImage scaled = ImageHelpers::resizeImageToMinimumWidthHeight(picture);
+  setCapturedFrontImage(picture);
+  const Result<QString> file = CaptureUploadSteps::writeJpeg(scaled, QStringLiteral("front.jpg"));
+  if (!file.ok()) {
+    Log::write(file.error());
+    isUploading_ = false;
+    setIsLoading(false);
+    setIsCapturedFrontImage();
+    if (Navigator::isCurrent(context)) ToastHelper::showError(context, QStringLiteral("Take picture failed"));
+    return;
+  }
+  QPointer<CaptureFrontIDNotifier> self(this);
+  const QString path = file.value();
+  ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardFrontPath(), path, QStringLiteral("front"),
+                           [self, cameras, context, path, onAccepted](Result<HttpAnswer> result) {
+                             if (!self) return;
+                             self->isUploading_ = false;
+                             self->setIsLoading(false);
+                             self->setIsCapturedFrontImage();
+                             self->onAnswer(cameras, context, path, CaptureUploadSteps::answerBody(result), onAccepted);
+                           });
+}
+
+void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& cameras, Context context,
+                                      const QString& path, const QByteArray& body,
+                                      const std::function<void()>& onAccepted) {
+  Log::write(QStringLiteral("--API RESPONSE--"));
+  Log::write(maskSecretsForLog(body));
+  const Result<Json> answer = decodeJsonValue(body);
+  if (!answer.ok()) {
+    Log::write(QStringLiteral("Front answer not handed on: ") + answer.error());
+    return;
+  }
+  frontDravikResponseData_ = QString::fromUtf8(body);
+  frontImagePath_ = path;
+  const Result<CaptureFrontIDModel> model = decodeModel<CaptureFrontIDModel>(body);
+  if (!model.ok()) {
+    Log::write(QStringLiteral("Front answer not handed on: ") + model.error());
+    return;
+  }
+  captureFrontIDModel_ = model.value();
+  HostCaptureResult::send(HostCaptureResult::front(path, answer.value()), [](const ChannelReply& reply) {
+    // The host may close the window whatever page is shown by now.
+    if (reply.isTextTrue()) WindowCloser::requestClose();
+  });
+  if (!captureFrontIDModel_->isAccepted()) return;
+  if (onAccepted) onAccepted();
+  setIsCaptureFrontCameraError(false);
+  setCaptureFrontCameraErrorMessage(QString());
+  // The back screen replaces the front screen only while the person is still on it.
+  if (!Navigator::isCurrent(context)) return;
+  if (Navigator* navigator = Navigator::of(context)) navigator->pushReplacement(new CaptureBackID(cameras));
+}

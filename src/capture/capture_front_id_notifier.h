@@ -1,10 +1,62 @@
 #pragma once
 
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "capture/capture_front_id_model.h"
+#include "platform/base/camera_types.h"
 #include "platform/change_notifier.h"
 
-// Shared state of the host card capture, front side.
+// Shared state of the host card capture, front side: what the front screen shows (the
+// captured picture, the busy spinner, the error box) and the last front answer, which the
+// back result repeats. Nothing ever resets it.
 class CaptureFrontIDNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
+  using Context = QPointer<QWidget>;
   using ChangeNotifier::ChangeNotifier;
+
+  bool isCapturedFrontImage() const { return isCapturedFrontImage_; }
+  const QImage& capturedFrontImage() const { return capturedFrontImage_; }
+  const QString& frontImagePath() const { return frontImagePath_; }
+  const QString& frontDravikResponseData() const { return frontDravikResponseData_; }
+  bool isLoading() const { return isLoading_; }
+  // An upload of this side runs (the busy flag shows it, but the back action clears that).
+  bool isUploading() const { return isUploading_; }
+  bool isCaptureFrontCameraError() const { return isCaptureFrontCameraError_; }
+  const QString& captureFrontCameraErrorMessage() const { return captureFrontCameraErrorMessage_; }
+  const std::optional<CaptureFrontIDModel>& captureFrontIDModel() const { return captureFrontIDModel_; }
+
+  void setIsLoading(bool value);
+  void setIsCaptureFrontCameraError(bool value);
+  void setCaptureFrontCameraErrorMessage(const QString& text);
+  void setCapturedFrontImage(const QImage& picture);
+  // Only ever clears the flag; the picture stays.
+  void setIsCapturedFrontImage();
+
+  // Writes the accepted picture to "front.jpg", uploads it to Dravik, hands the front result
+  // to the host (a reply "true" closes the module's window) and, when the answer has status
+  // code 0, runs `onAccepted` and replaces the front screen `context` with the back screen.
+  // A second call while one runs is refused: both would write the same file.
+  void uploadImageFront(const std::vector<CameraDescription>& cameras, Context context, const QImage& picture,
+                        std::function<void()> onAccepted);
+
+ private:
+  void onAnswer(const std::vector<CameraDescription>& cameras, Context context, const QString& path,
+                const QByteArray& body, const std::function<void()>& onAccepted);
+
+  bool isCapturedFrontImage_ = false;
+  QImage capturedFrontImage_;
+  QString frontImagePath_;
+  QString frontDravikResponseData_;
+  bool isLoading_ = false;
+  bool isUploading_ = false;
+  bool isCaptureFrontCameraError_ = false;
+  QString captureFrontCameraErrorMessage_;
+  std::optional<CaptureFrontIDModel> captureFrontIDModel_;
 };

@@ -9,6 +9,7 @@
 #include "helpers/app_data.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/settings.h"
@@ -71,7 +72,7 @@ void EKycOTPNotifier::countWrongCode(Context context, int& counter) {
     ToastHelper::showErrorWithCallback(
         context, kLimitText,
         [context] {
-          if (context) NavigatorHelper::popUntil(context, QStringLiteral("/step_one"));
+          if (Navigator::isCurrent(context)) NavigatorHelper::popUntil(context, QStringLiteral("/step_one"));
         },
         limitToastMs_);
   }
@@ -93,7 +94,7 @@ void EKycOTPNotifier::stepOneConfirmOTP(Context context) {
                          config.campaignId().value_or(QString()),
                          [self, context](Result<StepOneConfirmOTPResponseModel> result) {
                            if (!self) return;
-                           if (result.ok() && Navigator::isLive(context)) self->onStepOneAnswer(context, result.value());
+                           if (result.ok() && Navigator::isCurrent(context)) self->onStepOneAnswer(context, result.value());
                            self->setIsLoading(false);
                          });
 }
@@ -145,7 +146,7 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
                             // Kept whatever its status, also when the screen has gone meanwhile:
                             // it is the outcome of the whole application.
                             if (result.ok()) self->finishResponseModel_ = result.value();
-                            if (result.ok() && Navigator::isLive(context)) {
+                            if (result.ok() && Navigator::isCurrent(context)) {
                               if (result->status == kSuccess) {
                                 EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
                                 NavigatorHelper::pushNamed(context, QStringLiteral("/success_page"));
@@ -197,7 +198,7 @@ void EKycOTPNotifier::showMyDialogWithMessage(Context context, const QString& me
   if (!context) return;
   AlertDialogSpec spec;
   spec.objectName = QStringLiteral("alert_dialog_lead_05");
-  spec.paragraphs = {alertText(message)};
+  spec.paragraphs = {alertText(ShownText::cut(message))};
   QPointer<EKycOTPNotifier> self(this);
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), [self, context] {
                                 if (self) self->openUrl(context, ModuleSettings::current().registrationLink);

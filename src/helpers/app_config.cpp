@@ -83,14 +83,14 @@ void AppConfig::setConfig(const Values& v) {
                     line("_adjustAdgroupName", shown(_adjustAdgroupName)),
                     line("_adjustCreativeName", shown(_adjustCreativeName)),
                     QStringLiteral("    ")};
-  Log::write(block.join(QLatin1Char('\n')));
+  Log::writeLines(block);
 }
 
 void AppConfig::setConfigDravik(const Text& dravikUrl, const Text& dravikTokenKey, const Text& dravikXCsrfToken) {
   _dravikUrl = dravikUrl;
   _dravikTokenKey = dravikTokenKey;
   _dravikXCsrfToken = dravikXCsrfToken;
-  Log::write(QStringLiteral("SET-CONFIG\n") + line("_dravikUrl", shown(_dravikUrl)) + QStringLiteral("\n    "));
+  Log::writeLines({QStringLiteral("SET-CONFIG"), line("_dravikUrl", shown(_dravikUrl)), QStringLiteral("    ")});
 }
 
 QRgb AppConfig::getColor() const {

@@ -49,18 +49,22 @@ void NavigatorHelper::popUntil(QWidget* context, const QString& name) {
   if (Navigator* nav = Navigator::of(context)) nav->popUntil(name);
 }
 
+// Only named pages have entries in the history: closing a dialog, a sheet or an unnamed page
+// (a toast above a screen, a confirm page) must not take the entry of the screen below.
 void NavigatorHelper::pop(QWidget* context) {
-  if (!history().isEmpty()) history().removeLast();
-  if (Navigator* nav = Navigator::of(context)) nav->pop();  // refused on the last page: ignored
+  Navigator* nav = Navigator::of(context);
+  if (!nav) return;
+  const bool named = !nav->topRouteName().isEmpty();
+  if (nav->pop() && named && !history().isEmpty()) history().removeLast();  // refused on the last page
 }
 
 void NavigatorHelper::removePage(QWidget* page) {
-  if (!history().isEmpty()) history().removeLast();
   Navigator* nav = Navigator::of(page);
   if (!nav) return;
   for (QWidget* w = page; w; w = w->parentWidget())
     if (const Navigator::RouteId id = nav->routeIdOf(w)) {
-      nav->removeRoute(id);
+      const bool named = !nav->routeName(id).isEmpty();
+      if (nav->removeRoute(id) && named && !history().isEmpty()) history().removeLast();
       return;
     }
 }

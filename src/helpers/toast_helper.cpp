@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "helpers/app_func.h"
+#include "helpers/shown_text.h"
 #include "platform/bottom_sheet.h"
 #include "platform/fonts.h"
 #include "platform/modal_overlay.h"
@@ -56,7 +57,9 @@ int toastWidth(QWidget* context) {
   return nav && nav->width() > 0 ? nav->width() : 390;
 }
 
-void showToast(QWidget* context, const QString& message, bool error, int timeoutMs, std::function<void()> callback) {
+void showToast(QWidget* context, const QString& text, bool error, int timeoutMs, std::function<void()> callback) {
+  // Toasts show server messages; the strip holds a few lines at most.
+  const QString message = ShownText::cut(text);
   if (observerSlot()) observerSlot()(message, error, timeoutMs);
   QPointer<QWidget> guard(context);
   if (!Navigator::isLive(guard)) return;

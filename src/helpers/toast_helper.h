@@ -19,7 +19,8 @@ class ToastHelper {
                                     int timeoutMs = 2000);
 
   using Observer = std::function<void(const QString& message, bool error, int timeoutMs)>;
-  // Test hook: told of every toast asked for (also those that show nothing). Empty: none.
+  // Test hook: told of every toast asked for (also those that show nothing), with the message
+  // as shown (server texts are cut, see ShownText). Empty: none.
   static void setObserver(Observer observer);
 
   static constexpr unsigned kErrorColour = 0xB2E10700;

@@ -190,6 +190,12 @@ Navigator::RouteId Navigator::routeIdOf(const QWidget* widget) const {
   return 0;
 }
 
+QString Navigator::routeName(RouteId id) const {
+  for (const Route& r : routes_)
+    if (r.id == id && r.widget) return r.name;
+  return QString();
+}
+
 bool Navigator::isInStack(const QWidget* widget) const {
   const QWidget* w = widget;
   while (w && w->parentWidget() != this) w = w->parentWidget();

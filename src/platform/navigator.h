@@ -57,6 +57,8 @@ class Navigator : public QWidget {
   // Whether `widget` is a route of this stack now (removed routes awaiting deletion are not).
   bool hasRoute(const QWidget* widget) const;
   RouteId routeIdOf(const QWidget* widget) const;
+  // Name of a route of the stack: "" for unnamed pages, modal routes and routes not there.
+  QString routeName(RouteId id) const;
   // Whether `widget` lies inside a route of this stack (not one removed and awaiting deletion).
   bool isInStack(const QWidget* widget) const;
   // Whether `widget` still belongs to a live screen: not destroyed, and not inside a removed

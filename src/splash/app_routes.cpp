@@ -1,9 +1,12 @@
 #include "splash/app_routes.h"
 
+#include "capture/capture_front_id.h"
+#include "capture/capture_liveness.h"
 #include "platform/base/log.h"
 #include "splash/placeholder_page.h"
 #include "splash/splash_screen.h"
 #include "ekyc_otp/ekyc_otp.h"
+#include "step_four/ekyc_step_four_point_one.h"
 #include "step_one/ekyc_step_one.h"
 #include "step_three/ekyc_step_three.h"
 #include "step_three/ekyc_step_three_camera_review.h"
@@ -11,17 +14,16 @@
 #include "step_three/ekyc_step_three_liveness.h"
 #include "step_three/ekyc_step_three_liveness_instruction.h"
 #include "step_two/ekyc_step_two.h"
+#include "step_four/card_gift/ekyc_card_gift_info.h"
+#include "step_four/contract/ekyc_contract.h"
+#include "step_four/ekyc_step_four_point_two.h"
+#include "success/ekyc_success.h"
 
 namespace {
 
 std::vector<CameraDescription>& cameraSlot() {
   static std::vector<CameraDescription> cameras;
   return cameras;
-}
-
-// Until a screen exists its route shows its name; replace the builder when it lands.
-RouteBuilder placeholder() {
-  return [](const RouteArgs& a) -> QWidget* { return new PlaceholderPage(a.name); };
 }
 
 QWidget* buildOtp(const RouteArgs&, const QString& mode) { return new EKycOtp(mode); }
@@ -36,19 +38,19 @@ const std::vector<std::pair<QString, RouteBuilder>>& table() {
       {QStringLiteral("/step_one"), [](const RouteArgs& a) -> QWidget* { return new EKycStepOne(a.cameras); }},
       {QStringLiteral("/step_two"), [](const RouteArgs&) -> QWidget* { return new EKycStepTwo; }},
       {QStringLiteral("/step_three"), [](const RouteArgs&) -> QWidget* { return new EKycStepThree; }},
-      {QStringLiteral("/capture_front_id"), placeholder()},
+      {QStringLiteral("/capture_front_id"), [](const RouteArgs& a) -> QWidget* { return new CaptureFrontID(a.cameras); }},
       {QStringLiteral("/step_three_back_camera"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeBackCamera; }},
       {QStringLiteral("/step_three_front_camera"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeFrontCamera; }},
       {QStringLiteral("/step_three_liveness"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeLiveness; }},
       {QStringLiteral("/step_three_liveeness_instruction"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeLivenessInstruction; }},
       {QStringLiteral("/step_three_front_camera_review"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeFrontCameraReview; }},
       {QStringLiteral("/step_three_back_camera_review"), [](const RouteArgs&) -> QWidget* { return new EKycStepThreeBackCameraReview; }},
-      {QStringLiteral("/step_four_point_one"), placeholder()},
-      {QStringLiteral("/step_four_point_two"), placeholder()},
-      {QStringLiteral("/ekyc_contract"), placeholder()},
-      {QStringLiteral("/success_page"), placeholder()},
-      {QStringLiteral("/ekyc_card_gift"), placeholder()},
-      {QStringLiteral("/capture_liveness"), placeholder()},
+      {QStringLiteral("/step_four_point_one"), [](const RouteArgs&) -> QWidget* { return new EKycStepFourPointOne; }},
+      {QStringLiteral("/step_four_point_two"), [](const RouteArgs&) -> QWidget* { return new EKycStepFourPointTwo; }},
+      {QStringLiteral("/ekyc_contract"), [](const RouteArgs&) -> QWidget* { return new EKycContract; }},
+      {QStringLiteral("/success_page"), [](const RouteArgs&) -> QWidget* { return new EKycSuccess; }},
+      {QStringLiteral("/ekyc_card_gift"), [](const RouteArgs&) -> QWidget* { return new EKycCardGiftInfo; }},
+      {QStringLiteral("/capture_liveness"), [](const RouteArgs& a) -> QWidget* { return new CaptureLiveness(a.cameras); }},
   };
   return routes;
 }

@@ -1,10 +1,10 @@
 #include "splash/splash_screen.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QPointer>
+#include <cmath>
 
+#include "apis/api_network.h"
+#include "apis/models/json_reader.h"
 #include "helpers/navigator_helper.h"
 #include "platform/app_lifecycle.h"
 #include "platform/base/log.h"
@@ -14,31 +14,47 @@
 
 namespace {
 
-QString jsonTypeName(const QJsonValue& v) {
-  switch (v.type()) {
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Double: return QStringLiteral("number");
-    case QJsonValue::Array: return QStringLiteral("list");
-    case QJsonValue::Object: return QStringLiteral("map");
-    default: return QStringLiteral("value");
-  }
+// A banner between twice as tall as wide and twenty times as wide as tall; other ratios
+// would give a page of banner or a banner of no height.
+constexpr double kMinLogoRatio = 0.5;
+constexpr double kMaxLogoRatio = 20.0;
+
+QString jsonTypeName(const Json& v) {
+  if (v.is_boolean()) return QStringLiteral("bool");
+  if (v.is_number()) return QStringLiteral("number");
+  if (v.is_array()) return QStringLiteral("list");
+  if (v.is_object()) return QStringLiteral("map");
+  return QStringLiteral("value");
 }
 
+QString keyName(const char* key) { return QStringLiteral("\"") + QLatin1String(key) + QStringLiteral("\""); }
+
 // Absent and null give no value; a text its value; anything else refuses the message.
-Result<AppConfig::Text> readText(const QJsonObject& o, const char* key) {
-  const QJsonValue v = o.value(QLatin1String(key));
-  if (v.isUndefined() || v.isNull()) return AppConfig::Text{};
-  if (v.isString()) return AppConfig::Text{v.toString()};
-  return Result<AppConfig::Text>::failure(QStringLiteral("\"") + QLatin1String(key) +
-                                          QStringLiteral("\" holds a ") + jsonTypeName(v) +
+Result<AppConfig::Text> readText(const Json& o, const char* key) {
+  const auto it = o.find(key);
+  if (it == o.end() || it->is_null()) return AppConfig::Text{};
+  if (it->is_string()) return AppConfig::Text{QString::fromStdString(it->get_ref<const std::string&>())};
+  return Result<AppConfig::Text>::failure(keyName(key) + QStringLiteral(" holds a ") + jsonTypeName(*it) +
                                           QStringLiteral(", not a text"));
 }
 
-std::optional<double> readLogoRatio(const QJsonObject& o) {
-  const QJsonValue v = o.value(QLatin1String("logo_ratio"));
-  if (v.isUndefined() || v.isNull()) return std::nullopt;
-  if (v.isDouble()) return v.toDouble();
-  return 1.0;
+// Values that the back-end clients send as header values: a line break or another control
+// character would end the header early and let the value write headers or requests of its own.
+Result<AppConfig::Text> readHeaderText(const Json& o, const char* key) {
+  Result<AppConfig::Text> text = readText(o, key);
+  if (text.ok() && text.value() && !ApiNetwork::isSafeHeaderValue(text.value()->toUtf8()))
+    return Result<AppConfig::Text>::failure(keyName(key) +
+                                            QStringLiteral(" holds a control character, which no header may carry"));
+  return text;
+}
+
+std::optional<double> readLogoRatio(const Json& o) {
+  const auto it = o.find("logo_ratio");
+  if (it == o.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number()) return 1.0;
+  const double ratio = it->get<double>();
+  if (!std::isfinite(ratio) || ratio < kMinLogoRatio || ratio > kMaxLogoRatio) return std::nullopt;
+  return ratio;
 }
 
 }  // namespace
@@ -50,29 +66,32 @@ Result<ConfigMessage> parseConfigMessage(const QVariant& argument) {
       return Result<ConfigMessage>::failure(QStringLiteral("The configuration is not a text"));
     text = argument.toString();
   }
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError)
-    return Result<ConfigMessage>::failure(QStringLiteral("The configuration is not JSON: ") + error.errorString());
-  if (!doc.isObject()) return Result<ConfigMessage>::failure(QStringLiteral("The configuration is not a JSON object"));
-  const QJsonObject o = doc.object();
+  // The same strict reading as the back end's answers: both refuse the same texts.
+  const Result<Json> doc = decodeJsonObject(text.toUtf8(), QStringLiteral("The configuration"));
+  if (!doc.ok()) return Result<ConfigMessage>::failure(doc.error());
+  const Json& o = doc.value();
 
   ConfigMessage m;
   AppConfig::Values& v = m.values;
+  using Reader = Result<AppConfig::Text> (*)(const Json&, const char*);
   struct Key {
     const char* name;
     AppConfig::Text* field;
+    Reader read = readText;
   };
   AppConfig::Text screenId;
   // The order in which the message is read; "logo_ratio" follows its own rule.
-  const Key before[] = {{"partner_code", &v.partnerCode}, {"color", &v.color},
-                        {"device_type", &v.deviceType},   {"logo", &v.logo},
-                        {"referral_code", &v.referralCode}, {"campaign_id", &v.campaignId}};
+  const Key before[] = {{"partner_code", &v.partnerCode, readHeaderText},
+                        {"color", &v.color},
+                        {"device_type", &v.deviceType, readHeaderText},
+                        {"logo", &v.logo},
+                        {"referral_code", &v.referralCode},
+                        {"campaign_id", &v.campaignId, readHeaderText}};
   const Key after[] = {{"env", &v.env},
                        {"screen_id", &screenId},
                        {"dravik_url", &v.dravikUrl},
-                       {"dravik_token_key", &v.dravikTokenKey},
-                       {"dravik_xcsrf_token", &v.dravikXCsrfToken},
+                       {"dravik_token_key", &v.dravikTokenKey, readHeaderText},
+                       {"dravik_xcsrf_token", &v.dravikXCsrfToken, readHeaderText},
                        {"faceIdType", &v.faceIdType},
                        {"liveness_type", &v.liveness_type},
                        {"language", &v.language},
@@ -83,13 +102,13 @@ Result<ConfigMessage> parseConfigMessage(const QVariant& argument) {
                        {"adjustAdgroupName", &v.adjustAdgroupName},
                        {"adjustCreativeName", &v.adjustCreativeName}};
   for (const Key& k : before) {
-    auto r = readText(o, k.name);
+    auto r = k.read(o, k.name);
     if (!r.ok()) return Result<ConfigMessage>::failure(r.error());
     *k.field = r.value();
   }
   v.logoRatio = readLogoRatio(o);
   for (const Key& k : after) {
-    auto r = readText(o, k.name);
+    auto r = k.read(o, k.name);
     if (!r.ok()) return Result<ConfigMessage>::failure(r.error());
     *k.field = r.value();
   }

@@ -15,8 +15,10 @@ struct ConfigMessage {
   QString screenId;  // "/step_one" when absent or empty
 };
 
-// Reads the "set_config" argument: a text holding a JSON object. Fails on another argument
-// type, text that is not a JSON object, or a text key holding something other than null or text.
+// Reads the "set_config" argument: a text holding a JSON object, read as strictly as the back
+// end's answers. Fails on another argument type, text that is not a JSON object, a text key
+// holding something other than null or text, or a value sent as a header holding a control
+// character. A "logo_ratio" that is not finite or lies outside 0.5 to 20 counts as absent.
 Result<ConfigMessage> parseConfigMessage(const QVariant& argument);
 
 // The page of route "/": draws nothing, hands the camera list to step one and waits for the

@@ -1,1 +1,671 @@
 #include "step_four/ekyc_step_four_notifier.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <QVariantMap>
+
+#include "apis/endpoint_call.h"
+#include "apis/step_four_api.h"
+#include "helpers/app_config.h"
+#include "helpers/event_helper.h"
+#include "helpers/navigator_helper.h"
+#include "helpers/toast_helper.h"
+#include "platform/alert_dialog.h"
+#include "platform/base/log.h"
+#include "platform/navigator.h"
+#include "platform/state_registry.h"
+#include "step_four/confirm/ekyc_step_four_confirm.h"
+#include "step_four/confirm/ekyc_step_four_confirm1518.h"
+#include "step_one/ekyc_step_one_notifier.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("SUCCESS");
+
+bool isSuccess(const Result<BaseResponseModel>& answer) { return answer.ok() && answer->status == kSuccess; }
+
+void logFailure(const char* what, const QString& error) {
+  Log::write(QLatin1String(what) + QStringLiteral(" failed: ") + error);
+}
+
+// Referrer names that stand for "no referrer recognised" in the success events.
+bool isUnrecognisedDaoName(const QString& name) {
+  static const QStringList texts = {QString(), QStringLiteral("Mã DAO không chính xác"),
+                                    QStringLiteral("Mã giới thiệu không được ghi nhận trên kênh eKYC"),
+                                    QStringLiteral("Mã giới thiệu không hợp lệ, vui lòng kiểm tra lại.")};
+  return texts.contains(name.trimmed());
+}
+
+}  // namespace
+
+// ---- Pure rules ----
+
+int EKycStepFourNotifier::usesIndex(const QString& uses) {
+  const qsizetype index = kUses.indexOf(uses);
+  return index < 0 ? 0 : static_cast<int>(index);
+}
+
+bool EKycStepFourNotifier::isEmailValid(const QString& text) {
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9_.-]{5,32}@[a-z0-9]{2,}(\\.[a-z0-9]{2,4}){1,2}")));
+  return pattern.match(text).hasMatch();
+}
+
+bool EKycStepFourNotifier::isUserNameWellFormed(const QString& text) {
+  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9@_.-]{6,50}")));
+  return text.size() >= 6 && pattern.match(text).hasMatch();
+}
+
+QString EKycStepFourNotifier::accountType(const QString& accountNumber) {
+  if (accountNumber.isEmpty()) return QStringLiteral("esothuong");
+  if (accountNumber.size() == 10 && accountNumber.startsWith(QLatin1Char('0'))) return QStringLiteral("phonenumber");
+  return QStringLiteral("esodep");
+}
+
+QString EKycStepFourNotifier::cusType(const QString& isEtb) {
+  return isEtb == QLatin1String("true") ? QStringLiteral("no") : QStringLiteral("yes");
+}
+
+bool EKycStepFourNotifier::isDaoLockedNetwork(const QString& networkName) {
+  return networkName == QLatin1String("Accesstrade") || networkName == QLatin1String("RIO") ||
+         networkName == QLatin1String("Main_Dinos");
+}
+
+bool EKycStepFourNotifier::isPremiumChosen() const { return hasGmcCard_ && selectedIndexOpenOrlentOrCorvane_ == 1; }
+
+bool EKycStepFourNotifier::isPhysicalCardAllowed() const {
+  if (!isLeadInfo42Loaded_) return false;
+  if (isCardsLoaded_ && shownCards_.isEmpty()) return false;
+  return leadInfoResponseModel_.data.isCanRegisterCardOrlentPhysical;
+}
+
+bool EKycStepFourNotifier::isVirtualCardAllowed() const {
+  if (openOrlentCard_ > 0 || !isLeadInfo42Loaded_) return false;
+  // A loaded catalogue that offers no card leaves only the branch to choose.
+  if (isCardsLoaded_ && shownCards_.isEmpty()) return false;
+  const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
+  return isPremiumChosen() ? d.isCanRegisterCardCorvaneVirtual : d.isCanRegisterCardVirtual;
+}
+
+// ---- Setters ----
+
+void EKycStepFourNotifier::setErrorGender() {
+  errorGender_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setUsePermantAddressAsCurrentAddress(bool value) {
+  usePermantAddressAsCurrentAddress_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::checkUsePermantAddressAsCurrentAddress() {
+  setUsePermantAddressAsCurrentAddress(!usePermantAddressAsCurrentAddress_);
+  fourPointOneRequestModel_.isUseCurAddress = usePermantAddressAsCurrentAddress_;
+}
+
+void EKycStepFourNotifier::setSelectedUsesIndex(int index) {
+  selectedUsesIndex_ = index;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setResidentalFourPointOneAddressError(bool value) {
+  residentalFourPointOneAddressError_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setCurrentFourPointOneAddressError(bool value) {
+  currentFourPointOneAddressError_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setCurrentFourPointOneCityError() {
+  currentFourPointOneCityError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setCurrentFourPointOneDistrictError() {
+  currentFourPointOneDistrictError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setCurrentFourPointOneWardError() {
+  currentFourPointOneWardError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setIsLoading(bool value) {
+  isLoading_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setReceiveCardAt(int value) {
+  receiveCardAt_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setOpenOrlentCard(int value) {
+  openOrlentCard_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setOpenVirtualCard(int value) {
+  openVirtualCard_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setShouldEnableUserNameRegisterVexa(bool value) {
+  shouldEnableUserNameRegisterVexa_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setCardGiftUrl(const QString& url) {
+  cardGiftUrl_ = url;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setDaoNumber(const QString& code) { daoNumber_ = code; }
+
+void EKycStepFourNotifier::setErrCardRegister() {
+  errCardRegister_.clear();
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setErrorVirtualCard() {
+  errorVirtualCard_.clear();
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setErrorReceiveCardBrannchCode() {
+  errorReceiveCardBrannchCode_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setIsReceiveAtCurrentAddressProvinceError() {
+  isReceiveAtCurrentAddressProvinceError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setIsReceiveAtCurrentAddressDistrictError() {
+  isReceiveAtCurrentAddressDistrictError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setIsReceiveAtCurrentAddressWardError() {
+  isReceiveAtCurrentAddressWardError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setIsReceiveAtCurrentAddressAddressError(bool value) {
+  isReceiveAtCurrentAddressAddressError_ = value;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
+  selectedIndexOpenOrlentOrCorvane_ = index;
+  shownCards_ = QList<EKycCard>();
+  FourPointTwoRequestModel& t = fourPointTwoRequestModel_;
+  if (index == 0) {
+    setOpenOrlentCard(-1);
+    auto it = std::find_if(allCards_.cbegin(), allCards_.cend(),
+                           [](const EKycCard& c) { return c.cardType != kPremiumCardType; });
+    if (it != allCards_.cend()) {
+      t.cardRegister = it->cardType;
+      shownCards_.append(*it);
+    } else {
+      t.isRegisterCard = false;
+      t.cardRegister.clear();
+    }
+  } else if (index == 1) {
+    setOpenOrlentCard(0);
+    auto it = std::find_if(allCards_.cbegin(), allCards_.cend(),
+                           [](const EKycCard& c) { return c.cardType == kPremiumCardType; });
+    if (it != allCards_.cend()) {
+      t.cardRegister = it->cardType;
+      t.isRegisterCard = true;
+      t.isReceiveAtHome = true;
+      setReceiveCardAt(0);
+      shownCards_.append(*it);
+    }
+  }
+  notifyListeners();
+}
+
+// ---- Loads ----
+
+void EKycStepFourNotifier::reportLoadFailure(Context context, const QString& error) {
+  // The endpoint group has toasted an HTTP failure already; a transport or reading failure
+  // would otherwise pass unseen.
+  if (error != EndpointCall::failureText() && Navigator::isCurrent(context)) ToastHelper::show(context, kLoadFailed);
+}
+
+void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bool ok)> done) {
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).getProvinceNotHasBranch([self, context, done](Result<ProvinceResponseModel> plain) {
+    if (!self) return;
+    if (!plain.ok()) {
+      logFailure("Address catalogue", plain.error());
+      reportLoadFailure(context, plain.error());
+      return done(false);
+    }
+    self->provinceInfos_ = plain->data.provinceInfos;
+    StepFourApi(context.data()).getProvinceHasBranch([self, context, done](Result<ProvinceResponseModel> branches) {
+      if (!self) return;
+      if (!branches.ok()) {
+        logFailure("Branch catalogue", branches.error());
+        reportLoadFailure(context, branches.error());
+        return done(false);
+      }
+      self->provinceInfosHasBrannch_ = branches->data.provinceInfos;
+      done(true);
+    });
+  });
+}
+
+void EKycStepFourNotifier::loadLeadInfo41(Context context) {
+  isLeadInfo41Loaded_ = false;
+  isLeadInfo41Failed_ = false;
+  QPointer<EKycStepFourNotifier> self(this);
+  auto fail = [self] {
+    if (!self) return;
+    self->isLeadInfo41Failed_ = true;
+    self->notifyListeners();
+  };
+  StepFourApi(context.data()).getLeadInfo41([self, context, fail](Result<LeadInfoResponseModel41> answer) {
+    if (!self) return;
+    if (!answer.ok()) {
+      logFailure("Lead data of screen 4.1", answer.error());
+      reportLoadFailure(context, answer.error());
+      return fail();
+    }
+    self->leadInfoResponseModel41_ = answer.value();
+    const LeadInfoResponseModel41::Data& d = self->leadInfoResponseModel41_.data;
+    self->selectedUsesIndex_ = usesIndex(d.uses);
+    self->usePermantAddressAsCurrentAddress_ = d.isUseCurAddress;
+    FourPointOneRequestModel c;
+    c.gender = d.gender;
+    c.isUSCitizen = false;  // always asked again
+    c.residentialProvince = d.residentialProvince;
+    c.residentialProvinceCode = d.residentialProvinceCode;
+    c.residentialDistrict = d.residentialDistrict;
+    c.residentialDistrictCode = d.residentialDistrictCode;
+    c.residentialWard = d.residentialWard;
+    c.residentialWardCode = d.residentialWardCode;
+    c.residentialAddress = d.residentialAddress;
+    c.isUseCurAddress = d.isUseCurAddress;
+    c.currentProvince = d.currentProvince;
+    c.currentProvinceCode = d.currentProvinceCode;
+    c.currentDistrict = d.currentDistrict;
+    c.currentDistrictCode = d.currentDistrictCode;
+    c.currentWard = d.currentWard;
+    c.currentWardCode = d.currentWardCode;
+    c.currentAddress = d.currentAddress;
+    c.uses = d.uses;
+    self->fourPointOneRequestModel_ = c;
+    self->loadCatalogues(context, [self, fail](bool ok) {
+      if (!self) return;
+      if (!ok) return fail();
+      self->isLeadInfo41Loaded_ = true;
+      self->notifyListeners();
+    });
+  });
+}
+
+void EKycStepFourNotifier::loadLeadInfo42(Context context) {
+  isLeadInfo42Loaded_ = false;
+  isLeadInfo42Failed_ = false;
+  isReceiveAtCurrentAddressProvinceError_ = false;
+  isReceiveAtCurrentAddressDistrictError_ = false;
+  isReceiveAtCurrentAddressWardError_ = false;
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).getLeadInfo42([self, context](Result<LeadInfoResponseModel> answer) {
+    if (!self) return;
+    if (!answer.ok()) {
+      logFailure("Lead data of screen 4.2", answer.error());
+      reportLoadFailure(context, answer.error());
+      return self->finishLeadInfo42(context, false);
+    }
+    self->leadInfoResponseModel_ = answer.value();
+    self->loadCatalogues(context, [self, context](bool ok) {
+      if (self) self->finishLeadInfo42(context, ok);
+    });
+  });
+}
+
+void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
+  if (!ok) {
+    isLeadInfo42Failed_ = true;
+    notifyListeners();
+    getListCards(context);
+    return;
+  }
+  const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
+  receiveCardAt_ = d.isReceiveAtHome ? 0 : 1;
+  notifyListeners();
+  daoNumber_ = d.daoCode == kDaoIntroducerCode ? d.introducer : d.daoCode;
+  isDaoEditable_ = !isDaoLockedNetwork(AppConfig::instance().adjustNetworkName().value_or(QString()));
+
+  FourPointTwoRequestModel t;
+  t.answerQuestion = d.answerQuestion;
+  t.cardRegister = d.cardRegister;
+  t.email = d.email;
+  t.emailRegisterVexa = d.emailRegisterVexa;
+  t.isReceiveAtHome = d.isReceiveAtHome;
+  t.isRegisterCard = d.isRegisterCard;
+  t.isRegisterCardVirtual = d.isRegisterCardVirtual;
+  t.receiveCardBranchCode = d.receiveCardBranchCode;
+  t.receiveCardBranchAddress = d.receiveCardBranchAddress;
+  t.receiveCardBranchProvince = d.receiveCardBranchProvince;
+  t.receiveCardBranchProvinceCode = d.receiveCardBranchProvinceCode;
+  t.receiveCardBranchDistrict = d.receiveCardBranchDistrict;
+  t.receiveCardBranchDistrictCode = d.receiveCardBranchDistrictCode;
+  t.receiveCardBranchName = d.receiveCardBranchName;
+  t.daoCode = daoNumber_;
+  // The card goes to the current address, which is the permanent one when the lead says so.
+  const bool permanent = d.isUseCurAddress;
+  t.receiveAtHomeDetail = permanent ? d.residentialAddress : d.currentAddress;
+  t.receiveAtHomeDistrict = permanent ? d.residentialDistrict : d.currentDistrict;
+  t.receiveAtHomeDistrictCode = permanent ? d.residentialDistrictCode : d.currentDistrictCode;
+  t.receiveAtHomeProvince = permanent ? d.residentialProvince : d.currentProvince;
+  t.receiveAtHomeProvinceCode = permanent ? d.residentialProvinceCode : d.currentProvinceCode;
+  t.receiveAtHomeWards = permanent ? d.residentialWard : d.currentWard;
+  t.receiveAtHomeWardsCode = permanent ? d.residentialWardCode : d.currentWardCode;
+  t.secretQuestion = d.secretQuestion.isEmpty() ? QStringLiteral("SQM") : d.secretQuestion;
+  t.userNameRegisterVexa = d.isKALUserNamelExist ? d.userNameRegisterVexa : d.phone;
+  fourPointTwoRequestModel_ = t;
+
+  getDAO(context);
+  setShouldEnableUserNameRegisterVexa(d.isKALUserNamelExist);
+  openOrlentCard_ = !d.isRegisterCard ? -1 : *d.isRegisterCard ? 0 : 1;
+  openVirtualCard_ = !d.isRegisterCardVirtual ? -1 : *d.isRegisterCardVirtual ? 0 : 1;
+  isLeadInfo42Loaded_ = true;
+  notifyListeners();
+  getListCards(context);
+}
+
+void EKycStepFourNotifier::getListCards(Context context) {
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).getListCards([self](Result<CardInfoResponseModel> answer) {
+    if (!self) return;
+    if (!answer.ok()) return logFailure("Card catalogue", answer.error());
+    const QList<EKycCard>& cards = answer->data.lstCard;
+    self->allCards_ = cards;
+    self->shownCards_ = cards;
+    FourPointTwoRequestModel& t = self->fourPointTwoRequestModel_;
+    if (!cards.isEmpty()) {
+      t.cardRegister = cards.first().cardType;
+    } else {
+      t.cardRegister.clear();
+      t.isRegisterCard = false;
+    }
+    self->isCardsLoaded_ = true;
+    for (const EKycCard& card : self->shownCards_)
+      if (card.cardType == kPremiumCardType) {
+        self->hasGmcCard_ = true;
+        break;
+      }
+    if (self->hasGmcCard_) self->setSelectedIndexOpenOrlentOrCorvane(0);
+    self->notifyListeners();
+  });
+}
+
+void EKycStepFourNotifier::getDAO(Context context) {
+  daoError_.clear();
+  daoName_.clear();
+  notifyListeners();
+  const qsizetype length = daoNumber_.size();
+  if (length < 4 || length > 6) {
+    fourPointTwoRequestModel_.daoCode = daoNumber_;
+    notifyListeners();
+    return;
+  }
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).getDAO(daoNumber_, [self](Result<DAOResponseModel> answer) {
+    if (!self) return;
+    if (!answer.ok()) return logFailure("Referrer lookup", answer.error());
+    self->daoName_ = answer->data.name;
+    if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
+    self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;
+    self->notifyListeners();
+  });
+}
+
+// ---- Validation and submission ----
+
+bool EKycStepFourNotifier::validateFourPointOne() {
+  const FourPointOneRequestModel& c = fourPointOneRequestModel_;
+  bool valid = true;
+  if (c.gender.isEmpty()) {
+    errorGender_ = true;
+    notifyListeners();
+    valid = false;
+  }
+  if (!c.isUseCurAddress &&
+      (c.currentProvinceCode.isEmpty() || c.currentDistrictCode.isEmpty() || c.currentWardCode.isEmpty()))
+    valid = false;
+  if (c.residentialProvinceCode.isEmpty() || c.residentialDistrictCode.isEmpty() || c.residentialWardCode.isEmpty())
+    valid = false;
+  return valid;
+}
+
+FourPointOneRequestModel EKycStepFourNotifier::fourPointOneRequest() const {
+  FourPointOneRequestModel r = fourPointOneRequestModel_;
+  // The permanent detail address is edited inside the get-lead record.
+  const QString& permanentDetail = leadInfoResponseModel41_.data.residentialAddress;
+  r.residentialAddress = permanentDetail;
+  if (usePermantAddressAsCurrentAddress_) {
+    r.currentProvince = r.residentialProvince;
+    r.currentProvinceCode = r.residentialProvinceCode;
+    r.currentDistrict = r.residentialDistrict;
+    r.currentDistrictCode = r.residentialDistrictCode;
+    r.currentWard = r.residentialWard;
+    r.currentWardCode = r.residentialWardCode;
+    r.currentAddress = permanentDetail;
+  }
+  return r;
+}
+
+void EKycStepFourNotifier::submitFourPointOne(Context context) {
+  if (isLoading_) return;
+  if (!validateFourPointOne()) {
+    ToastHelper::showError(context, kIncompleteFourPointOne);
+    return;
+  }
+  const FourPointOneRequestModel request = fourPointOneRequest();
+  setIsLoading(true);
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).submitFourPointOne(request, [self, context, request](Result<BaseResponseModel> answer) {
+    if (!self) return;
+    if (!answer.ok()) logFailure("Screen 4.1 submission", answer.error());
+    if (isSuccess(answer)) {
+      EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
+                                 request.gender == QLatin1String("0") ? QStringLiteral("Male") : QStringLiteral("Female"));
+      if (Navigator::isCurrent(context)) NavigatorHelper::pushNamed(context, QStringLiteral("/step_four_point_two"));
+    }
+    self->setIsLoading(false);
+  });
+}
+
+void EKycStepFourNotifier::validateEmail() {
+  const QString& e = fourPointTwoRequestModel_.email;
+  emailError_ = e.isEmpty() ? kEmailEmpty : isEmailValid(e) ? QString() : kEmailMalformed;
+  notifyListeners();
+}
+
+bool EKycStepFourNotifier::validateUsernameVEXA() {
+  const QString& u = fourPointTwoRequestModel_.userNameRegisterVexa;
+  bool valid = false;
+  if (u.isEmpty()) {
+    userNameError_ = kUserNameEmpty;
+  } else if (!isUserNameWellFormed(u)) {
+    userNameError_ = kUserNameMalformed;
+  } else {
+    userNameError_.clear();
+    valid = true;
+  }
+  notifyListeners();
+  return valid;
+}
+
+bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
+  const FourPointTwoRequestModel& t = fourPointTwoRequestModel_;
+  bool valid = true;
+  if (t.userNameRegisterVexa.isEmpty()) {
+    userNameError_ = kUserNameEmpty;
+    valid = false;
+  }
+  if (t.email.isEmpty()) {
+    emailError_ = kEmailEmpty;
+    valid = false;
+  } else if (!isEmailValid(t.email)) {
+    emailError_ = kEmailMalformed;
+    valid = false;
+  } else {
+    emailError_.clear();
+  }
+  if (t.isRegisterCard == true && shownCards_.size() > 1 && t.cardRegister.isEmpty()) {
+    showDialogChooseCard(context);
+    valid = false;
+  }
+  if (!validateUsernameVEXA()) valid = false;
+  // The card questions are required only where the screen asks them: a lead that hides a
+  // question must not block the customer with an answer nobody can give.
+  if (openOrlentCard_ == -1 && !shownCards_.isEmpty() && isPhysicalCardAllowed()) {
+    errCardRegister_ = kCardQuestionUnanswered;
+    valid = false;
+  }
+  if (openOrlentCard_ == 0) {
+    if (openVirtualCard_ == -1 && isVirtualCardAllowed()) {
+      errorVirtualCard_ = kVirtualCardUnanswered;
+      valid = false;
+    } else {
+      errorVirtualCard_.clear();
+    }
+    if (t.answerQuestion.isEmpty()) {
+      answerError_ = kAnswerEmpty;
+      valid = false;
+    } else {
+      answerError_.clear();
+    }
+    if (receiveCardAt_ == 0) {
+      auto mark = [&valid](bool empty, bool& flag) {
+        if (!empty) return;
+        flag = true;
+        valid = false;
+      };
+      mark(t.receiveAtHomeProvinceCode.isEmpty(), isReceiveAtCurrentAddressProvinceError_);
+      mark(t.receiveAtHomeDistrictCode.isEmpty(), isReceiveAtCurrentAddressDistrictError_);
+      mark(t.receiveAtHomeWardsCode.isEmpty(), isReceiveAtCurrentAddressWardError_);
+      mark(t.receiveAtHomeDetail.isEmpty(), isReceiveAtCurrentAddressAddressError_);
+    }
+  }
+  errorReceiveCardBrannchCode_ = t.receiveCardBranchCode.isEmpty();
+  if (errorReceiveCardBrannchCode_) valid = false;
+  notifyListeners();
+  if (!valid) ToastHelper::show(context, kFourPointTwoErrors);
+  return valid;
+}
+
+void EKycStepFourNotifier::showDialogChooseCard(Context context) {
+  if (!Navigator::isCurrent(context)) return;
+  AlertDialogSpec spec;
+  spec.objectName = QStringLiteral("alert_dialog_choose_card");
+  spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
+  // Closing the dialog leaves the routing history as it is.
+  spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
+  showAlertDialog(context, spec);
+}
+
+FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {
+  FourPointTwoRequestModel r = fourPointTwoRequestModel_;
+  r.daoCode = daoNumber_;
+  r.emailRegisterVexa = fourPointTwoRequestModel_.email;
+  r.email.clear();
+  if (r.isRegisterCard == false) {
+    r.isRegisterCardVirtual = false;
+    r.cardRegister.clear();
+    r.answerQuestion.clear();
+    r.secretQuestion.clear();
+    r.receiveAtHomeDetail.clear();
+    r.receiveAtHomeDistrict.clear();
+    r.receiveAtHomeDistrictCode.clear();
+    r.receiveAtHomeProvince.clear();
+    r.receiveAtHomeProvinceCode.clear();
+    r.receiveAtHomeWards.clear();
+    r.receiveAtHomeWardsCode.clear();
+    r.isReceiveAtHome = false;
+  }
+  const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
+  const bool premium = selectedIndexOpenOrlentOrCorvane_ != 0;
+  if ((premium && !d.isCanRegisterCardCorvaneVirtual) || (!premium && !d.isCanRegisterCardVirtual))
+    r.isRegisterCardVirtual = false;
+  return r;
+}
+
+void EKycStepFourNotifier::submitFourPointTwo(Context context) {
+  if (isLoading_) return;
+  if (!validateFourPointTwo(context)) return;
+  const FourPointTwoRequestModel request = fourPointTwoRequest();
+  const QString cardActive = request.isRegisterCard == false ? QStringLiteral("No") : QStringLiteral("Yes");
+  EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_VAS"), QStringLiteral("card_active"), cardActive);
+  EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_VAS_INSIDER"), QStringLiteral("IDC_issue"), cardActive);
+  setIsLoading(true);
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).submitFourPointTwo(request, [self, context](Result<BaseResponseModel> answer) {
+    if (!self) return;
+    if (!answer.ok()) logFailure("Screen 4.2 submission", answer.error());
+    if (isSuccess(answer) && Navigator::isCurrent(context)) {
+      // An unnamed page: the routing history stays as it is.
+      if (Navigator* nav = Navigator::of(context)) {
+        if (self->isTeenCustomer())
+          nav->push(new EKycStepFourConfirm1518);
+        else
+          nav->push(new EKycStepFourConfirm);
+      }
+    }
+    self->setIsLoading(false);
+  });
+}
+
+// ---- Final OTP and success events ----
+
+void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
+  if (isRegisteringOtp_) return;
+  isRegisteringOtp_ = true;
+  notifyListeners();
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> answer) {
+    if (!self) return;
+    self->isRegisteringOtp_ = false;
+    if (!answer.ok()) {
+      logFailure("Final OTP request", answer.error());
+    } else if (answer->status == kSuccess) {
+      lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
+      if (Navigator::isCurrent(context))
+        NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
+                                   QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
+    }
+    self->notifyListeners();
+  });
+}
+
+void EKycStepFourNotifier::logEventEkycSuccess(Context context, const QString& accountNumber,
+                                               const QString& transactionId) {
+  QPointer<EKycStepFourNotifier> self(this);
+  StepFourApi(context.data()).getLeadInfo41([self, accountNumber, transactionId](Result<LeadInfoResponseModel41> lead) {
+    if (!self) return;
+    if (!lead.ok()) return logFailure("Lead data for the success events", lead.error());
+    QList<EventKeyValue> pairs{{QStringLiteral("cus_type"), cusType(lead->data.isEtb)},
+                               {QStringLiteral("account_type"), accountType(accountNumber)},
+                               {QStringLiteral("transactionid"), transactionId}};
+    EventHelper::registerEvents(QStringLiteral("REGISTER_eKYC_SUCCESS_ALL"), pairs);
+    if (!self->daoNumber_.isEmpty() && !isUnrecognisedDaoName(self->daoName_)) {
+      pairs.append({QStringLiteral("test_daoNumber"), self->daoNumber_});
+      pairs.append({QStringLiteral("test_errorDAO"), self->daoError_});
+      pairs.append({QStringLiteral("test_daoName"), self->daoName_});
+      EventHelper::registerEvents(QStringLiteral("REGISTER_eKYC_SUCCESS_TEST"), pairs);
+    } else {
+      EventHelper::registerEvents(QStringLiteral("REGISTER_eKYC_SUCCESS"), pairs);
+    }
+  });
+}

@@ -14,6 +14,7 @@
 #include "helpers/navigator_helper.h"
 #include "platform/base/target_platform.h"
 #include "platform/method_channel.h"
+#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "platform/window_closer.h"
 #include "splash/splash_screen_notifier.h"
@@ -128,7 +129,8 @@ void EKycStepOne::onStepOneBackPressed() {
                       // A host that fails the call (an error, no handler) keeps the module where it is.
                       if (!reply.isValue()) return;
                       if (reply.isTextTrue()) WindowCloser::requestClose();
-                      if (self) self->leaveToSplash();
+                      // A late reply finds the person elsewhere: the splash is not pushed over that page.
+                      if (Navigator::isCurrent(self)) self->leaveToSplash();
                     });
 }
 

@@ -9,6 +9,7 @@
 #include "helpers/app_data.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/log.h"
@@ -74,7 +75,7 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
     if (!self) return;
     if (!result.ok()) {
       Log::write(QStringLiteral("Step one registration failed: ") + result.error());
-    } else if (Navigator::isLive(context)) {
+    } else if (Navigator::isCurrent(context)) {
       self->onRegisterAnswer(context, result.value());
     }
     self->setIsLoading(false);
@@ -114,7 +115,7 @@ void EKycStepOneNotifier::showLead02Dialog(Context context, const QString& phone
   if (!context) return;
   AlertDialogSpec spec;
   spec.objectName = QStringLiteral("alert_dialog_lead_02");
-  spec.paragraphs = {alertText(QStringLiteral("Quý khách đã có bản ghi trước đó với số điện thoại ") + phoneDB +
+  spec.paragraphs = {alertText(QStringLiteral("Quý khách đã có bản ghi trước đó với số điện thoại ") + ShownText::cut(phoneDB) +
                                QStringLiteral(", quý khách có chắc muốn thay đổi số điện thoại không?"))};
   QPointer<EKycStepOneNotifier> self(this);
   spec.buttons = {
@@ -137,7 +138,7 @@ void EKycStepOneNotifier::resendOtp(Context context) {
   StepOneApi(context.data())
       .stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(),
                      [self, context](Result<StepOneResponseModel> result) {
-                       if (!self || !result.ok() || !Navigator::isLive(context)) return;
+                       if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
                        if (result->status == kSuccess)
                          self->sessionToConfirmed_ = result->data.sessionToConfirmed;
                        else
@@ -153,7 +154,7 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
   QPointer<EKycStepOneNotifier> self(this);
   StepFourApi(context.data())
       .registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> result) {
-        if (!self || !result.ok() || !Navigator::isLive(context)) return;
+        if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
         if (result->status == kSuccess) {
           self->setSessionToConfirmed(result->data.sessionToConfirmed);
           EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND"));

@@ -15,7 +15,8 @@
 // the OTP confirmation token that both OTP modes quote. Nothing ever resets it.
 //
 // Operations that show, navigate or look up other state take the calling screen; an answer
-// that arrives after that screen is gone is dropped (only the busy flag is cleared).
+// that arrives after the person has left that screen (it is gone, or another page covers it)
+// is dropped (only the busy flag is cleared).
 class EKycStepOneNotifier : public ChangeNotifier {
   Q_OBJECT
  public:

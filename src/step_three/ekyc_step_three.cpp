@@ -139,7 +139,7 @@ void EKycStepThree::openUrl(const QString& address) {
   }
   QString target = address;
   if (PlatformQuery::isAndroid() && address.endsWith(QLatin1String(".pdf")))
-    target = ModuleSettings::current().documentViewerUrl + address;
+    target = ModuleSettings::current().documentViewerPrefix + address;
   UrlOpener::launch(QUrl(target));
 }
 

@@ -72,6 +72,9 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   content_ = new QWidget(scroll);
   content_->setObjectName(QStringLiteral("step_two_content"));
+  // Exactly as wide as the window: what does not fit is fitted by its own widget, never by
+  // widening the page (which would cut off the right end of every line).
+  content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   content_->installEventFilter(this);
   scroll->setWidget(content_);
   auto* pageLayout = new QVBoxLayout(this);

@@ -11,6 +11,7 @@
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_one/ekyc_step_one_notifier.h"
+#include "utils/amount_format.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ QString groupName(int length) {
   return QStringLiteral("TK %1 ký tự").arg(length);
 }
 
-// A screen that is gone (destroyed, or its page already removed) gets no late effects.
-bool isAlive(const EKycStepTwoNotifier::Context& context) { return context && Navigator::isLive(context.data()); }
+// A screen the person has left (destroyed, its page removed, or covered by another page) gets
+// no late effects.
+bool isCurrent(const EKycStepTwoNotifier::Context& context) { return Navigator::isCurrent(context.data()); }
 
 void sendInputEvents(const QString& type, const QString& adjType, const QString& length) {
   EventHelper::registerEvents(kNumberInput, {EventKeyValue(kAccountType, type), EventKeyValue(kAccountLength, length)});
@@ -93,12 +95,7 @@ int EKycStepTwoNotifier::tailNumberTypeForLength(int length) {
   return 0;
 }
 
-std::optional<double> EKycStepTwoNotifier::readAmount(const QString& amount) {
-  bool ok = false;
-  const double value = QLocale::c().toDouble(amount.trimmed(), &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> EKycStepTwoNotifier::readAmount(const QString& amount) { return AmountFormat::read(amount); }
 
 void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
   if (isBusy()) return;
@@ -118,7 +115,7 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
         Log::write(QStringLiteral("Taking the phone number as account number failed: ") + result.error());
         return;
       }
-      if (!isAlive(context) || result->status != kSuccess) return;
+      if (!isCurrent(context) || result->status != kSuccess) return;
       sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
       self->navigateStep(context);
     });
@@ -136,7 +133,7 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
     if (!self) return;
     if (!result.ok()) {
       Log::write(QStringLiteral("Special-number search failed: ") + result.error());
-    } else if (isAlive(context)) {
+    } else if (isCurrent(context)) {
       self->onSearchAnswer(result.value(), range);
     }
     self->setIsLoading(false);
@@ -171,7 +168,7 @@ void EKycStepTwoNotifier::selectSpecialAccount(Context context, const EKycAccoun
                                 Log::write(QStringLiteral("Special-number selection failed: ") + result.error());
                                 return;
                               }
-                              if (!isAlive(context) || result->status != kSuccess) return;
+                              if (!isCurrent(context) || result->status != kSuccess) return;
                               // A fee that does not read as a number is not claimed to be free.
                               const std::optional<double> amount = readAmount(fee);
                               const bool free = amount && *amount == 0.0;
@@ -193,7 +190,7 @@ void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
           Log::write(QStringLiteral("Declining a special number failed: ") + result.error());
           return;
         }
-        if (!isAlive(context) || result->status != kSuccess) return;
+        if (!isCurrent(context) || result->status != kSuccess) return;
         sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
         self->navigateStep(context);
       });
@@ -213,8 +210,8 @@ std::optional<QString> EKycStepTwoNotifier::routeForLastStep(const QString& last
 void EKycStepTwoNotifier::navigateStep(Context /*context*/) {
   clearData();
   const std::optional<QString> route = routeForLastStep(lastStep_);
-  // Only through the step-two screen that was shown last, and only while it lives.
-  if (route && isAlive(buildContext_)) NavigatorHelper::pushNamed(buildContext_.data(), *route);
+  // Only through the step-two screen that was shown last, and only while the person is on it.
+  if (route && isCurrent(buildContext_)) NavigatorHelper::pushNamed(buildContext_.data(), *route);
   // The screen stays in the stack (or on top, when nothing leads on): let it show the cleared state.
   notifyListeners();
 }

@@ -13,7 +13,7 @@ struct MaskCase {
 
 TEST(MaskSecretsForLog, MasksSecretsAndCardReadOutAtAnyDepth) {
   const MaskCase cases[] = {
-      {"top level", R"({"phone":"0912345678","otp":"123456"})", R"({"phone":"0912345678","otp":"***"})"},
+      {"top level", R"({"channel":"SDK","otp":"123456"})", R"({"channel":"SDK","otp":"***"})"},
       {"in data", R"({"status":"SUCCESS","data":{"jwt":"eyJ.a.b","sessionToConfirmed":"s","lastStep":"2"}})",
        R"({"status":"SUCCESS","data":{"jwt":"***","sessionToConfirmed":"***","lastStep":"2"}})"},
       {"inside a list", R"({"items":[{"answerQuestion":"Mẹ tên Lan"},[{"otp":1}]]})",
@@ -24,12 +24,30 @@ TEST(MaskSecretsForLog, MasksSecretsAndCardReadOutAtAnyDepth) {
       {"other keys and texts kept", R"({"title":"Nguyễn \"A\"","otpSent":true,"note":"otp"})",
        R"({"title":"Nguyễn \"A\"","otpSent":true,"note":"otp"})"},
       {"card read-out", R"({"status":"SUCCESS","data":{"pid":"001092012341","name":"NGUYỄN THỊ","dob":"15/08/1992","doe":"15/08/2032","address":"Số 12","home":"Bắc Giang","residentialStreet":"Số 12","croppedImage":"/9j/4A","sex":"Nữ","type":"CCCD"}})",
-       R"({"status":"SUCCESS","data":{"pid":"***","name":"***","dob":"***","doe":"***","address":"***","home":"***","residentialStreet":"***","croppedImage":"***","sex":"Nữ","type":"CCCD"}})"},
+       R"({"status":"SUCCESS","data":{"pid":"***341","name":"***","dob":"***","doe":"***","address":"***","home":"***","residentialStreet":"***","croppedImage":"***","sex":"Nữ","type":"CCCD"}})"},
       {"back read-out", R"({"code":"00","data":{"issueDate":"10/09/2021","issueLoc":"Cục Cảnh sát","type":"old_back"}})",
        R"({"code":"00","data":{"issueDate":"***","issueLoc":"***","type":"old_back"}})"},
       {"blanks removed", "{ \"otp\" : \"1\" ,\n \"a\" : 2 }", R"({"otp":"***","a":2})"},
       {"bare value", "42", "42"},
       {"empty body", "", ""},
+  };
+  for (const MaskCase& c : cases) EXPECT_EQ(maskSecretsForLog(c.body), QString::fromUtf8(c.logged)) << c.label;
+}
+
+TEST(MaskSecretsForLog, PhoneAndIdentityNumbersKeepOnlyTheirLastThreeCharacters) {
+  const MaskCase cases[] = {
+      {"register body", R"({"phone":"0912345678","pid":"001092012341","channel":"MOBILE_KAL/android"})",
+       R"({"phone":"***678","pid":"***341","channel":"MOBILE_KAL/android"})"},
+      {"answer data", R"({"data":{"phoneInput":"0912345678","phoneDB":"0987654321","phoneT24":"0911111222"}})",
+       R"({"data":{"phoneInput":"***678","phoneDB":"***321","phoneT24":"***222"}})"},
+      {"phone as account number", R"({"accountNumber":"0912345678","isPhone":true})",
+       R"({"accountNumber":"***678","isPhone":true})"},
+      {"nested in a list", R"({"items":[{"pid":"123456789"}]})", R"({"items":[{"pid":"***789"}]})"},
+      {"a number, not a text", R"({"phone":912345678})", R"({"phone":"***678"})"},
+      {"three or fewer characters", R"({"phone":"678","pid":"1"})", R"({"phone":"***","pid":"***"})"},
+      {"empty stays empty", R"({"phone":""})", R"({"phone":""})"},
+      {"not a number at all", R"({"pid":{"a":"001092012341"},"phone":null})", R"({"pid":"***","phone":"***"})"},
+      {"last characters not cut inside a letter", R"({"phone":"số điện thoại"})", R"({"phone":"***oại"})"},
   };
   for (const MaskCase& c : cases) EXPECT_EQ(maskSecretsForLog(c.body), QString::fromUtf8(c.logged)) << c.label;
 }

@@ -139,6 +139,18 @@ class ApiTest : public ::testing::Test {
     return path;
   }
 
+  // ApiHelper's post and get with the test's screen, waited for.
+  Result<HttpAnswer> post(const QString& path, const std::optional<QString>& body) {
+    Outcome<Result<HttpAnswer>> out;
+    ApiHelper().post(screen.get(), path, body, out.callback());
+    return out.wait();
+  }
+  Result<HttpAnswer> get(const QString& path) {
+    Outcome<Result<HttpAnswer>> out;
+    ApiHelper().get(screen.get(), path, out.callback());
+    return out.wait();
+  }
+
   sim::RecordedRequest last(const std::string& prefix = "") {
     auto r = backend->lastRequest(prefix);
     if (!r) throw std::runtime_error("no request recorded");

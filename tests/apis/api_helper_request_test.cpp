@@ -1,25 +1,14 @@
 #include "api_fixture.h"
 
 #include "apis/models/response/base_response_model.h"
+#include "platform/navigator.h"
 
 namespace {
 
 const QString kPublicPing = QStringLiteral("user-api/static/province/find-all?hasBranch=false");
 const QString kRegister = QStringLiteral("user-api/lead-auth/public/api/register");
 
-class ApiHelperTest : public ApiTest {
- protected:
-  Result<HttpAnswer> post(const QString& path, const std::optional<QString>& body) {
-    Outcome<Result<HttpAnswer>> out;
-    ApiHelper().post(screen.get(), path, body, out.callback());
-    return out.wait();
-  }
-  Result<HttpAnswer> get(const QString& path) {
-    Outcome<Result<HttpAnswer>> out;
-    ApiHelper().get(screen.get(), path, out.callback());
-    return out.wait();
-  }
-};
+using ApiHelperTest = ApiTest;
 
 using Names = std::vector<std::string>;
 
@@ -195,6 +184,23 @@ INSTANTIATE_TEST_SUITE_P(
         ToastCase{"GetMidBodyDrop", false, sim::Fault::DropConnection, std::nullopt, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A toast is for the page the person is on; an answer for a page covered since shows none.
+TEST_F(ApiHelperTest, NoToastForAPageThePersonHasLeft) {
+  Navigator nav;
+  nav.setRouteFactory([](const QString&, const QVariant&) { return new QWidget; });
+  nav.pushNamed(QStringLiteral("/step_one"));
+  QPointer<QWidget> covered = nav.currentPage();
+  nav.pushNamed(QStringLiteral("/"));
+  backend->setFault(kRegister.toStdString(), sim::Fault::StatusFail);
+  for (QWidget* context : {covered.data(), nav.currentPage()}) {
+    toasts.clear();
+    Outcome<Result<HttpAnswer>> out;
+    ApiHelper().post(context, kRegister, QStringLiteral("{}"), out.callback());
+    ASSERT_TRUE(out.wait().ok());
+    EXPECT_EQ(toasts.size(), context == covered ? 0u : 1u);
+  }
+}
+
 TEST_F(ApiHelperTest, PostWithOtherStatusAndJsonBodyShowsTheRetryToast) {
   // 401 with a FAIL envelope: the status code decides, not the envelope.
   const Result<HttpAnswer> r = post(QStringLiteral("user-api/lead-auth/private/api/stepFourSubmit"), QStringLiteral("{}"));
@@ -256,8 +262,7 @@ TEST_F(ApiHelperTest, LogLinesOfEachOperation) {
   const QString url = ApiHelper().getUrl() + kRegister;
   ASSERT_GE(log.entries().size(), 4);
   EXPECT_EQ(log.entries()[0], "API_REQUEST: " + url);
-  // The identity number is card read-out: masked like the other secrets.
-  EXPECT_EQ(log.entries()[1], QStringLiteral("API_REQUEST: {\"phone\":\"0912345678\",\"pid\":\"***\"}"));
+  EXPECT_EQ(log.entries()[1], QStringLiteral("API_REQUEST: {\"phone\":\"***678\",\"pid\":\"***341\"}"));
   EXPECT_TRUE(log.entries()[2].startsWith("API_RESPONSE: {"));
   EXPECT_EQ(log.entries()[3], "API_RESPONSE: Mã OTP đã được gửi về số điện thoại của Quý khách");
 
@@ -275,8 +280,8 @@ TEST_F(ApiHelperTest, SecretsAndHeadersNeverReachTheLog) {
                       "\"nested\":{\"answerQuestion\":\"my-pet-name\"}}"));
   const QString all = log.all();
   EXPECT_TRUE(all.contains("API_REQUEST: "));
-  EXPECT_TRUE(all.contains("0912345678"));
-  for (const char* secret : {"bearer-secret-77", "sess-secret-55", "481516", "my-pet-name"})
+  EXPECT_TRUE(all.contains("\"phone\":\"***678\""));
+  for (const char* secret : {"bearer-secret-77", "sess-secret-55", "481516", "my-pet-name", "0912345678"})
     EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
 }
 

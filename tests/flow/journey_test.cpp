@@ -104,4 +104,42 @@ TEST_F(Journey, DesktopHostScript) {
     EXPECT_TRUE(QFileInfo::exists(outDir + QLatin1Char('/') + QLatin1String(shot))) << shot;
 }
 
+// A person who mistypes the code deletes and retypes it, pastes what was copied and uses the
+// phone's back button; the host's script does the same.
+TEST_F(Journey, DesktopHostScriptCorrectsInputAsAPersonWould) {
+  const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
+  if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+  const QStringList script = {
+      R"({"cmd":"config","json":{"partner_code":"SIM_PARTNER","env":"dev"}})",
+      R"({"cmd":"wait","visible":"step_one_phone_input","timeout_ms":5000})",
+      R"({"cmd":"type","name":"step_one_phone_input","text":"0912345678"})",
+      R"({"cmd":"paste","name":"step_one_id_input","text":"001092012341"})",
+      R"({"cmd":"tap","name":"step_one_continue"})",
+      R"({"cmd":"wait","visible":"otp_continue","timeout_ms":5000})",
+      R"({"cmd":"type","name":"otp_input","text":"9999"})",
+      R"({"cmd":"key","name":"otp_input","key":"Backspace","times":4})",
+      R"({"cmd":"paste","name":"otp_input","text":"123456"})",
+      R"({"cmd":"key","key":"Enter"})",
+      R"({"cmd":"tap","name":"otp_continue"})",
+      R"({"cmd":"wait","route":"/step_two","timeout_ms":5000})",
+      R"({"cmd":"back"})",
+      R"({"cmd":"wait","route":"/step_one","timeout_ms":5000})",
+  };
+  QProcess process;
+  process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+  process.start(hostBin, {QStringLiteral("--offscreen"), QStringLiteral("--camera"), QStringLiteral("none"),
+                          QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
+                          QStringLiteral("--script"), QStringLiteral("-")});
+  ASSERT_TRUE(process.waitForStarted());
+  process.write(script.join(QLatin1Char('\n')).toUtf8() + "\n");
+  process.closeWriteChannel();
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QString out = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+  EXPECT_EQ(lastBody("public/api/register").value("pid").toString(), QStringLiteral("001092012341"));
+  EXPECT_EQ(requestsTo("public/api/confirmOTP"), 1);
+  EXPECT_EQ(lastBody("public/api/confirmOTP").value("otp").toString(), kOtp);
+  EXPECT_TRUE(out.contains(QStringLiteral(R"({"type":"route","action":"pop","name":"/step_two"})"))) << out.toStdString();
+}
+
 }  // namespace

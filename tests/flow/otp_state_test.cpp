@@ -1,4 +1,5 @@
 #include "apis/step_four_api.h"
+#include "platform/modal_overlay.h"
 #include "step_one_flow_fixture.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
@@ -78,6 +79,32 @@ TEST_F(OtpState, ConfirmedCodeStoresTokenAndContinuesAtStepTwo) {
   EXPECT_EQ(body.value("sessionToConfirmed").toString(), stepOne().sessionToConfirmed());
 }
 
+// The confirmation is slow and another page (here the splash) comes over the OTP screen: the
+// answer must not replace that page by step two, nor count a wrong code on a screen not shown.
+TEST_F(OtpState, AnAnswerForACoveredScreenLeadsNowhere) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  for (const QString& code : {kOtp, QStringLiteral("000000")}) {
+    SCOPED_TRACE(code.toStdString());
+    if (topRoute() != QStringLiteral("/otp_step_one")) reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+    QPointer<QWidget> otpPage = page();
+    host.calls.clear();
+    backend->setFault("user-api/lead-auth/public/api/confirmOTP", sim::Fault::StallBeforeHeaders, 1);
+    otpState().setOtp(code);
+    otpState().stepOneConfirmOTP(otpPage);
+    NavigatorHelper::pushNamed(otpPage, QStringLiteral("/"));
+    toasts.clear();
+    ASSERT_TRUE(pumpUntil([&] { return !otpState().isLoading(); }));
+    settle();
+    EXPECT_EQ(nav->routeNames(), (QStringList{"/step_one", "/otp_step_one", "/"}));
+    EXPECT_TRUE(host.events().isEmpty());
+    EXPECT_TRUE(toasts.empty());
+    EXPECT_EQ(otpState().wrongOtpCount(), 0);
+    NavigatorHelper::popUntil(page(), QStringLiteral("/step_one"));
+    settle();
+  }
+}
+
 TEST_F(OtpState, KnownCustomerContinuesWithThePhoneOnFile) {
   openStepOne();
   reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012349"));
@@ -153,6 +180,26 @@ TEST_F(OtpState, FourthWrongCodeReturnsToStepOne) {
   EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/otp_step_one")));
 }
 
+// The limit toast leads back to step one when it closes, unless the person has left meanwhile.
+TEST_F(OtpState, TheLimitToastLeadsNowhereOnceThePersonHasLeft) {
+  otpState().setLimitToastMs(300);
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  for (int i = 1; i <= 4; ++i) confirmCode(QStringLiteral("000000"));
+  ASSERT_TRUE(sawToast(kLimit, true));
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/"));
+  const auto limitToastShown = [&] {
+    for (ModalOverlay* toast : root->findChildren<ModalOverlay*>(QStringLiteral("toast")))
+      if (toast->isOpen() && toast->findChild<QLabel*>(QStringLiteral("toast_message"))->text() == kLimit) return true;
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !limitToastShown(); })) << "the toast closes";
+  settle();
+  QStringList pages = nav->routeNames();
+  pages.removeAll(QString());  // the server's toasts may still be open
+  EXPECT_EQ(pages, (QStringList{"/step_one", "/otp_step_one", "/"}));
+}
+
 TEST_F(OtpState, FourthResendIsRefusedAndClosesOnlyTheOtpPage) {
   openStepOne();
   reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
@@ -223,7 +270,9 @@ TEST_F(OtpStepFour, ConfirmedCodeOpensSuccessAndKeepsTheAnswer) {
   EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));
   ASSERT_TRUE(otpState().finishResponseModel());
   EXPECT_EQ(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
-  EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_CONFIRM_OTP")});
+  // The success page then sends its own events.
+  ASSERT_FALSE(host.events().isEmpty());
+  EXPECT_EQ(host.events().first(), QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
   EXPECT_TRUE(NavigatorHelper::contains(QStringLiteral("/otp_step_four")));  // stays below
 }
 

@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "apis/api_timeouts.h"
@@ -51,11 +52,21 @@ class TestHost : public HostApp {
  public:
   std::vector<ModuleCall> calls;
   ChannelReply closeReply = ChannelReply::success(QStringLiteral("true"));
+  // When set, "close" is answered only by answerClose(), as a slow host would.
+  bool holdCloseReply = false;
+  std::function<void(const ChannelReply&)> heldCloseReply;
 
   void onModuleCall(const QString& channel, const QString& method, const QVariant& argument,
                     std::function<void(const ChannelReply&)> reply) override {
     calls.push_back({channel, method, argument});
+    if (holdCloseReply && channel == QLatin1String("close")) {
+      heldCloseReply = std::move(reply);
+      return;
+    }
     if (reply) reply(channel == QLatin1String("close") ? closeReply : ChannelReply::success());
+  }
+  void answerClose() {
+    if (auto reply = std::exchange(heldCloseReply, nullptr)) reply(closeReply);
   }
   QStringList events() const {
     QStringList names;

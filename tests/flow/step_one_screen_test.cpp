@@ -11,7 +11,9 @@ namespace {
 
 class StepOneScreen : public FlowTest {
  protected:
-  QLineEdit* input(const char* name) { return root->findChild<QLineEdit*>(QLatin1String(name)); }
+  // Widgets of the page shown now: a covered page may still hold widgets of the same name.
+  QWidget* shown() const { return page() ? page() : root.get(); }
+  QLineEdit* input(const char* name) { return shown()->findChild<QLineEdit*>(QLatin1String(name)); }
   void type(const char* name, const QString& text) {
     QLineEdit* edit = input(name);
     ASSERT_NE(edit, nullptr) << name;
@@ -20,7 +22,7 @@ class StepOneScreen : public FlowTest {
     settle();
   }
   void tap(const char* name) {
-    auto* w = root->findChild<QWidget*>(QLatin1String(name));
+    auto* w = shown()->findChild<QWidget*>(QLatin1String(name));
     ASSERT_NE(w, nullptr) << name;
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     settle();
@@ -74,6 +76,47 @@ TEST_F(StepOneScreen, LeavingLosesNothingTyped) {
   openStepOne();
   EXPECT_EQ(input("step_one_phone_input")->text(), QStringLiteral("0912345678"));
   EXPECT_EQ(input("step_one_id_input")->text(), QStringLiteral("001092012341"));
+}
+
+// "Tiếp tục" with a slow answer, then the back icon: the module has closed and the splash
+// waits for the host. The answer that arrives then opens nothing over the splash, and the next
+// configuration message replaces the splash as usual.
+TEST_F(StepOneScreen, AnAnswerAfterThePersonHasLeftOpensNothing) {
+  openStepOne();
+  type("step_one_phone_input", QStringLiteral("0912345678"));
+  type("step_one_id_input", QStringLiteral("001092012341"));
+  backend->setFault("user-api/lead-auth/public/api/register", sim::Fault::StallBeforeHeaders, 1);
+  tap("step_one_continue");
+  ASSERT_TRUE(stepOne().isLoading());
+  tap("step_one_back");
+  ASSERT_EQ(topRoute(), QStringLiteral("/"));
+  toasts.clear();
+  ASSERT_TRUE(pumpUntil([&] { return !stepOne().isLoading(); }));
+  settle();
+  EXPECT_EQ(requestsTo("public/api/register"), 1);
+  EXPECT_EQ(nav->routeNames(), (QStringList{"/step_one", "/"}));
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_TRUE(host.events().isEmpty());
+
+  ASSERT_TRUE(sendConfig({{"partner_code", "SIM_PARTNER"}, {"env", "dev"}}).isValue());
+  EXPECT_EQ(nav->routeNames(), (QStringList{"/step_one", "/step_one"}));
+  EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_one"}));
+}
+
+// On iOS the back icon waits for the host's reply; the person may go on meanwhile.
+TEST_F(StepOneScreen, ALateCloseReplyDoesNotPushTheSplashOverThePageShownNow) {
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  openStepOne();
+  type("step_one_phone_input", QStringLiteral("0912345678"));
+  type("step_one_id_input", QStringLiteral("001092012341"));
+  host.holdCloseReply = true;
+  tap("step_one_back");
+  tap("step_one_continue");
+  ASSERT_TRUE(waitRoute(QStringLiteral("/otp_step_one")));
+  host.answerClose();
+  settle();
+  EXPECT_EQ(WindowCloser::instance().requestCount(), 1) << "the host's answer still closes the window";
+  EXPECT_EQ(nav->routeNames(), (QStringList{"/step_one", "/otp_step_one"}));
 }
 
 TEST_F(StepOneScreen, BackActionByPlatformAndHostReply) {

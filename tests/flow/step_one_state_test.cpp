@@ -1,4 +1,6 @@
+#include "helpers/shown_text.h"
 #include "step_one_flow_fixture.h"
+#include "support/raw_http_server.h"
 
 #include "step_two/ekyc_step_two_notifier.h"
 
@@ -188,6 +190,37 @@ TEST_F(StepOneState, AnswerForAScreenThatIsGoneShowsNothingAndNavigatesNowhere) 
   EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
   EXPECT_EQ(dialog(QStringLiteral("alert_dialog_lead_02")), nullptr);
   EXPECT_TRUE(host.events().isEmpty());
+}
+
+// Texts of the server shown in the two dialogs are cut before they are laid out.
+TEST_F(StepOneState, ServerTextsInDialogsAreCutBeforeTheyAreShown) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  const std::string huge(1024 * 1024, '9');
+  RawHttpServer server([&huge](RawHttpServer::Connection& c) {
+    const std::string request = c.readRequest();
+    if (request.find("confirmOTP") != std::string::npos)
+      c.send(RawHttpServer::jsonAnswer(R"({"status":"SUCCESS","code":"LEAD-05","path":"/c","message":")" + huge + R"("})"));
+    else if (!request.empty())
+      c.send(RawHttpServer::jsonAnswer(R"({"status":"SUCCESS","code":"LEAD-02","message":"","data":{"phoneDB":")" + huge +
+                                       R"("}})"));
+  });
+  ASSERT_TRUE(server.start());
+  ModuleSettings settings = ModuleSettings::current();
+  settings.devBaseUrl = QString::fromStdString(server.baseUrl());
+  ModuleSettings::setCurrent(settings);
+
+  confirmCode(kOtp);
+  ASSERT_NE(dialog(QStringLiteral("alert_dialog_lead_05")), nullptr);
+  EXPECT_LT(dialogText(QStringLiteral("alert_dialog_lead_05")).size(), 2 * ShownText::kMaxLength);
+  pressDialogButton(QStringLiteral("alert_dialog_lead_05"), 0);
+
+  NavigatorHelper::popUntil(page(), QStringLiteral("/step_one"));
+  settle();
+  registerWith(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  ASSERT_NE(dialog(QStringLiteral("alert_dialog_lead_02")), nullptr);
+  EXPECT_LT(dialogText(QStringLiteral("alert_dialog_lead_02")).size(), 2 * ShownText::kMaxLength);
+  server.stop();
 }
 
 }  // namespace

@@ -34,41 +34,13 @@
 #include "step_two/ekyc_step_two.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "support/log_capture.h"
+#include "support/recording_host.h"
 
 namespace steptwotest {
 
-// One usage event as the host received it: the name and its key/value pairs in order.
-struct SeenEvent {
-  QString name;
-  std::vector<std::pair<QString, QString>> pairs;
-  bool operator==(const SeenEvent&) const = default;
-};
-inline void PrintTo(const SeenEvent& e, std::ostream* os) {
-  *os << e.name.toStdString() << '{';
-  for (const auto& [k, v] : e.pairs) *os << k.toStdString() << '=' << v.toStdString() << ';';
-  *os << '}';
-}
-
-// The embedding app: records every module call and answers it at once.
-class StepTwoHost : public HostApp {
- public:
-  std::vector<SeenEvent> events;
-
-  void onModuleCall(const QString& channel, const QString& method, const QVariant& argument,
-                    std::function<void(const ChannelReply&)> reply) override {
-    if (channel == QLatin1String("event")) {
-      SeenEvent e{method, {}};
-      const QJsonArray data =
-          QJsonDocument::fromJson(argument.toString().toUtf8()).object().value(QStringLiteral("dataArray")).toArray();
-      for (const QJsonValue& v : data) {
-        const QJsonObject pair = v.toObject();
-        for (auto it = pair.begin(); it != pair.end(); ++it) e.pairs.emplace_back(it.key(), it.value().toString());
-      }
-      events.push_back(e);
-    }
-    if (reply) reply(ChannelReply::success());
-  }
-};
+using ::SeenEvent;
+// The embedding app: records every usage event and answers every call at once.
+using StepTwoHost = EventRecordingHost;
 
 struct SeenToast {
   QString message;

@@ -9,6 +9,7 @@
 #include "components/ekyc_drop_down_button.h"
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_radio.h"
+#include "helpers/shown_text.h"
 #include "step_two/account_list/ekyc_account_list.h"
 #include "step_two/account_list/ekyc_account_list_button.h"
 #include "step_two/fee_modal/fee_detail_modal.h"
@@ -72,6 +73,32 @@ TEST_F(StepTwoScreen, FocusOnTheTailFieldSwitchesToTailMode) {
   EXPECT_TRUE(screen->lengthDropDown()->isVisible());
   EXPECT_EQ(screen->mainButton()->title(), QStringLiteral("Tìm kiếm"));
   saveScreenshot(root.get(), QStringLiteral("step_two_tail_mode"));
+}
+
+// "3 đến 6 số" with a tail of two or three digits finds four length groups: their row must fit
+// the window (it neither wraps nor scrolls), and nothing on the page may become wider than it.
+TEST_F(StepTwoScreen, FourLengthGroupsStayWithinTheWindow) {
+  for (const char* tail : {"68", "686"}) {
+    SCOPED_TRACE(tail);
+    if (!screen) openStepTwo();
+    ASSERT_NO_FATAL_FAILURE(search(QString::fromLatin1(tail), 0));
+    EKycStepTwoSelectButtons* groups = screen->groupButtons();
+    ASSERT_EQ(groups->items().size(), 4);
+    saveScreenshot(root.get(), QStringLiteral("step_two_four_groups_") + QLatin1String(tail));
+    const int width = root->width();
+    for (QWidget* w : {static_cast<QWidget*>(screen.data()), find<QWidget>(QStringLiteral("step_two_content"))})
+      EXPECT_LE(w->width(), width) << w->objectName().toStdString();
+    auto rightEdge = [&](QWidget* w) { return w->mapTo(root.get(), QPoint(w->width(), 0)).x(); };
+    for (const EKycStepTwoSelectButtonModel& item : groups->items()) {
+      auto* button = static_cast<QAbstractButton*>(groups->buttonFor(item.id));
+      EXPECT_LE(rightEdge(button), width - 18) << item.name.toStdString();
+      // The whole label stays readable.
+      EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << item.name.toStdString();
+    }
+    EXPECT_LE(rightEdge(screen->lengthDropDown()), width - 18);
+    EXPECT_LE(rightEdge(screen->mainButton()), width - 18);
+    EXPECT_LE(rightEdge(screen->accountList()), width - 18);
+  }
 }
 
 TEST_F(StepTwoScreen, SearchShowsGroupsAndOnlyThePickedGroupsNumbers) {
@@ -224,6 +251,8 @@ TEST(StepTwoAmounts, AmountTextsOfTheList) {
     EXPECT_EQ(EKycAccountList::feeLine(QString::fromUtf8(row.amount)), QString::fromUtf8(row.fee));
     EXPECT_EQ(EKycAccountList::originalFeeLine(QString::fromUtf8(row.amount)), QString::fromUtf8(row.original));
   }
+  // A server text that is no amount is shown as it is, but never megabytes of it.
+  EXPECT_EQ(EKycAccountList::amountText(QString(1024 * 1024, QLatin1Char('x'))).size(), ShownText::kMaxLength);
 }
 
 TEST(StepTwoGroupButtons, PickedGroupIsFilledAndAnUnknownIndexFillsNone) {

@@ -318,6 +318,37 @@ TEST_F(StepTwoState, LateAnswerForAClosedScreenNavigatesNowhere) {
   backend->clearFaults();
 }
 
+// The fee page covers step two while an answer is on its way: the person is no longer on step
+// two, so the accepted choice leads nowhere and sends no event; step two stays below the page.
+TEST_F(StepTwoState, AnAnswerWhileAnotherPageCoversStepTwoNavigatesNowhere) {
+  backend->setStallMs(500);
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call == 0 ? "decline" : "select");
+    if (!screen) openStepTwo();
+    host.events.clear();
+    backend->setFault(call == 0 ? "user-api/lead-auth/private/api/un-selected/special-account"
+                                : "user-api/lead-auth/private/api/select/special-account",
+                      sim::Fault::StallBeforeHeaders, 1);
+    if (call == 0) {
+      state().uselectedSpecialAccount(screen.data());
+    } else {
+      state().setSpecialNumberType(EKycStepTwoNotifier::kTailNumberType);
+      state().selectSpecialAccount(screen.data(), {0, QStringLiteral("6868686"), QStringLiteral("0"), QString(), 7});
+    }
+    find<QAbstractButton>(QStringLiteral("step_two_fee_link"))->click();
+    settle();
+    ASSERT_NE(nav->currentPage(), screen.data()) << "the fee page is shown";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_NE(nav->currentPage(), nullptr);
+    EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_two"}));
+    // Closing the page finds step two as it was left.
+    root->findChild<QAbstractButton*>(QStringLiteral("fee_close"))->click();
+    settle();
+    EXPECT_EQ(nav->currentPage(), screen.data());
+  }
+}
+
 TEST_F(StepTwoState, PhoneChoiceClearsTheSearchButNotTheBusyFlags) {
   openStepTwo();
   ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("6868686"), 1));

@@ -103,6 +103,22 @@ TEST_F(AppConfigStore, SetConfigBlockHasEveryLineInItsOrder) {
                                "    ")});
 }
 
+// A value holding a NUL or a line break stays on its own line, escaped; no line after it is lost.
+TEST_F(AppConfigStore, SetConfigBlockKeepsEveryLineWhateverTheValues) {
+  AppConfig::Values v;
+  v.color = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+  v.referralCode = QStringLiteral("R\n    _env = prod;");
+  v.adjustCreativeName = QStringLiteral("last");
+  LogCapture log;
+  AppConfig::instance().setConfig(v);
+  ASSERT_EQ(log.entries().size(), 1);
+  const QStringList lines = log.entries().first().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 20);
+  EXPECT_EQ(lines[2], QStringLiteral("    _color = a\\u0000b;"));
+  EXPECT_EQ(lines[5], QStringLiteral("    _referralCode = R\\n    _env = prod;;"));
+  EXPECT_EQ(lines[18], QStringLiteral("    _adjustCreativeName = last;"));
+}
+
 TEST_F(AppConfigStore, LogoRatioIsLoggedAsItsShortestRealText) {
   const std::pair<double, const char*> cases[] = {{3, "3.0"},   {2.5, "2.5"},     {3.9, "3.9"},   {0.1, "0.1"},
                                                   {-2, "-2.0"}, {100, "100.0"}, {1.0 / 3, "0.3333333333333333"}};

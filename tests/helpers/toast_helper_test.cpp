@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QtTest/QTest>
 
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
@@ -53,6 +54,24 @@ TEST_F(ToastTest, TheThreeOperationsPickKindAndDisplayTime) {
   ToastHelper::showErrorWithCallback(page, QStringLiteral("cb"), [] {});
   EXPECT_EQ(seen, (QList<Seen>{{"plain", false, 3000}, {"red", true, 1234}, {"error", true, 2500}, {"cb", true, 2000}}));
   EXPECT_EQ(toasts().size(), 4);
+}
+
+// A server message of megabytes would block the UI thread while the label lays it out.
+TEST_F(ToastTest, AVeryLongMessageIsCutBeforeItIsLaidOut) {
+  const QString huge = QString(2 * 1024 * 1024, QLatin1Char('m'));
+  ToastHelper::showError(page, huge);
+  ASSERT_EQ(toasts().size(), 1);
+  const auto* label = toasts().first()->findChild<QLabel*>(QStringLiteral("toast_message"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text().size(), ShownText::kMaxLength);
+  EXPECT_EQ(label->text(), huge.left(ShownText::kMaxLength - 1) + QChar(0x2026));
+  EXPECT_EQ(seen.first().message, label->text()) << "the observer is told what is shown";
+
+  // Never half of a character written as two UTF-16 units.
+  const QString emoji = QString(ShownText::kMaxLength - 2, QLatin1Char('a')) + QString::fromUtf8("😀😀");
+  EXPECT_EQ(ShownText::cut(emoji), QString(ShownText::kMaxLength - 2, QLatin1Char('a')) + QChar(0x2026));
+  const QString fits = QString(ShownText::kMaxLength, QLatin1Char('b'));
+  EXPECT_EQ(ShownText::cut(fits), fits);
 }
 
 TEST_F(ToastTest, ClosesItselfAfterItsTimeThenRunsTheCallbackOnce) {

@@ -90,29 +90,62 @@ TEST(DesktopHost, PrintsEveryModuleCallAndAcknowledgesEventsAndResults) {
   EXPECT_TRUE(printed.last()["argument"].is_null());
 }
 
-TEST(DesktopHost, AnswersTheDravikSettingsFromTheLastConfiguration) {
+TEST(DesktopHost, AnswersTheDravikSettingsFromItsOwnSettings) {
   PrintedLines printed;
   ConfigHandler handler([](const QString&, const QVariant&) { return ChannelReply::success(); });
   DesktopHost host;
+  auto settings = [&host] {
+    const ChannelReply reply = call(host, "init_channel", "set_config");
+    EXPECT_TRUE(reply.isValue());
+    return Json::parse(reply.value.toString().toStdString());
+  };
+  // By default the simulated back end's credentials, whatever a configuration message says.
   host.sendConfig(R"({"dravik_url":"http://a/","dravik_token_key":"k","dravik_xcsrf_token":"c"})");
-  ChannelReply reply = call(host, "init_channel", "set_config");
-  ASSERT_TRUE(reply.isValue());
-  EXPECT_EQ(Json::parse(reply.value.toString().toStdString()),
-            Json({{"dravik_url", "http://a/"}, {"dravik_token_key", "k"}, {"dravik_xcsrf_token", "c"}}));
+  EXPECT_EQ(settings(), Json({{"dravik_url", nullptr}, {"dravik_token_key", "sim-token-key"}, {"dravik_xcsrf_token", "sim-csrf-token"}}));
 
-  host.sendConfig(R"({"dravik_token_key":"k2"})");
-  reply = call(host, "init_channel", "set_config");
-  const Json settings = Json::parse(reply.value.toString().toStdString());
-  EXPECT_TRUE(settings["dravik_url"].is_null());
-  EXPECT_EQ(settings["dravik_token_key"], "k2");
+  host.setDravikSettings({QString("http://127.0.0.1:9/"), std::nullopt, QString("csrf")});
+  EXPECT_EQ(settings(), Json({{"dravik_url", "http://127.0.0.1:9/"}, {"dravik_token_key", nullptr}, {"dravik_xcsrf_token", "csrf"}}));
 
+  // A reply chosen for the channel is sent instead: any text (also one that is no JSON), an
+  // error, or no value.
+  host.setReply("init_channel", {}, DesktopHost::Reply::fromName("not json"));
+  EXPECT_EQ(call(host, "init_channel", "set_config").value, QVariant(QStringLiteral("not json")));
+  host.setReply("init_channel", "set_config", DesktopHost::Reply::fromName("error"));
+  EXPECT_EQ(call(host, "init_channel", "set_config").kind, ChannelReply::Kind::Error);
+
+  // Configuration files still get the back end's address.
   host.setDravikUrlOverride("http://127.0.0.1:9/");
-  reply = call(host, "init_channel", "set_config");
-  EXPECT_EQ(Json::parse(reply.value.toString().toStdString())["dravik_url"], "http://127.0.0.1:9/");
-  // Files get the same address; a text that is not JSON goes out unchanged.
   EXPECT_EQ(Json::parse(host.configFromFileText(R"({"env":"dev","dravik_url":"x"})").toStdString()),
             Json({{"env", "dev"}, {"dravik_url", "http://127.0.0.1:9/"}}));
   EXPECT_EQ(host.configFromFileText("{broken"), "{broken");
+}
+
+TEST(DesktopHost, PrintsOneLinePerCaptureResultWithItsReply) {
+  PrintedLines printed;
+  DesktopHost host;
+  const QString document = QStringLiteral(
+      R"({"capture":{"front":"/x/front.jpg","back":""},"liveness":{"video":"","image":""},"screen_id":"/capture_front_id","data":{"front":{"statusCode":0},"back":null,"liveness":null}})");
+  struct Case {
+    const char* reply;
+    Json kind;
+    Json text;
+  } cases[] = {{"true", "text", "true"}, {"false", "text", "false"}, {"later", "text", "later"},
+               {"none", "none", nullptr}, {"error", "error", nullptr}};
+  for (const Case& c : cases) {
+    host.setReply("close", "close_capture", DesktopHost::Reply::fromName(c.reply));
+    call(host, "close", "close_capture", document);
+    const Json line = printed.last();
+    EXPECT_EQ(line["type"], "capture_result") << c.reply;
+    EXPECT_EQ(line["screen_id"], "/capture_front_id");
+    EXPECT_EQ(line["result"], Json::parse(document.toStdString())) << "the document, decoded";
+    EXPECT_EQ(line["reply_kind"], c.kind) << c.reply;
+    EXPECT_EQ(line.value("reply", Json()), c.text) << c.reply;
+  }
+  // The close request itself prints no result line.
+  const size_t before = printed.lines.size();
+  call(host, "close", "close", QVariantMap{{"data", QStringLiteral("EKyc Closing")}});
+  EXPECT_EQ(printed.lines.size(), before + 1);
+  EXPECT_EQ(printed.last()["type"], "module_call");
 }
 
 TEST(DesktopHost, PrintsTheAnswerToEachConfigurationMessage) {

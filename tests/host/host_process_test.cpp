@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -102,6 +103,14 @@ TEST(HostProcess, RefusedConfigMessagePrintsAnErrorAnswer) {
   EXPECT_TRUE(run.ofType("route").isEmpty()) << "no page opens on a refused message";
 }
 
+// A value with a NUL used to end the configuration's log block at its line.
+TEST(HostProcess, TheConfigurationLogKeepsEveryLineWhateverTheValues) {
+  const HostRun run = runHost({}, {R"({"cmd":"config","json":{"color":"a\u0000b\r\nforged","adjustCreativeName":"last"}})"});
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+  EXPECT_TRUE(run.stderrText.contains(QStringLiteral("\n    _color = a\\u0000b\\r\\nforged;\n"))) << run.stderrText.toStdString();
+  EXPECT_TRUE(run.stderrText.contains(QStringLiteral("\n    _adjustCreativeName = last;\n"))) << run.stderrText.toStdString();
+}
+
 TEST(HostProcess, WaitsForTextOnTheScreen) {
   const HostRun run = runHost({}, {
                                       R"({"cmd":"config","json":{"screen_id":"/nowhere"}})",
@@ -150,8 +159,50 @@ TEST(HostProcess, ScriptFromAFile) {
   EXPECT_TRUE(answers[0].value("ok").toBool());
 }
 
+// The host's own --platform picks the phone platform; Qt must not take it for its display plugin.
+TEST(HostProcess, PlatformOptionChoosesThePhonePlatform) {
+  const QStringList script = {R"({"cmd":"config","json":{"screen_id":"/step_one"}})",
+                              R"({"cmd":"wait","route":"/step_one","timeout_ms":5000})",
+                              R"({"cmd":"tap","name":"step_one_back"})"};
+  for (const char* platform : {"ios", "android"}) {
+    const HostRun run = runHost({"--platform", platform}, script);
+    EXPECT_EQ(run.exitCode, 0) << platform << ": " << run.stderrText.toStdString();
+    bool closeCall = false;
+    for (const QJsonObject& call : run.ofType("module_call"))
+      closeCall = closeCall || call.value("channel").toString() == "close";
+    // Only on iOS does the back action ask the host before closing.
+    EXPECT_EQ(closeCall, QLatin1String(platform) == QLatin1String("ios")) << platform;
+  }
+  const HostRun qt = runHost({"--qt-platform", "offscreen"}, {R"({"cmd":"quit"})"});
+  EXPECT_EQ(qt.exitCode, 0) << qt.stderrText.toStdString();
+}
+
+// Without a display the run script says so in one line and names what works instead, before
+// it installs or builds anything; it never lets Qt abort.
+TEST(RunScript, WithoutADisplayItOffersWhatWorksInstead) {
+  for (const char* display : {"", ":4711", "localhost:4711.0"}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(name));
+    if (*display) env.insert(QStringLiteral("DISPLAY"), QLatin1String(display));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("bash"), {QStringLiteral(EKYC_SOURCE_DIR "/scripts/run.sh")});
+    ASSERT_TRUE(process.waitForFinished(30000)) << display;
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << display;
+    EXPECT_EQ(process.exitCode(), 1) << display;
+    EXPECT_EQ(err.trimmed().count(QLatin1Char('\n')), 0) << "one line: " << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("run: no display"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("scripts/run.sh --vnc")) && err.contains(QStringLiteral("127.0.0.1:5900")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("scripts/run.sh --journey"))) << err.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << "nothing installed or built";
+  }
+}
+
 TEST(HostProcess, RejectsBadOptions) {
   for (const QStringList& args : {QStringList{"--camera", "webcam"}, QStringList{"--platform", "symbian"},
+                                  QStringList{"--qt-platform", "vnc"},  // beside --offscreen
                                   QStringList{"--close-reply", "maybe"}, QStringList{"--config", "/nonexistent.json"},
                                   QStringList{"--back-picture", "/nonexistent.png"}}) {
     const HostRun run = runHost(args, {}, false);

@@ -1,3 +1,4 @@
+#include "apis/models/json_reader.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
 #include "module_fixture.h"
@@ -44,6 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"ratio_text", R"({"logo_ratio":"3"})", "/step_one", 1.0},
         Accepted{"ratio_bool", R"({"logo_ratio":true})", "/step_one", 1.0},
         Accepted{"ratio_null", R"({"logo_ratio":null})", "/step_one", std::nullopt},
+        // A ratio outside what a banner can be is no ratio: the banner keeps its default.
+        Accepted{"ratio_tiny", R"({"logo_ratio":0.001})", "/step_one", std::nullopt},
+        Accepted{"ratio_underflowing", R"({"logo_ratio":1e-300})", "/step_one", std::nullopt},
+        Accepted{"ratio_huge", R"({"logo_ratio":1e300})", "/step_one", std::nullopt},
+        Accepted{"ratio_zero", R"({"logo_ratio":0})", "/step_one", std::nullopt},
+        Accepted{"ratio_negative", R"({"logo_ratio":-3})", "/step_one", std::nullopt},
+        Accepted{"ratio_lowest", R"({"logo_ratio":0.5})", "/step_one", 0.5},
+        Accepted{"ratio_highest", R"({"logo_ratio":20})", "/step_one", 20.0},
+        // Only values sent as headers must be free of control characters.
+        Accepted{"line_break_in_a_body_value", R"({"referral_code":"R\nS"})", "/step_one", std::nullopt},
         Accepted{"unknown_keys_ignored", R"({"other":5,"partner_code":null})", "/step_one", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -96,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"colour_number", QStringLiteral(R"({"partner_code":"P","color":255})")},
                       Refused{"partner_bool", QStringLiteral(R"({"partner_code":true})")},
                       Refused{"screen_id_number", QStringLiteral(R"({"screen_id":1})")},
-                      Refused{"late_key_object", QStringLiteral(R"({"partner_code":"P","adjustCreativeName":{}})")}),
+                      Refused{"late_key_object", QStringLiteral(R"({"partner_code":"P","adjustCreativeName":{}})")},
+                      Refused{"header_injection", QStringLiteral(R"({"partner_code":"P\r\nContent-Length: 0\r\n\r\nGET /smuggled HTTP/1.1"})")},
+                      Refused{"not_strict_json", QStringLiteral(R"({"partner_code":"P","logo_ratio":.5})")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplashConfig, OtherMethodsAreAnsweredWithNoValueAndChangeNothing) {
@@ -149,6 +162,41 @@ TEST_F(SplashConfig, EveryNewSplashHandsTheCamerasToStepOne) {
   lookupState<EKycStepOneNotifier>().setCameras({});
   nav->pushReplacementNamed(QStringLiteral("/"));
   EXPECT_EQ(lookupState<EKycStepOneNotifier>().cameras(), cameras.cameras);
+}
+
+// Every value that goes out as a header value: a line break or another control character in it
+// refuses the message, with an error that names the key.
+TEST(ConfigMessageParse, HeaderValuesWithAControlCharacterAreRefusedByName) {
+  const QString values[] = {QStringLiteral("P\\r\\nContent-Length: 0\\r\\n\\r\\nGET /smuggled HTTP/1.1"),
+                            QStringLiteral("a\\nb"), QStringLiteral("a\\rb"), QStringLiteral("a\\u0000b"),
+                            QStringLiteral("a\\tb"), QStringLiteral("a\\u007f"), QStringLiteral("a\\u0085")};
+  for (const char* key : {"partner_code", "campaign_id", "device_type", "dravik_token_key", "dravik_xcsrf_token"}) {
+    for (const QString& value : values) {
+      const QString json = QStringLiteral("{\"%1\":\"%2\"}").arg(QLatin1String(key), value);
+      const auto m = parseConfigMessage(json);
+      ASSERT_FALSE(m.ok()) << json.toStdString();
+      EXPECT_TRUE(m.error().startsWith(QStringLiteral("\"") + QLatin1String(key) + QStringLiteral("\"")))
+          << m.error().toStdString();
+    }
+    EXPECT_TRUE(parseConfigMessage(QStringLiteral("{\"%1\":\"Đà Nẵng: 1\"}").arg(QLatin1String(key))).ok()) << key;
+  }
+}
+
+// The configuration is read as strictly as the back end's answers: both refuse the same texts.
+TEST(ConfigMessageParse, RefusesWhatTheAnswerReaderRefuses) {
+  const char* texts[] = {
+      R"({"logo_ratio":.5})",  R"({"logo_ratio":5.})",    "{\"partner_code\":\"a\tb\"}", R"({"partner_code":"\q"})",
+      R"({"logo_ratio":01})",  R"({"a":1,})",             R"({'a':1})",                   R"({"a":1} {"b":2})",
+      R"({"a":NaN})",          R"({"logo_ratio":1e400})", R"({"a":"x"}garbage)",
+  };
+  for (const char* text : texts) {
+    EXPECT_FALSE(parseConfigMessage(QString::fromUtf8(text)).ok()) << text;
+    EXPECT_FALSE(decodeJsonObject(QByteArray(text)).ok()) << text;
+  }
+  for (const char* text : {R"({"logo_ratio":0.5e1})", R"( {"referral_code":"a\tb\u00e9"} )", "{}"}) {
+    EXPECT_TRUE(parseConfigMessage(QString::fromUtf8(text)).ok()) << text;
+    EXPECT_TRUE(decodeJsonObject(QByteArray(text)).ok()) << text;
+  }
 }
 
 TEST(ConfigMessageParse, ReadsEveryKeyIntoItsField) {

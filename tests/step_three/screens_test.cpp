@@ -83,7 +83,7 @@ TEST_F(Screens, TheTermsLinkOpensThroughTheViewerOnAndroidOnly) {
     bool can;
     QString opened;  // "" : nothing opened, the toast instead
   } cases[] = {
-      {TargetPlatform::Android, true, ModuleSettings::current().documentViewerUrl + terms},
+      {TargetPlatform::Android, true, ModuleSettings::current().documentViewerPrefix + terms},
       {TargetPlatform::iOS, true, terms},
       {TargetPlatform::Android, false, ""},
   };

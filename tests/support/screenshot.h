@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include "platform/web_view.h"
+
 // Renders a widget to <build dir>/screenshots/<name>.png for a person to look at.
 // Shows the widget first (offscreen in tests) so that its layout is done.
 inline QString saveScreenshot(QWidget* widget, const QString& name) {
@@ -17,6 +19,6 @@ inline QString saveScreenshot(QWidget* widget, const QString& name) {
   }
   QApplication::processEvents();
   const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-  widget->grab().save(path);
+  WebView::grabWithPages(widget).save(path);
   return path;
 }

@@ -44,6 +44,24 @@ std::string endpointPath(const std::string& target) {
   return p;
 }
 
+const std::string kDravikParse = "rest/v1/services/parse";
+
+// A fault may name one Dravik parse type ("rest/v1/services/parse?parseType=LegalIdBack"):
+// the key of such a target keeps that one query member; every other key is its endpoint path.
+std::string faultKey(const std::string& target) {
+  const std::string path = endpointPath(target);
+  if (path != kDravikParse) return path;
+  const auto query = target.find('?');
+  if (query == std::string::npos) return path;
+  const std::string q = "&" + target.substr(query + 1) + "&";
+  const auto at = q.find("&parseType=");
+  if (at == std::string::npos) return path;
+  const auto start = at + 11;
+  return path + "?parseType=" + q.substr(start, q.find('&', start) - start);
+}
+
+bool isDravikPath(const std::string& path) { return path.rfind("rest/v1/services/", 0) == 0; }
+
 // Answers echo request values (query parameters, body texts) that need not be UTF-8.
 std::string dumpAnswer(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -114,10 +132,13 @@ struct BackendSim::Impl {
   std::map<std::string, FaultEntry> faults;
   std::vector<RecordedRequest> recorded;
 
-  // Consumes one use of the fault for `path` when `accept` says it applies.
-  Fault takeFault(const std::string& path, const std::function<bool(Fault)>& accept) {
+  // Consumes one use of the fault for the request `target` when `accept` says it applies; a
+  // fault for one parse type comes before one for its path, which comes before "*".
+  Fault takeFault(const std::string& target, const std::function<bool(Fault)>& accept) {
     std::lock_guard<std::mutex> lock(mutex);
-    for (const std::string& key : {path, std::string("*")}) {
+    const std::string key = faultKey(target);
+    const std::string path = endpointPath(target);
+    for (const std::string& key : {key, path, std::string("*")}) {
       auto it = faults.find(key);
       if (it == faults.end()) continue;
       Fault f = it->second.fault;
@@ -143,7 +164,7 @@ struct BackendSim::Impl {
   bool onDropCheck(const RawHead& head) {
     const std::string path = endpointPath(head.target);
     if (path.rfind("__control/", 0) == 0) return false;
-    if (takeFault(path, [](Fault f) { return f == Fault::DropConnection; }) != Fault::DropConnection)
+    if (takeFault(head.target, [](Fault f) { return f == Fault::DropConnection; }) != Fault::DropConnection)
       return false;
     RecordedRequest r;
     r.method = head.method;
@@ -199,7 +220,7 @@ void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& re
     return;
   }
   record(rec);
-  Fault fault = takeFault(path, [](Fault) { return true; });
+  Fault fault = takeFault(rec.target, [](Fault) { return true; });
 
   Request request{rec, path, {}};
   for (const auto& [k, v] : req.params) request.query[k] = v;
@@ -216,7 +237,15 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::None:
       break;
     case Fault::StatusFail:
-      reply = jsonReply(Scenarios::failEnvelope(path, "SIM-FAIL", "Hệ thống đang bận, vui lòng thử lại sau"));
+      // Dravik refuses in its own shape: a nonzero status code.
+      reply = isDravikPath(path) ? jsonReply(Scenarios::dravikRefusal(5, "SIM_BUSY", "Hệ thống đang bận, vui lòng thử lại sau"))
+                                 : jsonReply(Scenarios::failEnvelope(path, "SIM-FAIL", "Hệ thống đang bận, vui lòng thử lại sau"));
+      break;
+    case Fault::DravikTextCode:
+      reply = jsonReply({{"statusCode", "0"}, {"statusMessage", "Success"}});
+      break;
+    case Fault::DravikNoCode:
+      reply = jsonReply({{"statusMessage", "Success"}, {"data", Json::object()}});
       break;
     case Fault::Http500Html:
       reply.status = 500;
@@ -278,6 +307,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"500", Fault::Http500Html},     {"notjson", Fault::NotJson},
       {"notutf8", Fault::NotUtf8},     {"stall", Fault::StallBeforeHeaders},
       {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection},
+      {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack}};
   auto it = names.find(name);
@@ -320,10 +350,10 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
     Json j = Json::parse(rec.body, nullptr, false);
     if (!j.is_object() || !j.contains("path") || !j["path"].is_string() || !j.contains("fault") ||
         !j["fault"].is_string() || !faultFromName(j["fault"].get<std::string>()))
-      return jsonReply({{"ok", false}, {"error", "expected {\"path\":...,\"fault\":\"fail|500|notjson|notutf8|stall|stallbody|drop\",\"times\":n}"}}, 400);
+      return jsonReply({{"ok", false}, {"error", "expected {\"path\":...,\"fault\":\"fail|500|notjson|notutf8|stall|stallbody|drop|textcode|nocode\",\"times\":n}"}}, 400);
     int times = j.contains("times") && j["times"].is_number_integer() ? j["times"].get<int>() : -1;
     std::string p = j["path"].get<std::string>();
-    p = p == "*" ? p : endpointPath(p);
+    p = p == "*" ? p : faultKey(p);
     Fault f = *faultFromName(j["fault"].get<std::string>());
     std::lock_guard<std::mutex> lock(mutex);
     if (f == Fault::None)
@@ -406,7 +436,7 @@ std::string BackendSim::baseUrl() const {
 
 void BackendSim::setFault(const std::string& path, Fault fault, int times) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  const std::string key = path == "*" ? path : endpointPath(path);
+  const std::string key = path == "*" ? path : faultKey(path);
   if (fault == Fault::None || times == 0)
     impl_->faults.erase(key);
   else

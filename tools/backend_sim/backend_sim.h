@@ -20,6 +20,8 @@ enum class Fault {
   StallBeforeHeaders,  // waits `stallMs` before the status line
   StallMidBody,        // sends headers and half the body, then waits `stallMs`
   DropConnection,      // closes the connection without an answer
+  DravikTextCode,      // HTTP 200, a Dravik answer whose "statusCode" is the text "0"
+  DravikNoCode,        // HTTP 200, a Dravik answer without "statusCode"
   // Variants of a normal JSON answer, for the branches of the step-three screens:
   StatusFailLower,     // "status" "fail" in lower case, with a message
   NoStatus,            // the "status" member left out
@@ -70,7 +72,8 @@ class BackendSim {
   std::string baseUrl() const;  // "http://127.0.0.1:PORT/" (https when TLS is on)
 
   // Fault for one endpoint path without leading "/" ("user-api/lead-auth/public/api/register"),
-  // or "*" for every path; `times` < 0: until cleared.
+  // for one Dravik parse type ("rest/v1/services/parse?parseType=LegalIdBack"), or "*" for
+  // every path; `times` < 0: until cleared.
   void setFault(const std::string& path, Fault fault, int times = -1);
   void clearFaults();
   void setStallMs(int ms);

@@ -23,6 +23,8 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "stall") return sim::Fault::StallBeforeHeaders;
   if (kind == "stallbody") return sim::Fault::StallMidBody;
   if (kind == "drop") return sim::Fault::DropConnection;
+  if (kind == "textcode") return sim::Fault::DravikTextCode;
+  if (kind == "nocode") return sim::Fault::DravikNoCode;
   if (kind == "faillower") return sim::Fault::StatusFailLower;
   if (kind == "nostatus") return sim::Fault::NoStatus;
   if (kind == "failempty") return sim::Fault::FailNoMessage;
@@ -37,9 +39,12 @@ Options:
   --port N             port to listen on (0: any free port; default 0)
   --otp CODE           the one-time password every confirmation accepts (default 123456)
   --stall-ms N         how long the stall faults wait (default 5000)
-  --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path); repeatable
+  --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path; a Dravik
+                       parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
-                             faillower | nostatus | failempty | teen | oldback
+                             faillower | nostatus | failempty | teen | oldback |
+                             textcode | nocode (Dravik: "statusCode" the text "0", or absent;
+                             fail on a Dravik path: a refusal with statusCode 5)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
   --make-certs DIR     write ca.pem, server.pem and server-key.pem for 127.0.0.1 into DIR and exit
   --quiet-otp          do not print issued codes
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
       const auto eq = spec.rfind('=');
       auto kind = eq == std::string::npos ? std::nullopt : faultKind(spec.substr(eq + 1));
       if (!kind) {
-        std::cerr << "bad --fault " << spec << " (PATH=fail|500|notjson|notutf8|stall|stallbody|drop)\n";
+        std::cerr << "bad --fault " << spec << " (PATH=fail|500|notjson|notutf8|stall|stallbody|drop|textcode|nocode)\n";
         return 2;
       }
       faults.emplace_back(spec.substr(0, eq), *kind);

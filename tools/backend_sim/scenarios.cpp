@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "sim_data.h"
 
@@ -65,6 +66,13 @@ Scenario scenarioFor(const std::string& phone, const std::string& pid) {
   if (p == "8") s.registerFails = true;
   if (p == "4") s.confirmCode = "LEAD-04";
   if (p == "5") s.confirmCode = "LEAD-05";
+  const std::string tens = lastDigits(pid, 2).substr(0, 1);
+  if (tens == "2") s.knownLead = true;
+  if (tens == "3") s.emptyLead = true;
+  if (tens == "5") s.cards = CardOffer::One;
+  if (tens == "7") s.cards = CardOffer::TwoStandard;
+  if (tens == "8") s.cards = CardOffer::None;
+  if (tens == "9") s.cards = CardOffer::PremiumOnly;
 
   const std::string t = lastDigits(phone, 2);
   if (t.size() == 2 && t[0] >= '1' && t[0] <= '4') s.lastStep = std::string(1, t[0]) + "-" + t[1];
@@ -295,19 +303,143 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
     }
     return json(env);
   }
+  if (std::optional<Answer> a = stepFour(r, c, name, body)) return *a;
+  return json({{"status", "FAIL"}, {"code", "404"}, {"message", "Không tìm thấy dịch vụ"}, {"path", "/" + r.path},
+               {"requestId", ""}},
+              404);
+}
+
+Json Scenarios::dravikRefusal(int statusCode, const std::string& messageKey, const std::string& message) {
+  return {{"errorType", "VALIDATION"}, {"errorDetail", message},         {"statusCode", statusCode},
+          {"statusMessage", message},  {"statusMessageKey", messageKey}, {"cifNo", ""}};
+}
+
+Json Scenarios::dravikAccepted(Json data) {
+  Json answer = {{"errorType", ""},          {"errorDetail", ""},
+                 {"statusCode", 0},          {"statusMessage", "Success"},
+                 {"statusMessageKey", "SUCCESS"}, {"cifNo", "0012345678"}};
+  answer["data"] = std::move(data);
+  return answer;
+}
+
+Answer Scenarios::dravik(const Request& r) {
+  if (r.rec.header("TokenKey").value_or("") != dravikTokenKey_ ||
+      r.rec.header("x-csrf-token").value_or("") != dravikCsrfToken_)
+    return json(dravikRefusal(401, "INVALID_TOKEN", "Invalid token"), 401);
+  if (r.rec.header("ChannelType").value_or("") != "Web") return json(dravikRefusal(3, "UNSUPPORTED_CHANNEL", "Unsupported channel"));
+  auto q = [&](const char* k) {
+    auto it = r.query.find(k);
+    return it == r.query.end() ? std::string() : it->second;
+  };
+  const bool liveness = r.path == "rest/v1/services/liveness";
+  const std::string parseType = q("parseType");
+  const char* field = liveness ? "filename" : parseType == "RegisterFaceId" ? "video" : "image";
+  const RecordedPart* file = part(r, field);
+  if (!file) return json(dravikRefusal(2, "MISSING_PART", std::string("Missing part \"") + field + "\""));
+  if (file->size == 0) return json(dravikRefusal(1, "EMPTY_FILE", "Không nhận diện được dữ liệu, vui lòng thử lại"));
+  Json d;
+  if (liveness) {
+    if (q("action") != "verify") return json(dravikRefusal(4, "UNKNOWN_ACTION", "Unknown action"));
+    d = {{"isLive", true}, {"score", 0.982}, {"sourceType", q("sourceType")}};
+  } else if (parseType == "LegalIdFront") {
+    d = {{"legalId", "001092012345"}, {"fullName", "NGUYỄN THỊ THU HƯƠNG"}, {"dateOfBirth", "15/08/1992"},
+         {"gender", "Nữ"}, {"nationality", "Việt Nam"}, {"placeOfOrigin", "Lạng Giang, Bắc Giang"},
+         {"placeOfResidence", "Số 12 Ngõ 45 Phố Kim Mã, Kim Mã, Ba Đình, Hà Nội"}, {"dateOfExpiry", "15/08/2032"},
+         {"faceIdType", q("faceIdType")}, {"sourceType", q("sourceType")}};
+  } else if (parseType == "LegalIdBack") {
+    d = {{"issueDate", "10/09/2021"}, {"issuePlace", "Cục Cảnh sát quản lý hành chính về trật tự xã hội"},
+         {"faceIdType", q("faceIdType")}, {"sourceType", q("sourceType")}};
+  } else if (parseType == "RegisterFaceId") {
+    d = {{"faceId", "sim-face-" + std::to_string(counter_)}, {"isLive", true}, {"faceIdType", q("faceIdType")}};
+  } else {
+    return json(dravikRefusal(4, "UNKNOWN_PARSE_TYPE", "Unknown parseType"));
+  }
+  return json(dravikAccepted(std::move(d)));
+}
+
+Answer Scenarios::publicPage(const Request& r) {
+  const std::string& path = r.path;
+  if (path == kPublic + "card/images") {
+    auto it = r.query.find("fileName");
+    if (it == r.query.end() || it->second.empty()) return raw("", "text/plain", 404);
+    const std::uint32_t colour = it->second.find("corvane") != std::string::npos ? 0x1C1C1C
+                                 : it->second.find("visa") != std::string::npos  ? 0x1A4FA0
+                                                                                : 0xC8102E;
+    return raw(data::solidPng(320, 200, colour), "image/png");
+  }
+  if (path == "contract") {
+    auto token = r.query.find("token");
+    const bool valid = token != r.query.end() && tokens_.count(token->second) != 0;
+    return raw(data::contractPage(valid), "text/html; charset=utf-8");
+  }
+  if (path == "banner/gift.png") return raw(data::solidPng(48, 48, 0x2E9E4F), "image/png");
+  if (path == "tutorial") return raw(data::helpPage(), "text/html; charset=utf-8");
+  if (path == "logo.png" || path == "static/logo.png") return raw(data::solidPng(240, 60, 0x004B8D), "image/png");
+  return raw("<html><body><h1>404 Not Found</h1></body></html>", "text/html; charset=utf-8", 404);
+}
+
+namespace {
+
+// The envelope turned into a "FAIL" answer with an empty `data`.
+Answer refusal(Json env, const std::string& code, const std::string& message) {
+  env["status"] = "FAIL";
+  env["code"] = code;
+  env["message"] = message;
+  env["data"] = Json::object();
+  return json(env);
+}
+
+// Card titles of the finish answer by card type.
+std::string finishCardName(const std::string& type) {
+  if (type == "VISA_DEBIT") return "Thẻ ghi nợ quốc tế Visa";
+  if (type == "GMC") return "Corvane Platinum Debit";
+  return "Thẻ ghi nợ nội địa Orlent";
+}
+
+bool flag(const Json& j, const char* key, bool otherwise) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_boolean() ? it->get<bool>() : otherwise;
+}
+
+// Copies the named members of `from` (when it is an object and holds them) into `to`.
+void overlay(Json& to, const Json& from, std::initializer_list<const char*> keys) {
+  if (!from.is_object()) return;
+  for (const char* k : keys)
+    if (from.contains(k)) to[k] = from[k];
+}
+
+const std::initializer_list<const char*> kAddressKeys = {
+    "residentialAddress", "residentialWard", "residentialWardCode", "residentialDistrict", "residentialDistrictCode",
+    "residentialProvince", "residentialProvinceCode", "currentAddress", "currentWard", "currentWardCode",
+    "currentDistrict", "currentDistrictCode", "currentProvince", "currentProvinceCode"};
+
+}  // namespace
+
+std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const std::string& name, const Json& body) {
+  Json env = envelope(r.path, "00", "Thành công");
+  auto fail = [&](const std::string& code, const std::string& message) { return refusal(env, code, message); };
+  const Scenario& s = c.scenario;
+  const bool teen = lastDigits(c.pid, 1) == "7";
   Json address = {{"residentialAddress", "Số 12 Ngõ 45 Phố Kim Mã"}, {"residentialWard", "Phường Kim Mã"},
                   {"residentialWardCode", "00025"}, {"residentialDistrict", "Quận Ba Đình"},
                   {"residentialDistrictCode", "001"}, {"residentialProvince", "Thành phố Hà Nội"},
                   {"residentialProvinceCode", "01"}, {"currentAddress", "93 Hàm Nghi"}, {"currentWard", "Phường Bến Nghé"},
                   {"currentWardCode", "26740"}, {"currentDistrict", "Quận 1"}, {"currentDistrictCode", "760"},
                   {"currentProvince", "Thành phố Hồ Chí Minh"}, {"currentProvinceCode", "79"}};
+  if (s.emptyLead)
+    for (auto& [k, v] : address.items()) v = "";
+  overlay(address, c.fourPointOne, kAddressKeys);
+  const bool useCurrent = flag(c.fourPointOne, "isUseCurAddress", s.knownLead);
+
   if (name == "get-lead") {
-    Json d = {{"isEtb", "false"}, {"gender", "1"}};
+    Json d = {{"isEtb", s.registerCode == "LEAD-09" ? "true" : "false"},
+              {"gender", s.emptyLead ? "" : s.knownLead ? "0" : "1"}};
     for (auto& [k, v] : address.items()) d[k] = v;
-    d["isUseCurAddress"] = false;
-    d["uses"] = "OTHER";
+    d["isUseCurAddress"] = useCurrent;
+    d["uses"] = s.emptyLead ? "" : s.knownLead ? "SALARY" : "OTHER";
+    overlay(d, c.fourPointOne, {"gender", "uses"});
     d["id"] = 1000;
-    d["type"] = c.scenario.type;
+    d["type"] = s.type;
     d["phone"] = c.phone;
     d["pid"] = c.pid;
     d["fullName"] = "NGUYỄN THỊ THU HƯƠNG";
@@ -315,29 +447,67 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
     return json(env);
   }
   if (name == "leadInfo") {
-    Json d = {{"type", c.scenario.type}, {"phone", c.phone}, {"email", "huong.nguyen@example.com"},
-              {"ekycCusType", teen ? "15-18" : ""}};
+    const std::string email = s.emptyLead ? "" : "huong.nguyen@example.com";
+    Json d = {{"type", s.type}, {"phone", c.phone}, {"email", email}, {"ekycCusType", teen ? "15-18" : ""}};
     for (auto& [k, v] : address.items()) d[k] = v;
+    const bool noBranch = s.emptyLead;
     d.update(Json{{"accountNumber", c.account.empty() ? c.phone.substr(1) : c.account},
-                  {"receiveCardBranchCode", "VN0010001"}, {"isRegisterCard", nullptr}, {"isReceiveAtHome", true},
-                  {"cardRegister", ""}, {"userNameRegisterVexa", c.phone}, {"emailRegisterVexa", "huong.nguyen@example.com"},
-                  {"daoCode", ""}, {"introducer", ""}, {"secretQuestion", "SQM"}, {"answerQuestion", ""},
-                  {"isKALUserNamelExist", false}, {"isCanRegisterCardVirtual", true},
-                  {"isCanRegisterCardCorvaneVirtual", !teen}, {"isCanRegisterCardOrlentPhysical", true},
-                  {"nameInCard", "NGUYEN THI THU HUONG"}, {"isRegisterCardVirtual", nullptr},
-                  {"onlineFeeAmount", c.account.empty() || c.accountIsPhone ? "0" : "1100000"}, {"feeCurrency", "VND"},
-                  {"receiveCardBranchProvince", "Thành phố Hà Nội"}, {"receiveCardBranchProvinceCode", "01"},
-                  {"receiveCardBranchDistrict", "Quận Ba Đình"}, {"receiveCardBranchDistrictCode", "001"},
-                  {"receiveCardBranchName", "Chi nhánh Ba Đình"},
-                  {"receiveCardBranchAddress", "198 Trần Quang Khải, Phường Trúc Bạch, Quận Ba Đình, Hà Nội"},
-                  {"isUseCurAddress", false}, {"fullName", "NGUYỄN THỊ THU HƯƠNG"}, {"pid", c.pid}});
+                  {"receiveCardBranchCode", noBranch ? "" : "VN0010001"},
+                  {"isRegisterCard", s.knownLead ? Json(true) : Json(nullptr)},
+                  {"isReceiveAtHome", !s.knownLead},
+                  {"cardRegister", s.knownLead ? "VISA_DEBIT" : ""},
+                  {"userNameRegisterVexa", s.knownLead ? "huong.nguyen92" : c.phone},
+                  {"emailRegisterVexa", email},
+                  {"daoCode", s.knownLead ? "19655" : ""},
+                  {"introducer", s.knownLead ? "DAO001" : ""},
+                  {"secretQuestion", s.knownLead ? "SQS" : s.emptyLead ? "" : "SQM"},
+                  {"answerQuestion", s.knownLead ? "Trường Tiểu học Kim Đồng" : ""},
+                  {"isKALUserNamelExist", s.knownLead},
+                  {"isCanRegisterCardVirtual", true},
+                  {"isCanRegisterCardCorvaneVirtual", !teen && s.cards != CardOffer::PremiumOnly},
+                  {"isCanRegisterCardOrlentPhysical", s.cards != CardOffer::None},
+                  {"nameInCard", "NGUYEN THI THU HUONG"},
+                  {"isRegisterCardVirtual", s.knownLead ? Json(true) : Json(nullptr)},
+                  {"onlineFeeAmount", c.account.empty() || c.accountIsPhone ? "0" : "1100000"},
+                  {"feeCurrency", "VND"},
+                  {"receiveCardBranchProvince", noBranch ? "" : "Thành phố Hà Nội"},
+                  {"receiveCardBranchProvinceCode", noBranch ? "" : "01"},
+                  {"receiveCardBranchDistrict", noBranch ? "" : "Quận Ba Đình"},
+                  {"receiveCardBranchDistrictCode", noBranch ? "" : "001"},
+                  {"receiveCardBranchName", noBranch ? "" : "Chi nhánh Ba Đình"},
+                  {"receiveCardBranchAddress",
+                   noBranch ? "" : "198 Trần Quang Khải, Phường Trúc Bạch, Quận Ba Đình, Hà Nội"},
+                  {"isUseCurAddress", useCurrent}, {"fullName", "NGUYỄN THỊ THU HƯƠNG"}, {"pid", c.pid}});
+    // What the customer sent last time comes back as the lead's own values.
+    overlay(d, c.fourPointTwo,
+            {"answerQuestion", "cardRegister", "daoCode", "isReceiveAtHome", "isRegisterCard", "isRegisterCardVirtual",
+             "receiveCardBranchCode", "secretQuestion", "userNameRegisterVexa", "emailRegisterVexa",
+             "receiveCardBranchAddress", "receiveCardBranchProvince", "receiveCardBranchProvinceCode",
+             "receiveCardBranchDistrict", "receiveCardBranchDistrictCode", "receiveCardBranchName"});
+    if (c.fourPointTwo.is_object()) {
+      d["email"] = d["emailRegisterVexa"];
+      d["introducer"] = "";
+    }
     env["data"] = d;
     return json(env);
   }
   if (name == "cardInfo") {
-    Json cards = data::cards();
+    Json all = data::cards();
     auto premium = r.rec.header("isNewAppCardCorvane");
-    if (!premium || *premium != "true") cards.erase(cards.size() - 1);  // older apps do not get the premium card
+    const bool newApp = premium && *premium == "true";  // older apps do not get the premium card
+    Json cards = Json::array();
+    for (const Json& card : all) {
+      const std::string type = card["cardType"].get<std::string>();
+      bool offered = false;
+      switch (s.cards) {
+        case CardOffer::Full: offered = true; break;
+        case CardOffer::One: offered = type == "ORLENT"; break;
+        case CardOffer::TwoStandard: offered = type != "GMC"; break;
+        case CardOffer::None: offered = false; break;
+        case CardOffer::PremiumOnly: offered = type == "GMC"; break;
+      }
+      if (offered && (type != "GMC" || newApp)) cards.push_back(card);
+    }
     env["data"] = {{"cards", cards}};
     return json(env);
   }
@@ -354,10 +524,13 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
   if (name == "additional/information") {
     if (!body.is_object() || text(body, "gender").empty() || text(body, "uses").empty())
       return fail("S4-01", "Vui lòng nhập đầy đủ thông tin");
+    c.fourPointOne = body;
+    c.scenario.lastStep = "4-1";
     return json(env);
   }
   if (name == "stepFourSubmit") {
     if (!body.is_object()) return fail("S4-02", "Vui lòng nhập đầy đủ thông tin");
+    c.fourPointTwo = body;
     c.scenario.lastStep = "4-2";
     return json(env);
   }
@@ -366,7 +539,7 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
     sendOtp(c.phone);
     return json({{"status", "SUCCESS"}, {"code", "00"}, {"message", "Mã OTP đã được gửi về số điện thoại của Quý khách"},
                  {"data", {{"jwt", ""}, {"sessionToConfirmed", c.finalSession}, {"phoneInput", c.phone},
-                           {"phoneDB", ""}, {"phoneT24", c.phone}, {"lastStep", "4-2"}, {"type", c.scenario.type},
+                           {"phoneDB", ""}, {"phoneT24", c.phone}, {"lastStep", "4-2"}, {"type", s.type},
                            {"showData", false}}}});
   }
   if (name == "confirmOTP") {
@@ -375,9 +548,25 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
     if (text(body, "otp") != otp_) return fail("OTP-01", "Mã OTP không chính xác, vui lòng kiểm tra lại");
     c.finalSession.clear();
     const std::string account = c.account.empty() ? c.phone.substr(1) : c.account;
+    const Json& four = c.fourPointTwo;
+    std::string cardName = finishCardName(four.is_object() ? text(four, "cardRegister") : "");
+    std::string receiveAt = "Số 12 Ngõ 45 Phố Kim Mã, Phường Kim Mã, Quận Ba Đình, Thành phố Hà Nội";
+    std::string branch = "Chi nhánh Ba Đình - 198 Trần Quang Khải, Phường Trúc Bạch, Quận Ba Đình, Hà Nội";
+    if (four.is_object()) {
+      branch = text(four, "receiveCardBranchName") + " - " + text(four, "receiveCardBranchAddress");
+      if (!flag(four, "isRegisterCard", true)) {
+        cardName.clear();
+        receiveAt.clear();
+      } else if (flag(four, "isReceiveAtHome", true)) {
+        receiveAt = text(four, "receiveAtHomeDetail") + ", " + text(four, "receiveAtHomeWards") + ", " +
+                    text(four, "receiveAtHomeDistrict") + ", " + text(four, "receiveAtHomeProvince");
+      } else {
+        receiveAt = branch;  // picked up at the account's branch
+      }
+    }
     env["message"] = "Mở tài khoản thành công";
     env["data"] = {{"code", "00"}, {"message", "Thành công"}, {"status", "SUCCESS"}, {"cif", "10" + lastDigits(c.pid, 6)},
-                   {"accountNumber", account}, {"debitCardNumber", "970400******" + lastDigits(c.phone, 4)},
+                   {"accountNumber", account}, {"debitCardNumber", cardName.empty() ? "" : "970400******" + lastDigits(c.phone, 4)},
                    {"dravikUserName", teen ? "" : c.phone}, {"dravikReason", ""},
                    {"fee", c.account.empty() || c.accountIsPhone ? "0" : "1100000"}, {"registerFATCAStatus", "SUCCESS"},
                    {"updateCifStatus", "SUCCESS"}, {"dravikStatus", teen ? "" : "SUCCESS"},
@@ -385,67 +574,10 @@ Answer Scenarios::privateEndpoint(const Request& r, Customer& c) {
                    {"timeOfHolding", c.account.empty() || c.accountIsPhone ? "" : "23:59 ngày 27/05/2024"},
                    {"accountNumberTransactionId", "TXN" + std::to_string(900000 + counter_)},
                    {"sessionId", "sim-onboarding-" + c.phone}, {"fullName", "NGUYỄN THỊ THU HƯƠNG"},
-                   {"cardName", "Thẻ ghi nợ nội địa Orlent"}, {"addressBranch", "Chi nhánh Ba Đình"},
-                   {"addressReceiveCard", "Số 12 Ngõ 45 Phố Kim Mã, Phường Kim Mã, Quận Ba Đình, Thành phố Hà Nội"}};
+                   {"cardName", cardName}, {"addressBranch", branch}, {"addressReceiveCard", receiveAt}};
     return json(env);
   }
-  return json({{"status", "FAIL"}, {"code", "404"}, {"message", "Không tìm thấy dịch vụ"}, {"path", "/" + r.path},
-               {"requestId", ""}},
-              404);
-}
-
-Answer Scenarios::dravik(const Request& r) {
-  auto refuse = [](int code, const std::string& message, int status = 200) {
-    return json({{"statusCode", code}, {"statusMessage", message}}, status);
-  };
-  if (r.rec.header("TokenKey").value_or("") != dravikTokenKey_ ||
-      r.rec.header("x-csrf-token").value_or("") != dravikCsrfToken_)
-    return refuse(401, "Invalid token", 401);
-  if (r.rec.header("ChannelType").value_or("") != "Web") return refuse(3, "Unsupported channel");
-  auto q = [&](const char* k) {
-    auto it = r.query.find(k);
-    return it == r.query.end() ? std::string() : it->second;
-  };
-  const bool liveness = r.path == "rest/v1/services/liveness";
-  const std::string parseType = q("parseType");
-  const char* field = liveness ? "filename" : parseType == "RegisterFaceId" ? "video" : "image";
-  const RecordedPart* file = part(r, field);
-  if (!file) return refuse(2, std::string("Missing part \"") + field + "\"");
-  if (file->size == 0) return refuse(1, "Không nhận diện được dữ liệu, vui lòng thử lại");
-  Json d;
-  if (liveness) {
-    if (q("action") != "verify") return refuse(4, "Unknown action");
-    d = {{"isLive", true}, {"score", 0.982}, {"sourceType", q("sourceType")}};
-  } else if (parseType == "LegalIdFront") {
-    d = {{"legalId", "001092012345"}, {"fullName", "NGUYỄN THỊ THU HƯƠNG"}, {"dateOfBirth", "15/08/1992"},
-         {"gender", "Nữ"}, {"nationality", "Việt Nam"}, {"placeOfOrigin", "Lạng Giang, Bắc Giang"},
-         {"placeOfResidence", "Số 12 Ngõ 45 Phố Kim Mã, Kim Mã, Ba Đình, Hà Nội"}, {"dateOfExpiry", "15/08/2032"},
-         {"faceIdType", q("faceIdType")}};
-  } else if (parseType == "LegalIdBack") {
-    d = {{"issueDate", "10/09/2021"}, {"issuePlace", "Cục Cảnh sát quản lý hành chính về trật tự xã hội"},
-         {"faceIdType", q("faceIdType")}};
-  } else if (parseType == "RegisterFaceId") {
-    d = {{"faceId", "sim-face-" + std::to_string(counter_)}, {"isLive", true}, {"faceIdType", q("faceIdType")}};
-  } else {
-    return refuse(4, "Unknown parseType");
-  }
-  return json({{"statusCode", 0}, {"statusMessage", "Success"}, {"data", d}});
-}
-
-Answer Scenarios::publicPage(const Request& r) {
-  const std::string& path = r.path;
-  if (path == kPublic + "card/images") {
-    auto it = r.query.find("fileName");
-    if (it == r.query.end() || it->second.empty()) return raw("", "text/plain", 404);
-    const std::uint32_t colour = it->second.find("corvane") != std::string::npos ? 0x1C1C1C
-                                 : it->second.find("visa") != std::string::npos  ? 0x1A4FA0
-                                                                                : 0xC8102E;
-    return raw(data::solidPng(320, 200, colour), "image/png");
-  }
-  if (path == "contract") return raw(data::contractPage(), "text/html; charset=utf-8");
-  if (path == "tutorial") return raw(data::helpPage(), "text/html; charset=utf-8");
-  if (path == "logo.png" || path == "static/logo.png") return raw(data::solidPng(240, 60, 0x004B8D), "image/png");
-  return raw("<html><body><h1>404 Not Found</h1></body></html>", "text/html; charset=utf-8", 404);
+  return std::nullopt;
 }
 
 }  // namespace sim

@@ -29,6 +29,15 @@ struct Answer {
   std::string body;  // when json is empty
 };
 
+// The card catalogue a customer is offered in step four.
+enum class CardOffer {
+  Full,         // standard, international and the premium card "GMC"
+  One,          // one standard card
+  TwoStandard,  // two standard cards, no premium card
+  None,         // no card, and no physical card allowed
+  PremiumOnly,  // only the premium card, without a virtual premium card
+};
+
 // What the test numbers select (see docs/backend_sim.md).
 struct Scenario {
   std::string registerCode = "LEAD-01";
@@ -36,6 +45,10 @@ struct Scenario {
   std::string confirmCode = "LEAD-00";
   std::string lastStep;
   std::string type;
+  // Step four, by the identity number's digit before the last.
+  CardOffer cards = CardOffer::Full;
+  bool knownLead = false;  // the lead data already holds every answer of screens 4.1 and 4.2
+  bool emptyLead = false;  // the lead data holds no gender, address or purpose
 };
 
 Scenario scenarioFor(const std::string& phone, const std::string& pid);
@@ -49,6 +62,10 @@ class Scenarios {
 
   static nlohmann::ordered_json failEnvelope(const std::string& path, const std::string& code,
                                              const std::string& message);
+  // A Dravik answer: the six members the module reads, in their order; `data` when accepted.
+  static nlohmann::ordered_json dravikRefusal(int statusCode, const std::string& messageKey,
+                                              const std::string& message);
+  static nlohmann::ordered_json dravikAccepted(nlohmann::ordered_json data);
 
  private:
   struct Customer {
@@ -61,11 +78,16 @@ class Scenarios {
     std::string account;
     bool accountIsPhone = false;
     Scenario scenario;
+    nlohmann::ordered_json fourPointOne;  // the last accepted body of screen 4.1 (null before)
+    nlohmann::ordered_json fourPointTwo;  // the last accepted body of screen 4.2
   };
 
   Answer registerLead(const Request& r, bool changePhone);
   Answer confirmStepOne(const Request& r);
   Answer privateEndpoint(const Request& r, Customer& c);
+  // Lead data, catalogues, referrer, submissions and the final code; nothing for other names.
+  std::optional<Answer> stepFour(const Request& r, Customer& c, const std::string& name,
+                                 const nlohmann::ordered_json& body);
   Answer dravik(const Request& r);
   Answer publicPage(const Request& r);
   Customer* bearer(const Request& r);

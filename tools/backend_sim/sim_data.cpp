@@ -233,11 +233,19 @@ Json specialAccounts(const std::string& range, const std::string& suffix) {
   return data;
 }
 
-std::string contractPage() {
-  return "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>Hợp đồng mở tài khoản</title></head>"
-         "<body><h1>Hợp đồng mở và sử dụng tài khoản thanh toán</h1>"
+std::string contractPage(bool tokenValid) {
+  std::string page =
+      "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>Hợp đồng mở tài khoản</title></head>"
+      "<body><h1>Hợp đồng mở và sử dụng tài khoản thanh toán</h1>";
+  if (!tokenValid)
+    return page + "<p id=\"token-state\" data-valid=\"false\">Mã truy cập không hợp lệ hoặc đã hết hạn.</p></body></html>";
+  return page +
+         "<p id=\"token-state\" data-valid=\"true\">Mã truy cập hợp lệ.</p>"
          "<p>Điều 1. Quý khách đồng ý mở tài khoản thanh toán tại Ngân hàng Saldrin theo các điều kiện giao dịch chung.</p>"
-         "<p>Điều 2. Quý khách cam kết thông tin cung cấp là chính xác và đầy đủ.</p></body></html>";
+         "<p>Điều 2. Quý khách cam kết thông tin cung cấp là chính xác và đầy đủ.</p>"
+         "<p><a id=\"help-link\" href=\"tutorial\">Hướng dẫn</a> · "
+         "<a id=\"bank-link\" href=\"https://saldrin.example/dieu-khoan\">Điều khoản trên website Saldrin</a></p>"
+         "</body></html>";
 }
 
 std::string helpPage() {

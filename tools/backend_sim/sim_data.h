@@ -17,7 +17,9 @@ Json provinces(bool withBranches);
 Json cards();
 Json specialAccounts(const std::string& range, const std::string& suffix);
 
-std::string contractPage();
+// The contract of the lead whose access token the page address carried; `tokenValid` false:
+// a page that says the token is not valid (element "token-state" tells which).
+std::string contractPage(bool tokenValid);
 std::string helpPage();
 
 }  // namespace sim::data

@@ -55,7 +55,6 @@ QString DesktopHost::configFromFileText(const QString& fileText) const {
 }
 
 void DesktopHost::sendConfig(const QString& jsonText, std::function<void(bool ok)> done) {
-  rememberDravikSettings(jsonText);
   offerConfig(jsonText, kConfigAttempts, std::move(done));
 }
 
@@ -103,39 +102,47 @@ void DesktopHost::onModuleCall(const QString& channel, const QString& method, co
   JsonLines::print(line);
 
   ChannelReply answer = ChannelReply::success();  // events, results: acknowledged
-  if (channel == QLatin1String("init_channel") && method == QLatin1String("set_config")) {
+  if (const std::optional<Reply> chosen = replyFor(channel, method)) {
+    answer = chosen->toChannelReply();
+  } else if (channel == QLatin1String("init_channel") && method == QLatin1String("set_config")) {
     answer = ChannelReply::success(dravikSettingsText());
-  } else if (auto it = replies_.constFind(channel + QLatin1Char('/') + method); it != replies_.constEnd()) {
-    answer = it->toChannelReply();
-  } else if (auto all = replies_.constFind(channel); all != replies_.constEnd()) {
-    answer = all->toChannelReply();
   }
+  if (channel == QLatin1String("close") && method == QLatin1String("close_capture")) printCaptureResult(argument, answer);
   if (reply) reply(answer);
 }
 
-void DesktopHost::rememberDravikSettings(const QString& jsonText) {
-  Json config;
-  try {
-    config = Json::parse(jsonText.toStdString());
-  } catch (const Json::exception&) {
-    return;
+std::optional<DesktopHost::Reply> DesktopHost::replyFor(const QString& channel, const QString& method) const {
+  if (auto it = replies_.constFind(channel + QLatin1Char('/') + method); it != replies_.constEnd()) return *it;
+  if (auto all = replies_.constFind(channel); all != replies_.constEnd()) return *all;
+  return std::nullopt;
+}
+
+// One line per capture result, the document decoded, so that a script can read its paths.
+void DesktopHost::printCaptureResult(const QVariant& argument, const ChannelReply& reply) {
+  Json line;
+  line["type"] = "capture_result";
+  Json document = argument.typeId() == QMetaType::QString
+                      ? Json::parse(argument.toString().toStdString(), nullptr, false)
+                      : Json(nullptr);
+  const bool readable = document.is_object();
+  line["screen_id"] = readable && document.contains("screen_id") ? document["screen_id"] : Json(nullptr);
+  line["result"] = readable ? document : JsonLines::fromVariant(argument);
+  switch (reply.kind) {
+    case ChannelReply::Kind::Value:
+      line["reply_kind"] = reply.value.isValid() ? "text" : "none";
+      if (reply.value.isValid()) line["reply"] = utf8(reply.value.toString());
+      break;
+    case ChannelReply::Kind::Error: line["reply_kind"] = "error"; break;
+    case ChannelReply::Kind::NotImplemented: line["reply_kind"] = "no_handler"; break;
   }
-  if (!config.is_object()) return;
-  auto take = [&config](const char* key, QString& value, bool& present) {
-    const auto it = config.find(key);
-    present = it != config.end() && it->is_string();
-    value = present ? QString::fromStdString(it->get<std::string>()) : QString();
-  };
-  take("dravik_url", dravikUrl_, haveDravikUrl_);
-  take("dravik_token_key", dravikTokenKey_, haveDravikTokenKey_);
-  take("dravik_xcsrf_token", dravikXCsrfToken_, haveDravikXCsrfToken_);
+  JsonLines::print(line);
 }
 
 QString DesktopHost::dravikSettingsText() const {
-  auto value = [](bool present, const QString& text) -> Json { return present ? Json(utf8(text)) : Json(nullptr); };
+  auto value = [](const std::optional<QString>& text) -> Json { return text ? Json(utf8(*text)) : Json(nullptr); };
   Json settings;
-  settings["dravik_url"] = dravikUrlOverride_.isEmpty() ? value(haveDravikUrl_, dravikUrl_) : Json(utf8(dravikUrlOverride_));
-  settings["dravik_token_key"] = value(haveDravikTokenKey_, dravikTokenKey_);
-  settings["dravik_xcsrf_token"] = value(haveDravikXCsrfToken_, dravikXCsrfToken_);
+  settings["dravik_url"] = value(dravikSettings_.dravikUrl);
+  settings["dravik_token_key"] = value(dravikSettings_.dravikTokenKey);
+  settings["dravik_xcsrf_token"] = value(dravikSettings_.dravikXCsrfToken);
   return QString::fromStdString(settings.dump());
 }

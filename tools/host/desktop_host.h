@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "platform/method_channel.h"
 
@@ -33,6 +34,16 @@ class DesktopHost : public QObject, public HostApp {
   void setDravikUrlOverride(const QString& url) { dravikUrlOverride_ = url; }
   const QString& dravikUrlOverride() const { return dravikUrlOverride_; }
 
+  // The host's own Dravik settings, the answer to the module's settings request (unset
+  // members go out as null). A reply set for channel "init_channel" is sent instead.
+  struct DravikSettings {
+    std::optional<QString> dravikUrl;
+    std::optional<QString> dravikTokenKey = QStringLiteral("sim-token-key");
+    std::optional<QString> dravikXCsrfToken = QStringLiteral("sim-csrf-token");
+  };
+  void setDravikSettings(const DravikSettings& settings) { dravikSettings_ = settings; }
+  const DravikSettings& dravikSettings() const { return dravikSettings_; }
+
   // The text of a configuration file as the host sends it (with the Dravik address override).
   QString configFromFileText(const QString& fileText) const;
 
@@ -50,10 +61,10 @@ class DesktopHost : public QObject, public HostApp {
 
  private:
   void offerConfig(const QString& jsonText, int attemptsLeft, std::function<void(bool ok)> done);
-  void rememberDravikSettings(const QString& jsonText);
+  std::optional<Reply> replyFor(const QString& channel, const QString& method) const;
+  static void printCaptureResult(const QVariant& argument, const ChannelReply& reply);
 
   QHash<QString, Reply> replies_;  // "channel" or "channel/method"
   QString dravikUrlOverride_;
-  QString dravikUrl_, dravikTokenKey_, dravikXCsrfToken_;
-  bool haveDravikUrl_ = false, haveDravikTokenKey_ = false, haveDravikXCsrfToken_ = false;
+  DravikSettings dravikSettings_;
 };

@@ -24,14 +24,20 @@ struct Parser {
   QCommandLineOption facePhoto{QStringLiteral("face-photo"), QStringLiteral("Photograph of a face for --front-face and the script command camera."), QStringLiteral("FILE")};
   QCommandLineOption cameraFault{QStringLiteral("camera-fault"), QStringLiteral("Operation of the simulated cameras that fails (repeatable): init, still, record, nofile."), QStringLiteral("KIND")};
   QCommandLineOption closeReply{QStringLiteral("close-reply"), QStringLiteral("Reply to close and close_capture: true, false, error or none."), QStringLiteral("REPLY"), QStringLiteral("true")};
+  QCommandLineOption captureReply{QStringLiteral("capture-reply"), QStringLiteral("Reply to close_capture: any text (true, false, ...), error or none; default: the close reply."), QStringLiteral("REPLY")};
+  QCommandLineOption dravikUrl{QStringLiteral("dravik-url"), QStringLiteral("Dravik base URL the host answers the settings request with (default: the back end)."), QStringLiteral("URL")};
+  QCommandLineOption dravikTokenKey{QStringLiteral("dravik-token-key"), QStringLiteral("Dravik token key of the settings answer (default: the simulated back end's)."), QStringLiteral("TEXT")};
+  QCommandLineOption dravikXCsrfToken{QStringLiteral("dravik-xcsrf-token"), QStringLiteral("Dravik CSRF token of the settings answer (default: the simulated back end's)."), QStringLiteral("TEXT")};
   QCommandLineOption offscreen{QStringLiteral("offscreen"), QStringLiteral("Run without a display.")};
+  QCommandLineOption qtPlatform{QStringLiteral("qt-platform"), QStringLiteral("Qt's display plugin, as Qt's own -platform option (e.g. vnc, offscreen)."), QStringLiteral("PLUGIN")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
     parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
-                       cameraFault, closeReply, offscreen, script, help});
+                       cameraFault, closeReply, captureReply, dravikUrl, dravikTokenKey, dravikXCsrfToken, offscreen, qtPlatform, script,
+                       help});
   }
 };
 
@@ -58,11 +64,19 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.facePhoto = p.parser.value(p.facePhoto);
   o.cameraFaults = p.parser.values(p.cameraFault);
   o.closeReply = p.parser.value(p.closeReply);
+  o.captureReply = p.parser.value(p.captureReply);
+  if (p.parser.isSet(p.dravikUrl)) o.dravikUrl = p.parser.value(p.dravikUrl);
+  if (p.parser.isSet(p.dravikTokenKey)) o.dravikTokenKey = p.parser.value(p.dravikTokenKey);
+  if (p.parser.isSet(p.dravikXCsrfToken)) o.dravikXCsrfToken = p.parser.value(p.dravikXCsrfToken);
   o.offscreen = p.parser.isSet(p.offscreen);
+  o.qtPlatform = p.parser.value(p.qtPlatform);
   o.script = p.parser.value(p.script);
 
   if (!o.platform.isEmpty() && !kPlatforms.contains(o.platform))
     return R::failure(QStringLiteral("--platform must be ios, android or other"));
+  if (o.offscreen && !o.qtPlatform.isEmpty() && o.qtPlatform != QLatin1String("offscreen"))
+    return R::failure(QStringLiteral("--offscreen and --qt-platform ") + o.qtPlatform + QStringLiteral(" contradict each other"));
+  if (o.offscreen) o.qtPlatform = QStringLiteral("offscreen");
   if (!kCameras.contains(o.camera)) return R::failure(QStringLiteral("--camera must be sim, none, one, fail or qt"));
   if (!kReplies.contains(o.closeReply))
     return R::failure(QStringLiteral("--close-reply must be true, false, error or none"));

@@ -20,7 +20,11 @@ struct HostOptions {
   QString facePhoto;           // the photograph the face pictures are made from
   QStringList cameraFaults;    // operations of the simulated cameras that fail
   QString closeReply = QStringLiteral("true");  // true, false, error, none
+  QString captureReply;        // reply to close_capture: any text, error, none; empty: closeReply
+  // The host's Dravik settings; unset: the back end's address and the simulated credentials.
+  std::optional<QString> dravikUrl, dravikTokenKey, dravikXCsrfToken;
   bool offscreen = false;
+  QString qtPlatform;          // Qt's display plugin (vnc, offscreen, xcb ...); empty: Qt's choice
   QString script;              // a file, or "-" for stdin
   bool help = false;
 

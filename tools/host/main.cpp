@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -63,10 +65,18 @@ int main(int argc, char** argv) {
   }
 
   // Both must be in place before anything reads them.
-  if (options.offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!options.qtPlatform.isEmpty()) qputenv("QT_QPA_PLATFORM", options.qtPlatform.toLocal8Bit());
   if (!options.settingsFile.isEmpty()) qputenv("EKYC_SETTINGS_FILE", QFile::encodeName(options.settingsFile));
 
-  QApplication app(argc, argv);
+  // The embedded web pages (contract, card gift): Chromium refuses its sandbox to root.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+  // Qt reads its own options from the command line and takes "--platform NAME" for its display
+  // plugin (aborting on "ios"); it gets none of ours, the plugin only through --qt-platform.
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("ekyc-host"));
   // A script goes on after the module asked to close its window (it then waits for a new
   // configuration message, as inside the phone app); without one, closing ends the host.
@@ -90,6 +100,15 @@ int main(int argc, char** argv) {
   DesktopHost host;
   host.setDravikUrlOverride(options.backendUrl);
   host.setReply(QStringLiteral("close"), {}, DesktopHost::Reply::fromName(options.closeReply));
+  if (!options.captureReply.isEmpty())
+    host.setReply(QStringLiteral("close"), QStringLiteral("close_capture"), DesktopHost::Reply::fromName(options.captureReply));
+  DesktopHost::DravikSettings dravik;
+  // The simulated back end serves the Dravik endpoints as well.
+  dravik.dravikUrl = options.dravikUrl.value_or(options.backendUrl.isEmpty() ? ModuleSettings::current().devBaseUrl
+                                                                              : options.backendUrl);
+  if (options.dravikTokenKey) dravik.dravikTokenKey = options.dravikTokenKey;
+  if (options.dravikXCsrfToken) dravik.dravikXCsrfToken = options.dravikXCsrfToken;
+  host.setDravikSettings(dravik);
   if (!options.configFile.isEmpty()) {
     QFile file(options.configFile);
     if (!file.open(QIODevice::ReadOnly))

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop_host.h"
+#include "platform/web_view.h"
 #include "platform/navigator.h"
 #include "ui_driver.h"
 
@@ -181,7 +182,43 @@ void ScriptRunner::run(const Json& command) {
       return waitFor([this, wanted] { return UiDriver::showsText(window_, wanted); }, timeoutMs,
                      QStringLiteral("text \"") + wanted + QLatin1Char('"'));
     }
-    return fail(QStringLiteral("wait needs \"route\" or \"text\""));
+    if (hasText(command, "visible")) {
+      const QString name = text(command, "visible");
+      return waitFor([this, name] { return UiDriver::findVisible(window_, name) != nullptr; }, timeoutMs,
+                     QStringLiteral("a visible widget named ") + name);
+    }
+    return fail(QStringLiteral("wait needs \"route\", \"text\" or \"visible\""));
+  }
+
+  if (cmd == QLatin1String("key")) {
+    const std::optional<Qt::Key> key = UiDriver::keyNamed(text(command, "key"));
+    if (!key) return fail(QStringLiteral("key needs \"key\": Backspace, Enter or Escape"));
+    QWidget* widget = nullptr;
+    if (hasText(command, "name")) {
+      widget = UiDriver::findVisible(window_, text(command, "name"));
+      if (!widget) return fail(QStringLiteral("no visible widget named ") + text(command, "name"));
+    }
+    for (int i = qMax(1, number(command, "times", 1)); i > 0; --i) UiDriver::pressKey(widget, window_, *key);
+    QTimer::singleShot(0, this, &ScriptRunner::succeed);
+    return;
+  }
+
+  if (cmd == QLatin1String("paste")) {
+    const QString name = text(command, "name");
+    if (name.isEmpty() || !hasText(command, "text")) return fail(QStringLiteral("paste needs \"name\" and \"text\""));
+    QWidget* widget = UiDriver::findVisible(window_, name);
+    if (!widget) return fail(QStringLiteral("no visible widget named ") + name);
+    UiDriver::paste(widget, text(command, "text"));
+    QTimer::singleShot(0, this, &ScriptRunner::succeed);
+    return;
+  }
+
+  if (cmd == QLatin1String("back")) {
+    // The phone's own back action (Android's back button), not a back icon of a screen.
+    if (!navigator_) return fail(QStringLiteral("the module's page stack is gone"));
+    navigator_->back();
+    QTimer::singleShot(0, this, &ScriptRunner::succeed);
+    return;
   }
 
   if (cmd == QLatin1String("screenshot")) {
@@ -189,7 +226,7 @@ void ScriptRunner::run(const Json& command) {
     if (path.isEmpty()) return fail(QStringLiteral("screenshot needs \"path\""));
     if (!window_) return fail(QStringLiteral("the window is gone"));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!window_->grab().save(path)) return fail(QStringLiteral("cannot write ") + path);
+    if (!WebView::grabWithPages(window_).save(path)) return fail(QStringLiteral("cannot write ") + path);
     return succeed();
   }
 

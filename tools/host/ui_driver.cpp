@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeySequence>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -40,6 +42,18 @@ QWidget* editorIn(QWidget* widget) {
   for (QWidget* child : widget->findChildren<QWidget*>())
     if (isEditor(child) && child->isVisible()) return child;
   return widget;
+}
+
+// The editor in `widget`, focused as by a tap, in an active window.
+QWidget* focusEditor(QWidget* widget) {
+  QWidget* editor = editorIn(widget);
+  if (QWidget* top = editor->window()) {
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+  }
+  editor->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  return editor;
 }
 
 QString plain(const QString& text) {
@@ -96,13 +110,7 @@ void click(QWidget* widget) {
 }
 
 void type(QWidget* widget, const QString& text) {
-  QWidget* editor = editorIn(widget);
-  if (QWidget* top = editor->window()) {
-    top->activateWindow();
-    QApplication::setActiveWindow(top);
-  }
-  editor->setFocus(Qt::MouseFocusReason);
-  QCoreApplication::processEvents();
+  QWidget* editor = focusEditor(widget);
   for (char32_t c : text.toUcs4()) {
     // The focus may move on by itself (code boxes that pass it to the next box).
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : editor;
@@ -116,6 +124,29 @@ void type(QWidget* widget, const QString& text) {
     }
     QCoreApplication::processEvents();
   }
+}
+
+std::optional<Qt::Key> keyNamed(const QString& name) {
+  if (name == QLatin1String("Backspace")) return Qt::Key_Backspace;
+  if (name == QLatin1String("Enter")) return Qt::Key_Return;
+  if (name == QLatin1String("Escape")) return Qt::Key_Escape;
+  return std::nullopt;
+}
+
+void pressKey(QWidget* widget, QWidget* window, Qt::Key key) {
+  QWidget* target = widget ? focusEditor(widget) : QApplication::focusWidget();
+  if (!target) target = window;
+  if (!target) return;
+  QTest::keyClick(target, key);
+  QCoreApplication::processEvents();
+}
+
+void paste(QWidget* widget, const QString& text) {
+  QWidget* editor = focusEditor(widget);
+  QApplication::clipboard()->setText(text);
+  const QKeyCombination shortcut = QKeySequence(QKeySequence::Paste)[0];
+  QTest::keyClick(editor, shortcut.key(), shortcut.keyboardModifiers());
+  QCoreApplication::processEvents();
 }
 
 }  // namespace UiDriver

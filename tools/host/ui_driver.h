@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
+#include <optional>
 
 class QWidget;
 
@@ -21,5 +23,16 @@ void click(QWidget* widget);
 // Focuses the widget (or the editor inside it) and types the text character by character;
 // characters outside ASCII arrive as input-method commits, as from a phone keyboard.
 void type(QWidget* widget, const QString& text);
+
+// The keys a script may press, by name: "Backspace", "Enter", "Escape".
+std::optional<Qt::Key> keyNamed(const QString& name);
+
+// Presses and releases `key` in `widget` (or the editor inside it) after focusing it; without a
+// widget, in the widget that has the keyboard focus (else the window).
+void pressKey(QWidget* widget, QWidget* window, Qt::Key key);
+
+// Puts `text` on the clipboard and pastes it into the widget (or the editor inside it) with the
+// paste shortcut, as a person pasting a copied code would.
+void paste(QWidget* widget, const QString& text);
 
 }  // namespace UiDriver

@@ -62,6 +62,9 @@ void cross(QPainter& p, qreal s, const QColor& c, qreal width) {
 
 }  // namespace
 
+bool saveStepFourPictures(const QString& out,
+                          const std::function<bool(const QString&, const QString&, int, int, const Draw&)>& save);
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
@@ -122,6 +125,92 @@ int main(int argc, char** argv) {
     p.drawLine(QPointF(s * 0.66, s * 0.78), QPointF(s * 0.76, s * 0.78));
   });
 
+  // Step four: check boxes, the option tick, title pictures and the bank's mark.
+  ok &= save(out, "ic_checkbox_checked.png", 24, 24, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRoundedRect(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88), s * 0.18, s * 0.18);
+    p.setPen(strokePen(Qt::white, s * 0.14));
+    QPainterPath tick;
+    tick.moveTo(s * 0.26, s * 0.52);
+    tick.lineTo(s * 0.43, s * 0.69);
+    tick.lineTo(s * 0.75, s * 0.33);
+    p.drawPath(tick);
+  });
+  ok &= save(out, "ic_checkbox_unchecked.png", 24, 24, [](QPainter& p, qreal s) {
+    p.setPen(QPen(kLight, s * 0.09));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84), s * 0.18, s * 0.18);
+  });
+  ok &= save(out, "ic_checked.png", 36, 36, [](QPainter& p, qreal s) {
+    p.setPen(strokePen(kAccent, s * 0.13));
+    QPainterPath tick;
+    tick.moveTo(s * 0.2, s * 0.53);
+    tick.lineTo(s * 0.41, s * 0.73);
+    tick.lineTo(s * 0.8, s * 0.3);
+    p.drawPath(tick);
+  });
+  ok &= save(out, "ic_point.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    QPainterPath arrow;
+    arrow.moveTo(s * 0.22, s * 0.18);
+    arrow.lineTo(s * 0.82, s * 0.5);
+    arrow.lineTo(s * 0.22, s * 0.82);
+    arrow.lineTo(s * 0.36, s * 0.5);
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+  });
+  ok &= save(out, "ic_credit_card.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(QPen(kAccent, s * 0.07));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(s * 0.08, s * 0.2, s * 0.84, s * 0.6), s * 0.08, s * 0.08);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawRect(QRectF(s * 0.08, s * 0.33, s * 0.84, s * 0.12));
+    p.drawRect(QRectF(s * 0.18, s * 0.6, s * 0.22, s * 0.07));
+  });
+  ok &= save(out, "ic_person.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    p.drawEllipse(QRectF(s * 0.34, s * 0.1, s * 0.32, s * 0.32));
+    QPainterPath body;
+    body.moveTo(s * 0.14, s * 0.9);
+    body.cubicTo(s * 0.14, s * 0.5, s * 0.86, s * 0.5, s * 0.86, s * 0.9);
+    body.closeSubpath();
+    p.drawPath(body);
+  });
+  ok &= save(out, "ic_home.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    QPainterPath house;
+    house.moveTo(s * 0.5, s * 0.1);
+    house.lineTo(s * 0.92, s * 0.48);
+    house.lineTo(s * 0.8, s * 0.48);
+    house.lineTo(s * 0.8, s * 0.9);
+    house.lineTo(s * 0.58, s * 0.9);
+    house.lineTo(s * 0.58, s * 0.64);
+    house.lineTo(s * 0.42, s * 0.64);
+    house.lineTo(s * 0.42, s * 0.9);
+    house.lineTo(s * 0.2, s * 0.9);
+    house.lineTo(s * 0.2, s * 0.48);
+    house.lineTo(s * 0.08, s * 0.48);
+    house.closeSubpath();
+    p.drawPath(house);
+  });
+  ok &= save(out, "saldrin_icon.png", 32, 32, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x00, 0x4B, 0x8D));
+    p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+    p.setPen(strokePen(Qt::white, s * 0.11));
+    QPainterPath mark;
+    mark.moveTo(s * 0.66, s * 0.32);
+    mark.cubicTo(s * 0.3, s * 0.22, s * 0.3, s * 0.5, s * 0.5, s * 0.5);
+    mark.cubicTo(s * 0.7, s * 0.5, s * 0.7, s * 0.78, s * 0.34, s * 0.68);
+    p.drawPath(mark);
+  });
+
+  ok &= saveStepFourPictures(out, save);
   // Camera screens: close cross, camera switch, capture button, the card guide of the capture window.
   // A light halo keeps the cross visible over the camera picture too.
   ok &= save(out, "ic_x.png", 48, 48, [](QPainter& p, qreal s) {
@@ -208,6 +297,52 @@ int main(int argc, char** argv) {
     };
     card(QRectF(150, 100, 300, 180), QColor(0x1E, 0x66, 0xB5), false);
     card(QRectF(30, 20, 300, 180), kAccent, true);
+  });
+
+  // Host capture screens: white back arrow and camera switch over the dark overlay, the green
+  // capture button, the record button while not ready, the prompt box with its avatar.
+  ok &= save(out, "ic_back_capture.png", 48, 48, [](QPainter& p, qreal s) { chevron(p, s, 180, Qt::white); });
+  ok &= save(out, "ic_switch_camera_white.png", 72, 72, [&out](QPainter& p, qreal s) {
+    // The dark switch icon with its light and dark parts swapped.
+    QImage dark(QDir(out).filePath("ic_switch_camera.png"));
+    dark = dark.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < dark.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(dark.scanLine(y));
+      for (int x = 0; x < dark.width(); ++x) {
+        const QColor swapped = qGray(line[x]) < 128 ? QColor(Qt::white) : kDark;
+        line[x] = qRgba(swapped.red(), swapped.green(), swapped.blue(), qAlpha(line[x]));
+      }
+    }
+    p.drawImage(QRectF(0, 0, s, s), dark);
+  });
+  auto shutter = [](const QColor& ring, const QColor& core) {
+    return [ring, core](QPainter& p, qreal s) {
+      p.setPen(QPen(ring, s * 0.06));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(s * 0.05, s * 0.05, s * 0.9, s * 0.9));
+      p.setPen(Qt::NoPen);
+      p.setBrush(core);
+      p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+    };
+  };
+  ok &= save(out, "ic_capture_green.png", 160, 160, shutter(Qt::white, kAccent));
+  ok &= save(out, "ic_capture_disabled.png", 160, 160, shutter(kLight, QColor(0xDA, 0xDD, 0xE0)));
+  ok &= save(out, "ic_liveness_avatar_1.png", 156, 156, [](QPainter& p, qreal s) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE8, 0xF5, 0xE9));
+    p.drawEllipse(QRectF(0, 0, s, s));
+    p.setBrush(kAccent);
+    p.drawEllipse(QRectF(s * 0.34, s * 0.2, s * 0.32, s * 0.34));
+    QPainterPath shoulders;
+    shoulders.moveTo(s * 0.2, s * 0.8);
+    shoulders.cubicTo(s * 0.22, s * 0.56, s * 0.78, s * 0.56, s * 0.8, s * 0.8);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+  });
+  ok &= save(out, "bg_liveness_msg.png", 592, 210, [](QPainter& p, qreal) {
+    p.setPen(QPen(QColor(0xE0, 0xE3, 0xE6), 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(2, 2, 588, 206), 24, 24);
   });
 
   // Frames of the animated liveness instruction (made into a GIF by make_instruction_gif.sh).

@@ -182,36 +182,79 @@ bool nestingWithinLimit(const QByteArray& text) {
   return true;
 }
 
-Result<Json> parseJsonValue(const QByteArray& body) {
-  if (body.isEmpty()) return Result<Json>::failure(QStringLiteral("Answer body is empty"));
-  if (!isValidUtf8(body)) return Result<Json>::failure(QStringLiteral("Answer body is not valid UTF-8"));
-  if (!nestingWithinLimit(body)) return Result<Json>::failure(QStringLiteral("Answer body is nested too deeply"));
+Result<Json> parseJsonValue(const QByteArray& body, const QString& subject = QStringLiteral("Answer body")) {
+  if (body.isEmpty()) return Result<Json>::failure(subject + QStringLiteral(" is empty"));
+  if (!isValidUtf8(body)) return Result<Json>::failure(subject + QStringLiteral(" is not valid UTF-8"));
+  if (!nestingWithinLimit(body)) return Result<Json>::failure(subject + QStringLiteral(" is nested too deeply"));
   // The parser takes a NUL byte for the end of the text and would ignore whatever follows it.
-  if (body.contains('\0')) return Result<Json>::failure(QStringLiteral("Answer body is not JSON: NUL byte"));
+  if (body.contains('\0')) return Result<Json>::failure(subject + QStringLiteral(" is not JSON: NUL byte"));
   try {
     return Result<Json>(Json::parse(body.constData(), body.constData() + body.size()));
   } catch (const std::exception& e) {
-    return Result<Json>::failure(QStringLiteral("Answer body is not JSON: ") + QString::fromUtf8(e.what()));
+    return Result<Json>::failure(subject + QStringLiteral(" is not JSON: ") + QString::fromUtf8(e.what()));
   }
 }
 
+// Personal data of the customer: names, detail addresses and e-mail addresses.
+bool isPersonalDataKey(const std::string& key) {
+  static const std::array<const char*, 14> personal = {
+      "fullName",        "name",          "nameInCard",         "email",
+      "emailRegisterVexa", "address",     "home",               "residentialAddress",
+      "currentAddress",  "residentialStreet", "receiveAtHomeDetail", "addressReceiveCard",
+      "placeOfOrigin",   "placeOfResidence"};
+  for (const char* k : personal)
+    if (key == k) return true;
+  return false;
+}
+
 bool isSecretKey(const std::string& key) {
-  static const std::array<const char*, 14> secrets = {
+  static const std::array<const char*, 15> secrets = {
       "jwt", "sessionToConfirmed", "otp", "answerQuestion",
-      // What the back end read from an identity card: name, number, dates, addresses, picture.
-      "name", "pid", "dob", "doe", "address", "home", "residentialStreet", "issueDate", "issueLoc", "croppedImage"};
+      // What the back end read from an identity card: name, dates, addresses, picture (its
+      // number keeps its last three digits, below).
+      "name", "dob", "doe", "address", "home", "residentialStreet", "issueDate", "issueLoc", "croppedImage",
+      // The Dravik credentials of the host's settings answer.
+      "dravik_token_key", "dravik_xcsrf_token"};
   for (const char* secret : secrets)
     if (key == secret) return true;
+  if (isPersonalDataKey(key)) return true;
   return false;
+}
+
+// Phone and identity numbers: the last three digits stay, enough to tell two records apart.
+bool isLastThreeKey(const std::string& key) {
+  static const std::array<const char*, 6> numbers = {"phone", "pid", "phoneInput", "phoneDB", "phoneT24",
+                                                     "accountNumber"};
+  for (const char* number : numbers)
+    if (key == number) return true;
+  return false;
+}
+
+Json maskedButLastThree(const Json& value) {
+  if (!value.is_string() && !value.is_number()) return kLogMask;
+  const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+  if (text.empty()) return value;
+  // Three characters from the end of the UTF-8 text, never a part of one.
+  std::size_t start = text.size();
+  for (int kept = 0; kept < 3 && start > 0; ++kept) {
+    do --start;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
+  }
+  if (start == 0) return kLogMask;
+  return std::string(kLogMask) + text.substr(start);
 }
 
 }  // namespace
 
-Result<Json> decodeJsonObject(const QByteArray& body) {
-  Result<Json> value = parseJsonValue(body);
+Result<Json> decodeJsonObject(const QByteArray& body) { return decodeJsonObject(body, QStringLiteral("Answer body")); }
+
+Result<Json> decodeJsonValue(const QByteArray& body) { return parseJsonValue(body, QStringLiteral("Answer body")); }
+
+Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject) {
+  Result<Json> value = parseJsonValue(text, subject);
   if (!value.ok()) return value;
   if (!value.value().is_object())
-    return Result<Json>::failure(QStringLiteral("Answer body is not a JSON object but ") +
+    return Result<Json>::failure(subject + QStringLiteral(" is not a JSON object but ") +
                                  QString::fromLatin1(json_reader::kindName(value.value())));
   return value;
 }
@@ -228,6 +271,7 @@ QString maskSecretsForLog(const QByteArray& jsonText) {
     if (node->is_object()) {
       for (auto it = node->begin(); it != node->end(); ++it) {
         if (isSecretKey(it.key())) *it = kLogMask;
+        else if (isLastThreeKey(it.key())) *it = maskedButLastThree(*it);
         else if (it->is_structured()) pending.push_back(&*it);
       }
     } else if (node->is_array()) {

@@ -123,6 +123,10 @@ bool isValidUtf8(const QByteArray& bytes);
 
 // Body of an answer as one JSON object: valid UTF-8, exactly one JSON value, an object.
 Result<Json> decodeJsonObject(const QByteArray& body);
+// The same strict reading for another text (the host's configuration); `subject` begins the error.
+Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject);
+// The same for a value of any kind (an answer handed on as it is).
+Result<Json> decodeJsonValue(const QByteArray& body);
 
 // Decodes and reads an answer body into T; never throws.
 template <class T>
@@ -137,9 +141,16 @@ Result<T> decodeModel(const QByteArray& body) {
 }
 
 // A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
-// member, and the card read-out members ("name", "pid", "dob", "doe", "address", "home",
-// "residentialStreet", "issueDate", "issueLoc", "croppedImage"), masked at any depth. A body that cannot be read as JSON could hold a secret in any
-// form, so it is replaced as a whole by "<non-JSON body, N bytes>"; an empty body stays "".
+// member, the card read-out members ("name", "dob", "doe", "address", "home",
+// "residentialStreet", "issueDate", "issueLoc", "croppedImage"), the Dravik credentials
+// ("dravik_token_key", "dravik_xcsrf_token") and the customer's names, detail addresses and
+// e-mail addresses ("fullName", "nameInCard", "email", "emailRegisterVexa", "residentialAddress",
+// "currentAddress", "receiveAtHomeDetail", "addressReceiveCard", "placeOfOrigin",
+// "placeOfResidence") masked at any depth; every phone or identity number ("phone", "pid",
+// "phoneInput", "phoneDB", "phoneT24", "accountNumber", which is the phone number when it
+// serves as the account number) masked but for its last three characters ("***678"). A body
+// that cannot be read as JSON could hold a secret in any form, so it is replaced as a whole by
+// "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
 
 inline constexpr const char* kLogMask = "***";

@@ -22,7 +22,12 @@ const Field kFields[] = {
     {"hotline_number", &ModuleSettings::hotlineNumber},
     {"registration_link", &ModuleSettings::registrationLink},
     {"general_terms_url", &ModuleSettings::generalTermsUrl},
-    {"document_viewer_url", &ModuleSettings::documentViewerUrl},
+    {"payment_account_terms_url", &ModuleSettings::paymentAccountTermsUrl},
+    {"debit_card_terms_url", &ModuleSettings::debitCardTermsUrl},
+    {"digital_banking_terms_url", &ModuleSettings::digitalBankingTermsUrl},
+    {"premium_fee_schedule_url", &ModuleSettings::premiumFeeScheduleUrl},
+    {"premium_conditions_url", &ModuleSettings::premiumConditionsUrl},
+    {"document_viewer_prefix", &ModuleSettings::documentViewerPrefix},
 };
 
 std::mutex& settingsMutex() {
@@ -47,7 +52,12 @@ ModuleSettings ModuleSettings::defaults() {
   s.hotlineNumber = QStringLiteral("1900 0000 (placeholder)");
   s.registrationLink = QStringLiteral("https://vexa.placeholder.invalid/dang-ky");
   s.generalTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-giao-dich-chung.pdf");
-  s.documentViewerUrl = QStringLiteral("https://viewer.placeholder.invalid/viewer?embedded=true&url=");
+  s.paymentAccountTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-tai-khoan-thanh-toan.pdf");
+  s.debitCardTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-the-ghi-no.pdf");
+  s.digitalBankingTermsUrl = QStringLiteral("https://saldrin.placeholder.invalid/dieu-kien-ngan-hang-dien-tu");
+  s.premiumFeeScheduleUrl = QStringLiteral("https://corvane.placeholder.invalid/bieu-phi-corvane.pdf");
+  s.premiumConditionsUrl = QStringLiteral("https://corvane.placeholder.invalid/gioi-thieu/#gioi-thieu-dieu-kien");
+  s.documentViewerPrefix = QStringLiteral("https://docs-viewer.placeholder.invalid/viewer?embedded=true&url=");
   return s;
 }
 

@@ -6,15 +6,14 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <cfenv>
-#include <cmath>
-
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
 #include "platform/state_registry.h"
 #include "step_two/account_list/ekyc_account_list_button.h"
 #include "step_two/ekyc_step_two_notifier.h"
+#include "utils/amount_format.h"
 
 namespace {
 
@@ -29,18 +28,6 @@ QLabel* label(const QString& text, const QString& family, qreal size, QRgb colou
   l->setPalette(pal);
   l->setAlignment(Qt::AlignCenter);
   return l;
-}
-
-// Whole digits of `value` grouped by three with "," (the "#,##0" pattern, half-even rounding).
-QString groupedDigits(double value) {
-  const int previous = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  double rounded = std::nearbyint(value);
-  std::fesetround(previous);
-  if (rounded == 0) rounded = 0;  // no "-0"
-  QString digits = QString::number(std::fabs(rounded), 'f', 0);
-  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
-  return rounded < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 // The header's grey band with its top corners rounded like the frame.
@@ -78,13 +65,8 @@ EKycAccountList::EKycAccountList(QWidget* parent)
   rebuild();
 }
 
-QString EKycAccountList::amountText(const QString& amount) {
-  const std::optional<double> value = EKycStepTwoNotifier::readAmount(amount);
-  if (!value) return amount;
-  QString text = groupedDigits(*value);
-  text.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char('.'), QLatin1Char(' '));
-  return text;
-}
+// A text that is not a number is the server's own: cut before it is laid out.
+QString EKycAccountList::amountText(const QString& amount) { return ShownText::cut(AmountFormat::withBlanks(amount)); }
 
 QString EKycAccountList::feeLine(const QString& fee) {
   if (fee == QLatin1String("0")) return QStringLiteral("Miễn phí");
@@ -151,7 +133,7 @@ QWidget* EKycAccountList::makeRow(const EKycAccountListModel& model, bool /*roun
   icon->setFixedSize(16, 16);
   icon->setScaledContents(true);
   QLabel* number =
-      label(model.accountNumber, QStringLiteral("svn_gilroy_semibold"), 14, EKycPalette::kDarkText, numberCell);
+      label(ShownText::cut(model.accountNumber), QStringLiteral("svn_gilroy_semibold"), 14, EKycPalette::kDarkText, numberCell);
   number->setObjectName(QStringLiteral("account_number_") + model.accountNumber);
   numberRow->addStretch(1);
   numberRow->addWidget(icon);

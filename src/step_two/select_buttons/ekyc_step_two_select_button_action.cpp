@@ -13,7 +13,7 @@ EKycStepTwoSelectButtonAction::EKycStepTwoSelectButtonAction(const QString& titl
   setText(title);
   setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 13));
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (onPressed_) onPressed_();
   });
@@ -21,9 +21,27 @@ EKycStepTwoSelectButtonAction::EKycStepTwoSelectButtonAction(const QString& titl
 
 QColor EKycStepTwoSelectButtonAction::fillColor() const { return QColor::fromRgba(AppConfig::instance().getColor()); }
 
-QSize EKycStepTwoSelectButtonAction::sizeHint() const {
-  return QSize(fontMetrics().horizontalAdvance(text()) + 24, 36);
+namespace {
+constexpr int kPadding = 12;
+constexpr int kLeastPadding = 4;
+constexpr int kHeight = 36;
+}  // namespace
+
+QSize EKycStepTwoSelectButtonAction::titleSize(const QAbstractButton& button) {
+  return QSize(button.fontMetrics().horizontalAdvance(button.text()) + 2 * kPadding, kHeight);
 }
+
+QSize EKycStepTwoSelectButtonAction::smallestSize(const QAbstractButton& button) {
+  return QSize(button.fontMetrics().horizontalAdvance(QChar(0x2026)) + 2 * kLeastPadding, kHeight);
+}
+
+QString EKycStepTwoSelectButtonAction::shownTitle(const QAbstractButton& button) {
+  return button.fontMetrics().elidedText(button.text(), Qt::ElideRight, button.width() - 2 * kLeastPadding);
+}
+
+QSize EKycStepTwoSelectButtonAction::sizeHint() const { return titleSize(*this); }
+
+QSize EKycStepTwoSelectButtonAction::minimumSizeHint() const { return smallestSize(*this); }
 
 void EKycStepTwoSelectButtonAction::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -33,5 +51,5 @@ void EKycStepTwoSelectButtonAction::paintEvent(QPaintEvent*) {
   p.setBrush(fillColor());
   p.drawRoundedRect(r, kRadius, kRadius);
   p.setPen(Qt::white);
-  p.drawText(rect(), Qt::AlignCenter, text());
+  p.drawText(rect(), Qt::AlignCenter, shownTitle(*this));
 }

@@ -13,8 +13,16 @@ class EKycStepTwoSelectButtonAction : public QAbstractButton {
   QColor fillColor() const;
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   static constexpr qreal kRadius = 8;
+
+  // Shared by both group buttons. The title with its padding on either side; when the row is
+  // short of room the buttons give up padding first, and only when none is left is the title
+  // shortened with "…", so that the row never becomes wider than the screen.
+  static QSize titleSize(const QAbstractButton& button);
+  static QSize smallestSize(const QAbstractButton& button);
+  static QString shownTitle(const QAbstractButton& button);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

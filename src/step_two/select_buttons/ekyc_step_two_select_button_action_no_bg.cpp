@@ -12,7 +12,7 @@ EKycStepTwoSelectButtonActionNoBg::EKycStepTwoSelectButtonActionNoBg(const QStri
   setText(title);
   setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 13));
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (onPressed_) onPressed_();
   });
@@ -20,8 +20,10 @@ EKycStepTwoSelectButtonActionNoBg::EKycStepTwoSelectButtonActionNoBg(const QStri
 
 QColor EKycStepTwoSelectButtonActionNoBg::fillColor() const { return EKycPalette::color(EKycPalette::kWhite80); }
 
-QSize EKycStepTwoSelectButtonActionNoBg::sizeHint() const {
-  return QSize(fontMetrics().horizontalAdvance(text()) + 24, 36);
+QSize EKycStepTwoSelectButtonActionNoBg::sizeHint() const { return EKycStepTwoSelectButtonAction::titleSize(*this); }
+
+QSize EKycStepTwoSelectButtonActionNoBg::minimumSizeHint() const {
+  return EKycStepTwoSelectButtonAction::smallestSize(*this);
 }
 
 void EKycStepTwoSelectButtonActionNoBg::paintEvent(QPaintEvent*) {
@@ -33,5 +35,5 @@ void EKycStepTwoSelectButtonActionNoBg::paintEvent(QPaintEvent*) {
   p.setBrush(fillColor());
   p.drawRoundedRect(r, radius, radius);
   p.setPen(EKycPalette::color(EKycPalette::kMediumGrey));
-  p.drawText(rect(), Qt::AlignCenter, text());
+  p.drawText(rect(), Qt::AlignCenter, EKycStepTwoSelectButtonAction::shownTitle(*this));
 }

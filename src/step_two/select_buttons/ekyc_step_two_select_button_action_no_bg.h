@@ -13,6 +13,7 @@ class EKycStepTwoSelectButtonActionNoBg : public QAbstractButton {
   QColor fillColor() const;
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,68 @@
+#include "capture/capture_close_request.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "helpers/navigator_helper.h"
+#include "platform/base/log.h"
+#include "platform/base/target_platform.h"
+#include "platform/method_channel.h"
+#include "platform/navigator.h"
+#include "platform/window_closer.h"
+
+namespace CaptureCloseRequest {
+
+namespace {
+
+void leave(const QPointer<QWidget>& page, const std::function<void(bool)>& done) {
+  // A page the person has left (or that is gone) is not pulled away from under them.
+  const bool current = page && Navigator::isCurrent(page);
+  if (current) NavigatorHelper::pushReplacementNamed(page, QStringLiteral("/"));
+  if (done) done(current);
+}
+
+}  // namespace
+
+void takeFocusFromFields() {
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+}
+
+void run(QWidget* page, std::function<void()> afterUnfocus, std::function<void(bool)> done) {
+  takeFocusFromFields();
+  if (afterUnfocus) afterUnfocus();
+  QPointer<QWidget> guard(page);
+  if (!PlatformQuery::isIOS()) {
+    WindowCloser::requestClose();
+    leave(guard, done);
+    return;
+  }
+  MethodChannel(QStringLiteral("close"))
+      .invokeMethod(QStringLiteral("close"), QVariantMap{{QStringLiteral("data"), QStringLiteral("EKyc Closing")}},
+                    [guard, done = std::move(done)](const ChannelReply& reply) {
+                      if (!reply.isValue()) {
+                        if (done) done(false);
+                        return;
+                      }
+                      if (reply.isTextTrue()) WindowCloser::requestClose();
+                      leave(guard, done);
+                    });
+}
+
+bool handleSystemBack(QWidget* page, std::function<void()> onBackPressed) {
+  Navigator* navigator = Navigator::of(page);
+  const Navigator::RouteId route = navigator ? navigator->routeIdOf(page) : 0;
+  if (!route) return false;
+  QPointer<QWidget> guard(page);
+  navigator->setBackHandler(route, [guard, onBackPressed = std::move(onBackPressed)] {
+    if (!guard) return false;
+    Log::write(QStringLiteral("ON WILL POP"));
+    QTimer::singleShot(0, guard, onBackPressed);
+    return true;
+  });
+  return true;
+}
+
+}  // namespace CaptureCloseRequest

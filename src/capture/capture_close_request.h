@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// The close request of the host capture screens, once they have started releasing their camera.
+namespace CaptureCloseRequest {
+
+// No field keeps the keyboard focus (and no keyboard stays open).
+void takeFocusFromFields();
+
+// Takes the focus from any field and runs `afterUnfocus`; then, on iOS, sends "close" with
+// {"data": "EKyc Closing"} on channel "close" and closes the module's window on the reply
+// "true"; elsewhere closes the window at once. Then `page` is replaced by the splash "/" when
+// the person is still on it. On iOS an error answer or no handler on the host side ends the
+// request there: the module stays where it is and `done` gets false; otherwise `done` gets true
+// once the page has been replaced.
+void run(QWidget* page, std::function<void()> afterUnfocus = {}, std::function<void(bool left)> done = {});
+
+// The system back action on `page`: logs "ON WILL POP" and starts `onBackPressed` without
+// waiting for it; the page leaves through that. False while the page is not on the page stack
+// yet (call again once it is shown).
+bool handleSystemBack(QWidget* page, std::function<void()> onBackPressed);
+
+}  // namespace CaptureCloseRequest

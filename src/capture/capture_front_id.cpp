@@ -1,0 +1,59 @@
+#include "capture/capture_front_id.h"
+
+#include "capture/capture_close_request.h"
+#include "capture/capture_front_id_notifier.h"
+#include "capture/dravik_settings_request.h"
+#include "platform/base/log.h"
+#include "platform/navigator.h"
+#include "platform/state_registry.h"
+
+CaptureFrontID::CaptureFrontID(const std::vector<CameraDescription>& cameras, QWidget* parent)
+    : CaptureIDScreen(cameras,
+                      {vision::ValidationStep::CARDFRONT, QStringLiteral("id_card_front"), QStringLiteral("id_card_front_desc"),
+                       QStringLiteral("capture_front")},
+                      lookupState<CaptureFrontIDNotifier>(), parent),
+      state_(lookupState<CaptureFrontIDNotifier>()) {
+  onNewCameraSelected(selectedCameraIndex());
+  DravikSettingsRequest::getConfig();
+  refresh();
+}
+
+void CaptureFrontID::showEvent(QShowEvent* event) {
+  CaptureIDScreen::showEvent(event);
+  if (!backHandlerSet_) backHandlerSet_ = CaptureCloseRequest::handleSystemBack(this, [this] { onBackPressed(); });
+}
+
+CaptureIDScreen::View CaptureFrontID::view() const {
+  return {state_.isCapturedFrontImage(), state_.capturedFrontImage(), state_.isCaptureFrontCameraError(),
+          state_.captureFrontCameraErrorMessage(), state_.isLoading()};
+}
+
+bool CaptureFrontID::isUploading() const { return state_.isUploading(); }
+
+void CaptureFrontID::uploadAccepted(const QImage& picture) {
+  state_.setIsCaptureFrontCameraError(false);
+  state_.setCaptureFrontCameraErrorMessage(QString());
+  state_.uploadImageFront(cameras(), this, picture, disposeCameraLater());
+}
+
+void CaptureFrontID::showRejection(const QString& message) {
+  state_.setIsCaptureFrontCameraError(true);
+  state_.setCaptureFrontCameraErrorMessage(message);
+}
+
+void CaptureFrontID::onBackPressed() {
+  // A second press while the host is asked changes nothing.
+  if (leaving_) return;
+  leaving_ = true;
+  disposeCamera();
+  QPointer<CaptureFrontID> self(this);
+  CaptureCloseRequest::run(
+      this,
+      [this] {
+        state_.setIsLoading(false);
+        state_.setIsCapturedFrontImage();
+      },
+      [self](bool left) {
+        if (self && !left) self->leaving_ = false;
+      });
+}

@@ -1,0 +1,33 @@
+#include "capture/capture_upload_steps.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include "apis/api_dravik_helper.h"
+#include "platform/base/log.h"
+#include "platform/capture_files.h"
+
+namespace CaptureUploadSteps {
+
+Result<QString> writeJpeg(const QImage& picture, const QString& fileName) {
+  using R = Result<QString>;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (picture.isNull() || !picture.save(&buffer, "JPEG", 100)) return R::failure(QStringLiteral("Cannot encode ") + fileName);
+  const QString path = CaptureFiles::path(fileName);
+  if (path.isEmpty()) return R::failure(QStringLiteral("No capture directory for ") + fileName);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+    return R::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  file.close();
+  return path;
+}
+
+QByteArray answerBody(const Result<HttpAnswer>& result) {
+  if (result.ok()) return result->body;
+  Log::write(QStringLiteral("===> API_ERROR: ") + result.error());
+  return ApiDravikHelper::failureBody();
+}
+
+}  // namespace CaptureUploadSteps

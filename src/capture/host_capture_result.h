@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "apis/models/json_reader.h"
+#include "platform/method_channel.h"
+
+// The capture result every host capture step hands to the host: one JSON text sent with
+// "close_capture" on channel "close". Both texts of "capture" and of "liveness" and all three
+// members of "data" are always present; answers are embedded as JSON values, null where the
+// step has none. The card results order their members "capture", "liveness", "screen_id",
+// "data"; the face result "capture", "screen_id", "liveness", "data".
+namespace HostCaptureResult {
+
+inline const QString kFrontScreenId = QStringLiteral("/capture_front_id");
+inline const QString kBackScreenId = QStringLiteral("/capture_back_id");
+inline const QString kLivenessScreenId = QStringLiteral("/capture_liveness");
+
+Json front(const QString& frontPath, const Json& frontAnswer);
+// The back result repeats the path and the answer of the last front result.
+Json back(const QString& frontPath, const Json& frontAnswer, const QString& backPath, const Json& backAnswer);
+Json liveness(const QString& videoPath, const QString& imagePath, const Json& livenessAnswer);
+
+// Compact, members in their order, non-ASCII text as it is.
+QString encode(const Json& result);
+
+// Takes the input focus from any field and sends the result without waiting; `onReply` runs
+// whenever the host answers (an error or a missing handler included).
+void send(const Json& result, std::function<void(const ChannelReply&)> onReply);
+
+}  // namespace HostCaptureResult

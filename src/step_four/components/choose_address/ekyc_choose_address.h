@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "apis/models/response/province_response_model.h"
+#include "step_four/components/searchable_list/ekyc_searchable_list_model.h"
+
+#include "step_four/components/choose_address/chooser_parts.h"
+
+class QLabel;
+class QLineEdit;
+
+// Province, district and ward, each picked on the searchable list, and the detail address.
+// Every pick and keystroke goes back through the callbacks; the caller stores the values and
+// sets the error flags. The catalogue and the codes preselect only when the chooser is
+// created; later inputs change the error lines, the detail text and the catalogue that
+// district and ward lists are built from afterwards.
+class EKycChooseAddress : public QWidget {
+  Q_OBJECT
+ public:
+  using OnItem = std::function<void(const EKycSearchableListModel&)>;
+  struct Inputs {
+    std::function<void()> onDetailAddressFocusLost;
+    std::function<void(const QString&)> onDetailAddressChanged;
+    OnItem onProvinceSelected;
+    OnItem onDistrictSelected;
+    OnItem onWardSelected;
+    QList<ProvinceInfos> provinceInfos;
+    QString provinceCode;
+    QString districtCode;
+    QString wardCode;
+    QString detailAddress;
+    bool isErrorProvince = false;
+    bool isErrorDistrict = false;
+    bool isErrorWard = false;
+    bool isErrorAddress = false;
+  };
+
+  static constexpr int kDetailMaxLength = 70;
+
+  explicit EKycChooseAddress(Inputs inputs, QWidget* parent = nullptr);
+
+  // The caller's next build: new callbacks, catalogue, error flags and detail text.
+  void setInputs(Inputs inputs);
+
+  void openCityDialog();
+  void openDistrictDialog();
+  void openWardDialog();
+
+  const QString& provinceCode() const { return province_.code; }
+  const QString& districtCode() const { return district_.code; }
+  const QString& wardCode() const { return ward_.code; }
+  QString provinceLabel() const;
+  QString districtLabel() const;
+  QString wardLabel() const;
+  const QList<EKycSearchableListModel>& provinceList() const { return provinces_; }
+  const QList<EKycSearchableListModel>& districtList() const { return districts_; }
+  const QList<EKycSearchableListModel>& wardList() const { return wards_; }
+  QLineEdit* detailField() const { return detail_; }
+  ChooserParts::Selector* provinceSelector() const { return provinceSelector_; }
+  ChooserParts::Selector* districtSelector() const { return districtSelector_; }
+  ChooserParts::Selector* wardSelector() const { return wardSelector_; }
+  QLabel* provinceError() const { return provinceError_; }
+  QLabel* districtError() const { return districtError_; }
+  QLabel* wardError() const { return wardError_; }
+  QLabel* addressError() const { return addressError_; }
+  bool isErrorShown(QLabel* line) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  using Level = ChooserParts::Level;
+  void loadCity();
+  void refresh();
+  void nameParts();
+
+  Inputs inputs_;
+  Level province_, district_, ward_;
+  QList<EKycSearchableListModel> provinces_, districts_, wards_;
+  ChooserParts::Selector* provinceSelector_;
+  ChooserParts::Selector* districtSelector_;
+  ChooserParts::Selector* wardSelector_;
+  QLabel* provinceError_;
+  QLabel* districtError_;
+  QLabel* wardError_;
+  QLabel* addressError_;
+  QLineEdit* detail_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include "step_four/components/rounded_box.h"
+
+class QLabel;
+class WebView;
+
+// A box 90 % of the screen wide and 70 % of it high, with a thin grey rounded border, that
+// shows one web page once it is given an address. A small "Đang tải..." stands in the box
+// until the page has loaded or failed to load (the web view shows its own error page).
+class EKycWebFrame : public EKycRoundedBox {
+  Q_OBJECT
+ public:
+  EKycWebFrame(qreal radius, int margin, QWidget* parent = nullptr);
+
+  // Creates the web view; later calls do nothing (the page is not reloaded).
+  void load(const QUrl& url);
+  WebView* webView() const;
+  bool isLoadingShown() const;
+
+ private:
+  void fitToScreen();
+
+  QLabel* loading_;
+  QPointer<WebView> web_;
+};

@@ -1,0 +1,232 @@
+// The back-end clients against a server that records the raw bytes it receives and answers
+// as no well-behaved server would.
+#include "api_fixture.h"
+
+#include "apis/api_dravik_helper.h"
+#include "apis/api_network.h"
+#include "apis/models/response/step_one_response_model.h"
+#include "apis/step_one_api.h"
+#include "helpers/shown_text.h"
+#include "support/raw_http_server.h"
+
+namespace {
+
+const QString kRegister = QStringLiteral("user-api/lead-auth/public/api/register");
+const QString kConfirm = QStringLiteral("/user-api/lead-auth/public/api/confirmOTP");
+const QString kBody = QStringLiteral(R"({"phone":"0912345678"})");
+const std::string kRegisterAnswer = R"({"status":"SUCCESS","code":"LEAD-01","message":"","data":{"sessionToConfirmed":"s"}})";
+
+class HostileServerTest : public ApiTest {
+ protected:
+  // The server answers every request by `handler`; the clients' base URLs point at it.
+  void serve(RawHttpServer::Handler handler) {
+    raw = std::make_unique<RawHttpServer>(std::move(handler));
+    ASSERT_TRUE(raw->start());
+    useBaseUrl(s(raw->baseUrl()));
+  }
+
+  void TearDown() override {
+    if (raw) raw->stop();
+    ApiTest::TearDown();
+  }
+
+  static void answerEach(RawHttpServer::Connection& c, const std::string& answer) {
+    while (!c.readRequest().empty())
+      if (!c.send(answer)) return;
+  }
+
+  std::unique_ptr<RawHttpServer> raw;
+};
+
+// A header value from the configuration, the back end or the host that holds a line break
+// would end its header early: whatever follows would be headers, or a second request, of the
+// sender's choosing. Nothing of such a request may reach the server.
+TEST_F(HostileServerTest, NoHeaderValueWithAControlCharacterReachesTheWire) {
+  serve([](RawHttpServer::Connection& c) { answerEach(c, RawHttpServer::jsonAnswer(kRegisterAnswer)); });
+  const QString smuggling = QStringLiteral("P\r\nContent-Length: 0\r\n\r\nGET /smuggled HTTP/1.1\r\nX: y");
+  struct Case {
+    const char* source;
+    std::function<void(const QString&)> set;
+  } sources[] = {
+      {"partner_code", [](const QString& v) { AppConfig::Values c; c.partnerCode = v; AppConfig::instance().setConfig(c); }},
+      {"campaign_id", [](const QString& v) { AppConfig::Values c; c.campaignId = v; AppConfig::instance().setConfig(c); }},
+      {"device_type", [](const QString& v) { AppConfig::Values c; c.deviceType = v; AppConfig::instance().setConfig(c); }},
+      {"access token", [](const QString& v) { AppData::instance().setValue("JWT", v); }},
+  };
+  const QString values[] = {smuggling, QStringLiteral("a\nb"), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
+                            QStringLiteral("a\tb"), QStringLiteral("a\x7f"), QStringLiteral("a") + QChar(0x85)};
+  for (const Case& c : sources) {
+    for (const QString& value : values) {
+      SCOPED_TRACE(std::string(c.source) + " = " + value.toStdString());
+      AppConfig::instance().resetForTests();
+      AppData::instance().clearForTests();
+      c.set(value);
+      toasts.clear();
+      const Result<HttpAnswer> r = post(kRegister, kBody);
+      EXPECT_FALSE(r.ok());
+      EXPECT_EQ(toasts, (std::vector<ToastSeen>{{kRetry, true}}));
+      const Result<HttpAnswer> g = get(QStringLiteral("user-api/static/province/find-all"));
+      EXPECT_FALSE(g.ok());
+    }
+  }
+  pumpUntil([] { return false; }, 100);  // anything sent would have arrived by now
+  EXPECT_EQ(raw->connectionCount(), 0) << raw->allReceived();
+  EXPECT_EQ(raw->allReceived().find("smuggled"), std::string::npos);
+}
+
+TEST_F(HostileServerTest, HeaderValuesAsConfiguredReachTheWireUnchanged) {
+  serve([](RawHttpServer::Connection& c) { answerEach(c, RawHttpServer::jsonAnswer(kRegisterAnswer)); });
+  AppConfig::Values v;
+  v.partnerCode = QStringLiteral("P01 Đà Nẵng");
+  v.campaignId = QStringLiteral("C:9");
+  AppConfig::instance().setConfig(v);
+  AppData::instance().setValue("JWT", QStringLiteral("eyJ.a-b_c"));
+  ASSERT_TRUE(post(kRegister, kBody).ok());
+  const std::string wire = raw->allReceived();
+  EXPECT_NE(wire.find("\r\npartnerCode: P01 Đà Nẵng\r\n"), std::string::npos) << wire;
+  EXPECT_NE(wire.find("\r\ncampaignCode: C:9\r\n"), std::string::npos) << wire;
+  EXPECT_NE(wire.find("\r\nAuthorization: Bearer eyJ.a-b_c\r\n"), std::string::npos) << wire;
+  EXPECT_EQ(raw->count("POST "), 1);
+}
+
+TEST_F(HostileServerTest, DravikCredentialsWithAControlCharacterAreNeverSent) {
+  serve([](RawHttpServer::Connection& c) { answerEach(c, RawHttpServer::jsonAnswer(R"({"statusCode":0})")); });
+  const QString picture = writeFile("card.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4));
+  for (int which = 0; which < 2; ++which) {
+    const QString bad = QStringLiteral("k\r\nX-Smuggled: 1");
+    AppConfig::instance().setConfigDravik(s(raw->baseUrl()), which == 0 ? bad : QStringLiteral("k"),
+                                          which == 1 ? bad : QStringLiteral("c"));
+    Outcome<Result<HttpAnswer>> out;
+    ApiDravikHelper().upload(screen.get(), ApiDravikHelper::cardFrontPath(), picture, "front", out.callback());
+    const Result<HttpAnswer>& r = out.wait();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->statusCode, 408);
+    EXPECT_EQ(r->body, ApiDravikHelper::failureBody());
+  }
+  pumpUntil([] { return false; }, 100);
+  EXPECT_EQ(raw->connectionCount(), 0) << raw->allReceived();
+  EXPECT_TRUE(log.anyStartsWith("===> API_ERROR: "));
+}
+
+// Register and confirmation send an SMS and count an attempt: a connection that drops before
+// the answer must fail the call, never send it again unseen.
+TEST_F(HostileServerTest, APostGoesOutOnceWhateverBecomesOfTheConnection) {
+  struct Case {
+    const char* name;
+    std::function<void(RawHttpServer::Connection&)> afterRequest;
+  } cases[] = {
+      {"reset", [](RawHttpServer::Connection& c) { c.reset(); }},
+      {"orderly close", [](RawHttpServer::Connection&) {}},
+      {"bytes that are not HTTP", [](RawHttpServer::Connection& c) { c.send("SSH-2.0-OpenSSH_9.2\r\n\r\n\x01\x02"); }},
+      {"half a status line", [](RawHttpServer::Connection& c) { c.send("HTTP/1.1 20"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve([&c](RawHttpServer::Connection& connection) {
+      if (!connection.readRequest().empty()) c.afterRequest(connection);
+    });
+    for (const QString& path : {kRegister, kConfirm}) {
+      const int before = raw->count("POST ");
+      Outcome<Result<StepOneResponseModel>> registered;
+      Outcome<Result<StepOneConfirmOTPResponseModel>> confirmed;
+      if (path == kRegister) {
+        StepOneApi(screen.get()).stepOneSubmit("0912345678", "001092012341", "P", "", "", registered.callback());
+        EXPECT_FALSE(registered.wait().ok());
+      } else {
+        StepOneApi(screen.get()).stepOneConfirmOtp("0912345678", "001092012341", "s", "123456", "P", "", "",
+                                                   confirmed.callback());
+        EXPECT_FALSE(confirmed.wait().ok());
+      }
+      pumpUntil([] { return false; }, 100);  // a second attempt would have arrived by now
+      EXPECT_EQ(raw->count("POST "), before + 1) << path.toStdString();
+    }
+    raw->stop();
+  }
+}
+
+TEST_F(HostileServerTest, AnUploadGoesOutOnceWhenTheConnectionDrops) {
+  serve([](RawHttpServer::Connection& c) {
+    if (!c.readRequest().empty()) c.reset();
+  });
+  const QByteArray jpeg = QByteArray("\xFF\xD8", 2) + QByteArray(200000, 'j') + QByteArray("\xFF\xD9", 2);
+  const QString picture = writeFile("front.jpg", jpeg);
+  Outcome<Result<HttpAnswer>> out;
+  ApiHelper().upload(screen.get(), "user-api/lead-auth/private/api/pid/front", picture, "front", out.callback());
+  EXPECT_FALSE(out.wait().ok());
+  Outcome<Result<HttpAnswer>> video;
+  ApiHelper().uploadVideo(picture, video.callback());
+  EXPECT_EQ(video.wait()->body, ApiHelper::videoFailureBody());
+  pumpUntil([] { return false; }, 100);
+  EXPECT_EQ(raw->count("POST "), 2);
+  // The whole file went out in the one request.
+  EXPECT_NE(raw->received().front().find(jpeg.toStdString()), std::string::npos);
+}
+
+// An answer far larger than any the back end sends is not read to its end.
+TEST_F(HostileServerTest, AnAnswerBeyondTheLimitFailsTheCall) {
+  const std::size_t beyond = ApiNetwork::kMaxAnswerBytes + 1024 * 1024;
+  struct Case {
+    const char* name;
+    std::string head;
+  } cases[] = {
+      {"declared length", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 500000000\r\n\r\n"},
+      {"until the connection closes", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve([&c, beyond](RawHttpServer::Connection& connection) {
+      if (connection.readRequest().empty()) return;
+      if (connection.send(c.head + R"({"status":"FAIL","message":")")) connection.sendRepeated('x', beyond);
+    });
+    toasts.clear();
+    const Result<HttpAnswer> r = post(kRegister, kBody);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains("larger than")) << r.error().toStdString();
+    EXPECT_TRUE(toasts.empty());
+    const Result<HttpAnswer> g = get(QStringLiteral("user-api/lead-auth/private/api/leadInfo"));
+    ASSERT_FALSE(g.ok());
+    const QString video = writeFile("v.mp4", QByteArray(100, 'v'));
+    Outcome<Result<HttpAnswer>> upload;
+    ApiHelper().uploadVideo(video, upload.callback());
+    EXPECT_EQ(upload.wait()->body, ApiHelper::videoFailureBody());
+    raw->stop();
+  }
+}
+
+TEST_F(HostileServerTest, AVeryLongServerMessageIsCutBeforeItIsShown) {
+  const std::string message(1024 * 1024, 'm');
+  serve([&message](RawHttpServer::Connection& c) {
+    answerEach(c, RawHttpServer::jsonAnswer(R"({"status":"FAIL","code":"X","message":")" + message + R"("})"));
+  });
+  ASSERT_TRUE(post(kRegister, kBody).ok());
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].message.size(), ShownText::kMaxLength);
+  EXPECT_TRUE(toasts[0].message.startsWith(QStringLiteral("mmmm")));
+  EXPECT_TRUE(toasts[0].message.endsWith(QChar(0x2026)));
+}
+
+// Qt's network thread can spend minutes on a header of many megabytes after the call has
+// given up; the next call must still reach the server within its own time-out.
+TEST_F(HostileServerTest, AHugeHeaderDoesNotHoldUpTheNextCall) {
+  serve([](RawHttpServer::Connection& c) {
+    const std::string request = c.readRequest();
+    if (request.rfind("GET /huge", 0) == 0) {
+      if (c.send("HTTP/1.1 200 OK\r\nX-Filler: ")) c.sendRepeated('h', 3 * 1024 * 1024);
+      c.send("\r\nContent-Length: 2\r\n\r\n{}");
+      return;
+    }
+    if (!request.empty()) c.send(RawHttpServer::jsonAnswer(kRegisterAnswer));
+  });
+  setTimeoutsMs(300);
+  const Result<HttpAnswer> first = get(QStringLiteral("huge"));
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first->statusCode, 408) << "the first call ends by its own time-out";
+
+  setTimeoutsMs(3000);
+  const Result<HttpAnswer> next = post(kRegister, kBody);
+  ASSERT_TRUE(next.ok());
+  EXPECT_EQ(next->statusCode, 200) << next->body.toStdString();
+  EXPECT_EQ(raw->count("POST "), 1);
+}
+
+}  // namespace

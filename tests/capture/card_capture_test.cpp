@@ -1,0 +1,471 @@
+#include "capture_fixture.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "capture/capture_widgets.h"
+#include "helpers/app_config.h"
+
+namespace capturetest {
+namespace {
+
+using Kind = SimCardPictures::Kind;
+
+std::string part(const sim::RecordedRequest& r, int i, const char* what) {
+  if (i >= int(r.parts.size())) return "<no part>";
+  const auto& p = r.parts[size_t(i)];
+  if (std::string(what) == "name") return p.name;
+  if (std::string(what) == "filename") return p.filename;
+  return p.contentType;
+}
+
+class CardCapture : public CaptureTest, public ::testing::WithParamInterface<TargetPlatform> {};
+
+// Front, then back, to their results on the host channel and back to the splash: the two
+// documents, the files they name, the requests on the wire and the routes on the way.
+TEST_P(CardCapture, FrontThenBackToTheirResultsAndBackToTheSplash) {
+  PlatformQuery::setCurrent(GetParam());
+  openCapture("/capture_front_id", {{"faceIdType", "CC CD&1"}});
+  auto* front = pageAs<CaptureFrontID>();
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(host.count("init_channel", "set_config"), 1);
+  EXPECT_EQ(front->titleLabel()->text(), "Mặt trước giấy tờ tùy thân");
+  const QStringList historyBefore = NavigatorHelper::routingHistory();
+
+  capture(front);
+  ASSERT_EQ(host.results().size(), 1u);
+  const Json frontResult = host.results()[0];
+  const QString frontPath = CaptureFiles::path("front.jpg");
+  EXPECT_EQ(frontResult["screen_id"], "/capture_front_id");
+  EXPECT_EQ(frontResult["capture"]["front"], frontPath.toStdString());
+  EXPECT_EQ(frontResult["data"]["front"]["statusCode"], 0);
+  EXPECT_EQ(frontResult["data"]["front"]["data"]["fullName"], "NGUYỄN THỊ THU HƯƠNG") << "the answer as received";
+  EXPECT_TRUE(frontResult["data"]["back"].is_null());
+  QImageReader stored(frontPath);
+  EXPECT_EQ(stored.format(), "jpeg");
+  EXPECT_GE(qMin(stored.size().width(), stored.size().height()), 480);
+
+  front = nullptr;  // replaced
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr) << "an accepted front opens the back screen";
+  EXPECT_EQ(NavigatorHelper::routingHistory(), historyBefore) << "the back screen is an unnamed page";
+  EXPECT_EQ(back->cameras(), cameras.cameras()) << "the same camera list";
+  EXPECT_EQ(back->selectedCameraIndex(), 0);
+  EXPECT_EQ(back->titleLabel()->text(), "Mặt sau giấy tờ tùy thân");
+
+  showBackCamera(Kind::Back);
+  capture(back);
+  ASSERT_EQ(host.results().size(), 2u);
+  const Json backResult = host.results()[1];
+  EXPECT_EQ(backResult["screen_id"], "/capture_back_id");
+  EXPECT_EQ(backResult["capture"]["front"], frontResult["capture"]["front"]) << "the front repeated";
+  EXPECT_EQ(backResult["data"]["front"], frontResult["data"]["front"]);
+  EXPECT_EQ(backResult["capture"]["back"], CaptureFiles::path("back.jpg").toStdString());
+  EXPECT_EQ(backResult["data"]["back"]["data"]["issueDate"], "10/09/2021");
+  EXPECT_TRUE(QFileInfo(CaptureFiles::path("back.jpg")).isFile());
+  ASSERT_TRUE(waitRoute("/"));
+  EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isLoading());
+  EXPECT_EQ(closeRequests(), 0) << "the reply \"false\" closes nothing";
+
+  const auto requests = dravikRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  const char* names[] = {"front", "back"};
+  const char* types[] = {"LegalIdFront", "LegalIdBack"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(names[i]);
+    const auto& r = requests[size_t(i)];
+    EXPECT_EQ(r.target, std::string("/rest/v1/services/parse?parseType=") + types[i] +
+                            "&faceIdType=CC%20CD%261&sourceType=CardService");
+    EXPECT_EQ(r.header("TokenKey"), kToken.toStdString());
+    EXPECT_EQ(r.header("x-csrf-token"), kCsrf.toStdString());
+    EXPECT_EQ(r.header("ChannelType"), "Web");
+    ASSERT_EQ(r.parts.size(), 1u);
+    EXPECT_EQ(part(r, 0, "name"), "image");
+    EXPECT_EQ(part(r, 0, "filename"), std::string(names[i]) + ".jpeg");
+    EXPECT_EQ(part(r, 0, "type"), "image/jpeg");
+  }
+  EXPECT_EQ(host.events(), QStringList({"reg_ekyc_gttt_start", "reg_ekyc_gttt_start"}));
+  EXPECT_FALSE(log.all().contains(kToken));
+  EXPECT_FALSE(log.all().contains(kCsrf));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, CardCapture, ::testing::Values(TargetPlatform::Android, TargetPlatform::iOS),
+                         [](const auto& info) { return info.param == TargetPlatform::iOS ? "iOS" : "Android"; });
+
+// A new front screen: from the splash through the configuration message, else in place of the
+// page shown, as the back screen's back icon does.
+CaptureFrontID* freshFront(CaptureTest& t, QJsonObject extra = {}) {
+  if (t.topRoute() == QLatin1String("/")) {
+    t.openCapture("/capture_front_id", extra);
+  } else {
+    NavigatorHelper::pushReplacementNamed(t.page(), QStringLiteral("/capture_front_id"));
+    settle();
+  }
+  return t.pageAs<CaptureFrontID>();
+}
+
+struct ReplyCase {
+  const char* name;
+  ChannelReply reply;
+  bool isTrue;
+};
+const ReplyCase kReplies[] = {
+    {"true", ChannelReply::success(QStringLiteral("true")), true},
+    {"false", ChannelReply::success(QStringLiteral("false")), false},
+    {"other text", ChannelReply::success(QStringLiteral("TRUE")), false},
+    {"boolean true", ChannelReply::success(QVariant(true)), false},
+    {"no value", ChannelReply::success(), false},
+    {"error", ChannelReply::error(QStringLiteral("E"), QStringLiteral("refused")), false},
+    {"no handler", ChannelReply::notImplemented(), false},
+};
+
+TEST_F(CaptureTest, FrontResultRepliesOnlyTheTextTrueClosesTheWindowAndTheBackScreenOpensAnyway) {
+  for (const ReplyCase& c : kReplies) {
+    SCOPED_TRACE(c.name);
+    host.setReply("close", "close_capture", c.reply);
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_NE(front, nullptr);
+    const int closedBefore = closeRequests();
+    capture(front);
+    EXPECT_NE(waitPage<CaptureBackID>(), nullptr) << "status code 0 leads on whatever the host replies";
+    EXPECT_EQ(closeRequests() - closedBefore, c.isTrue ? 1 : 0);
+  }
+}
+
+TEST_F(CaptureTest, BackResultReplyTrueReturnsToTheSplashEvenForARefusedBack) {
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdBack", sim::Fault::StatusFail);
+  for (const ReplyCase& c : kReplies) {
+    SCOPED_TRACE(c.name);
+    host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("false")));
+    capture(freshFront(*this));
+    QPointer<CaptureBackID> back = waitPage<CaptureBackID>();
+    ASSERT_NE(back, nullptr);
+    host.setReply("close", "close_capture", c.reply);
+    showBackCamera(Kind::Back);
+    capture(back);
+    EXPECT_EQ(host.results().back()["data"]["back"]["statusCode"], 5);
+    if (c.isTrue) {
+      EXPECT_TRUE(waitRoute("/"));
+      settle();
+      EXPECT_TRUE(!back || !back->camera()->isCameraInitialized()) << "camera released";
+    } else {
+      EXPECT_EQ(pageAs<CaptureBackID>(), back) << "a refused back stays";
+      EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isLoading()) << "the spinner goes";
+    }
+    showBackCamera(Kind::Front);
+  }
+}
+
+// Every way the front upload can end, as the Dravik client delivers it.
+TEST_F(CaptureTest, FrontAnswerBranches) {
+  ApiTimeouts quick;
+  quick.dravikHeadersMs = quick.dravikBodyMs = 300;
+  ApiTimeouts::setCurrent(quick);
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    bool sent;
+    Json statusCode;  // in the result; null: member absent
+    bool leadsOn;
+    const char* toast;
+  } cases[] = {
+      {"accepted", sim::Fault::None, true, 0, true, nullptr},
+      {"refused", sim::Fault::StatusFail, true, 5, false, nullptr},
+      {"no status code counts as 0", sim::Fault::DravikNoCode, true, nullptr, true, nullptr},
+      {"status code as text", sim::Fault::DravikTextCode, false, nullptr, false, nullptr},
+      {"not JSON", sim::Fault::NotJson, false, nullptr, false, nullptr},
+      {"HTML error page", sim::Fault::Http500Html, false, nullptr, false, nullptr},
+      {"not UTF-8", sim::Fault::NotUtf8, false, nullptr, false, nullptr},
+      {"time-out", sim::Fault::StallBeforeHeaders, true, -1, false, "Timed out"},
+      {"connection dropped", sim::Fault::DropConnection, true, -2, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend->clearFaults();
+    // Until cleared: the network layer sends a POST again once after a dropped connection.
+    if (c.fault != sim::Fault::None) backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", c.fault);
+    toasts.clear();
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_NE(front, nullptr);
+    const size_t before = host.results().size();
+    capture(front);
+    ASSERT_EQ(host.results().size(), before + (c.sent ? 1 : 0));
+    if (c.sent) {
+      const Json answer = host.results().back()["data"]["front"];
+      EXPECT_EQ(answer.contains("statusCode") ? answer["statusCode"] : Json(nullptr), c.statusCode);
+    }
+    EXPECT_EQ(pageAs<CaptureBackID>() != nullptr, c.leadsOn);
+    const auto& state = lookupState<CaptureFrontIDNotifier>();
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_FALSE(state.isCapturedFrontImage()) << "the window shows the frame picture again";
+    if (!c.leadsOn) {
+      EXPECT_FALSE(front->errorBox()->isVisible()) << "no message of its own";
+    }
+    EXPECT_EQ(sawToast("Timed out"), c.toast != nullptr);
+  }
+}
+
+TEST_F(CaptureTest, RejectedPicturesShowTheirMessageInTheConfiguredLanguageUntilAnAcceptedOne) {
+  struct Case {
+    const char* language;
+    Kind picture;
+    const char* message;
+  } cases[] = {
+      {"vi", Kind::Back, "Vui lòng sử dụng mặt giấy tờ tùy thân"},
+      {"en", Kind::Back, "Please use the correct side of your ID card"},
+      {"vi", Kind::CutEdge, "Vui lòng đưa CMND/ CCCD vào khung"},
+      {"en", Kind::NoCard, "Please bring your ID card into the frame"},
+      {"en", Kind::HandCover, "Avoid to cover your ID card"},
+      {"vi", Kind::Glare, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.message);
+    if (topRoute() != QLatin1String("/")) pageAs<CaptureIDScreen>()->onBackPressed();
+    ASSERT_TRUE(waitRoute("/"));
+    openCapture("/capture_front_id", {{"language", c.language}});
+    auto* front = pageAs<CaptureFrontID>();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->titleLabel()->text(), QString(c.language) == "en" ? "ID Card front" : "Mặt trước giấy tờ tùy thân");
+    showBackCamera(c.picture);
+    capture(front);
+    EXPECT_TRUE(front->errorBox()->isVisible());
+    EXPECT_EQ(front->errorLabel()->text(), QString::fromUtf8(c.message));
+    showBackCamera(Kind::Front);
+  }
+  // The front back action keeps the box: the next capture opened shows it again.
+  pageAs<CaptureIDScreen>()->onBackPressed();
+  ASSERT_TRUE(waitRoute("/"));
+  openCapture("/capture_front_id", {{"language", "en"}});
+  auto* front = pageAs<CaptureFrontID>();
+  EXPECT_TRUE(front->errorBox()->isVisible());
+  capture(front);
+  EXPECT_EQ(lookupState<CaptureFrontIDNotifier>().captureFrontCameraErrorMessage(), "") << "an accepted picture clears it";
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->titleLabel()->text(), "ID Card back");
+  EXPECT_EQ(back->instructionLabel()->text(), "Please bring your ID card back side up to the camera and press capture");
+  // Valid classes keep their Vietnamese texts in English too.
+  EXPECT_EQ(CaptureIDScreen::getMessageFromCardValidationResult(vision::CardValidationClass::valid_PASSPORT), "Hộ chiếu hợp lệ");
+  EXPECT_EQ(CaptureIDScreen::getMessageFromCardValidationResult(std::nullopt), "Not found");
+}
+
+TEST_F(CaptureTest, PressesWhileAPictureIsTakenOrUploadedStartNoSecondUpload) {
+  for (TargetPlatform platform : {TargetPlatform::Android, TargetPlatform::iOS}) {
+    SCOPED_TRACE(PlatformQuery::name(platform).toStdString());
+    PlatformQuery::setCurrent(platform);
+    backend->clearRequests();
+    host.calls.clear();
+    backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StallBeforeHeaders, 1);
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_TRUE(deliverFrame(front));
+    front->captureButton()->click();
+    front->captureButton()->click();  // iOS: while the still picture is taken
+    ASSERT_TRUE(pumpUntil([] { return lookupState<CaptureFrontIDNotifier>().isUploading(); }));
+    EXPECT_TRUE(front->spinner()->isVisible());
+    EXPECT_TRUE(front->captureWindow()->showsPicture()) << "the window shows the picture being sent";
+    deliverFrame(front);
+    front->captureButton()->click();  // while it is uploaded
+    settle();
+    settleUploads();
+    EXPECT_EQ(dravikRequests().size(), 1u);
+    EXPECT_EQ(host.results().size(), 1u);
+  }
+}
+
+TEST_F(CaptureTest, BackIconOfTheBackScreenOpensANewFrontScreen) {
+  // Both cameras show the card, so that the front can be taken with the second one.
+  cameras.setPictures(CameraLensDirection::Front, {SimCardPictures::draw(Kind::Front)});
+  openCapture("/capture_front_id");
+  auto* first = pageAs<CaptureFrontID>();
+  first->switchCamera();
+  EXPECT_EQ(first->selectedCameraIndex(), 1);
+  EXPECT_EQ(first->cardValidation()->sdkConfig().camera, cameras.cameras()[1]) << "the check follows the switch";
+  capture(first);
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->selectedCameraIndex(), 0) << "the back screen starts on the first camera";
+  back->switchCamera();
+  EXPECT_EQ(back->selectedCameraIndex(), 1);
+  EXPECT_TRUE(log.contains("Chosen Camera Index: 1"));
+  back->switchCamera();
+  EXPECT_EQ(back->selectedCameraIndex(), 0);
+  capture(back);  // the front of the card on the back screen
+  ASSERT_TRUE(back->errorBox()->isVisible());
+  // The system back action is the page stack's: it does not run the back handling.
+  nav->back();
+  settle();
+  EXPECT_EQ(pageAs<CaptureBackID>(), back);
+
+  back->backButton()->click();
+  settle();
+  auto* front = pageAs<CaptureFrontID>();
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(front->selectedCameraIndex(), 0);
+  EXPECT_EQ(host.count("init_channel", "set_config"), 2) << "a new settings request";
+  const auto& state = lookupState<CaptureBackIDNotifier>();
+  EXPECT_TRUE(state.isCaptureBackCameraError()) << "the flag keeps its value";
+  EXPECT_EQ(state.captureBackCameraErrorMessage(), "");
+  EXPECT_EQ(NavigatorHelper::routingHistory(), QStringList({"/capture_front_id"}));
+}
+
+TEST_F(CaptureTest, CloseRequestOfTheFrontScreen) {
+  struct Case {
+    const char* name;
+    TargetPlatform platform;
+    ChannelReply reply;
+    bool asks, closes, leaves;
+  } cases[] = {
+      {"Android", TargetPlatform::Android, ChannelReply::success(), false, true, true},
+      {"iOS true", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("true")), true, true, true},
+      {"iOS false", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("false")), true, false, true},
+      {"iOS boolean true", TargetPlatform::iOS, ChannelReply::success(QVariant(true)), true, false, true},
+      {"iOS error", TargetPlatform::iOS, ChannelReply::error(QStringLiteral("E"), QStringLiteral("no")), true, false, false},
+      {"iOS no handler", TargetPlatform::iOS, ChannelReply::notImplemented(), true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformQuery::setCurrent(c.platform);
+    host.setReply("close", "close", c.reply);
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_TRUE(pumpUntil([front] { return front->camera()->isCameraInitialized(); }));
+    lookupState<CaptureFrontIDNotifier>().setIsLoading(true);
+    const int asked = host.count("close", "close");
+    const int closed = closeRequests();
+    front->backButton()->click();
+    front->backButton()->click();  // a second press changes nothing
+    settle();
+    EXPECT_EQ(host.count("close", "close") - asked, c.asks ? 1 : 0);
+    if (c.asks) {
+      EXPECT_EQ(host.calls.back().argument, QVariant(QVariantMap{{"data", QStringLiteral("EKyc Closing")}}));
+    }
+    EXPECT_EQ(closeRequests() - closed, c.closes ? 1 : 0);
+    EXPECT_EQ(topRoute(), c.leaves ? "/" : "/capture_front_id");
+    if (!c.leaves) {
+      EXPECT_FALSE(front->camera()->isCameraInitialized()) << "the camera is released already";
+    }
+    EXPECT_FALSE(lookupState<CaptureFrontIDNotifier>().isLoading());
+  }
+  // The system back action runs the same.
+  PlatformQuery::setCurrent(TargetPlatform::Android);
+  ASSERT_NE(freshFront(*this), nullptr);
+  nav->back();
+  ASSERT_TRUE(waitRoute("/"));
+  EXPECT_TRUE(log.contains("ON WILL POP"));
+}
+
+TEST_F(CaptureTest, HostRepliesForAScreenThePersonLeftChangeNothing) {
+  openCapture("/capture_front_id");
+  capture(pageAs<CaptureFrontID>());
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdBack", sim::Fault::StatusFail);
+  host.holdCaptureReplies = true;
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  showBackCamera(Kind::Back);
+  capture(back);
+  ASSERT_EQ(host.held.size(), 1u);
+  back->backButton()->click();
+  settle();
+  auto* front = pageAs<CaptureFrontID>();
+  ASSERT_NE(front, nullptr);
+  ASSERT_TRUE(pumpUntil([front] { return front->camera()->isCameraInitialized(); }));
+  for (auto& reply : host.held) reply();
+  settle();
+  EXPECT_EQ(pageAs<CaptureFrontID>(), front) << "the late \"true\" does not pull the new front screen away";
+  EXPECT_TRUE(front->camera()->isCameraInitialized());
+}
+
+TEST_F(CaptureTest, SettingsRequestStoresWhatTheReplyHoldsAndLogsNoCredential) {
+  const QString secret = QStringLiteral("secret-token-4711");
+  struct Case {
+    const char* name;
+    ChannelReply reply;
+    bool stored;
+    std::optional<QString> url, token, csrf;
+  } cases[] = {
+      {"valid", ChannelReply::success(settingsText("http://127.0.0.1:1/", secret, secret + "c")), true,
+       QString("http://127.0.0.1:1/"), secret, secret + "c"},
+      {"url only", ChannelReply::success(QStringLiteral(R"({"dravik_url":"http://127.0.0.1:2/"})")), true,
+       QString("http://127.0.0.1:2/"), std::nullopt, std::nullopt},
+      {"null members", ChannelReply::success(QStringLiteral(R"({"dravik_url":null,"dravik_token_key":null,"dravik_xcsrf_token":"x","other":1})")),
+       true, std::nullopt, std::nullopt, QString("x")},
+      {"not JSON", ChannelReply::success(QStringLiteral("{\"dravik_token_key\": \"") + secret), false, {}, {}, {}},
+      {"not an object", ChannelReply::success(QStringLiteral("[\"") + secret + "\"]"), false, {}, {}, {}},
+      {"wrong kind", ChannelReply::success(QStringLiteral(R"({"dravik_url":"u","dravik_token_key":4711})")), false, {}, {}, {}},
+      {"no text", ChannelReply::success(QVariant(true)), false, {}, {}, {}},
+      {"error", ChannelReply::error(QStringLiteral("E"), secret), false, {}, {}, {}},
+      {"no handler", ChannelReply::notImplemented(), false, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppConfig::instance().setConfigDravik(QString("http://earlier/"), QString("earlier-token"), QString("earlier-csrf"));
+    host.setReply("init_channel", "set_config", c.reply);
+    log.clear();
+    ASSERT_NE(freshFront(*this), nullptr);
+    settle();
+    ASSERT_TRUE(log.contains("EKYC SET-CONFIG start version 1.0.4"));
+    const AppConfig& config = AppConfig::instance();
+    if (c.stored) {
+      EXPECT_EQ(config.dravikUrl(), c.url);
+      EXPECT_EQ(config.dravikTokenKey(), c.token);
+      EXPECT_EQ(config.dravikXCsrfToken(), c.csrf);
+    } else {
+      EXPECT_EQ(config.dravikTokenKey(), QString("earlier-token")) << "the earlier settings stay";
+    }
+    EXPECT_TRUE(log.anyStartsWith("SET-CONFIG result "));
+    EXPECT_FALSE(log.all().contains(secret)) << log.all().toStdString();
+  }
+  // With the credentials unset the next upload sends them empty, and the back end refuses.
+  host.setReply("init_channel", "set_config", ChannelReply::success(QStringLiteral("{\"dravik_url\":\"") + url() + "\"}"));
+  CaptureFrontID* front = freshFront(*this);
+  settle();
+  capture(front);
+  ASSERT_FALSE(dravikRequests().empty());
+  EXPECT_EQ(dravikRequests().back().header("TokenKey"), "");
+  EXPECT_EQ(dravikRequests().back().header("x-csrf-token"), "");
+  EXPECT_EQ(host.results().back()["data"]["front"]["statusCode"], 401);
+  EXPECT_EQ(pageAs<CaptureFrontID>(), front);
+}
+
+TEST_F(CaptureTest, ACameraThatCannotOpenLeavesTheScreenWaitingAndCanBeOpenedAgain) {
+  openCapture("/capture_front_id");
+  auto* front = pageAs<CaptureFrontID>();
+  ASSERT_TRUE(deliverFrame(front));
+  cameras.setFault(SimCameraService::Fault::InitFails);  // for the cameras opened from now on
+  capture(front);
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return log.anyStartsWith("==> Camera Error "); })) << "the back screen logs it";
+  EXPECT_FALSE(back->camera()->isCameraInitialized());
+  back->captureButton()->click();
+  settleUploads();
+  EXPECT_EQ(dravikRequests().size(), 1u) << "no frame, no picture";
+  cameras.clearFaults();
+  back->switchCamera();
+  EXPECT_TRUE(pumpUntil([back] { return back->camera()->isCameraInitialized(); })) << "the switch opens a camera again";
+}
+
+TEST_F(CaptureTest, WithoutCamerasTheCardScreenOpensAndItsBackActionStillWorks) {
+  for (auto mode : {SimCameraService::Mode::None, SimCameraService::Mode::BackOnly}) {
+    SCOPED_TRACE(mode == SimCameraService::Mode::None ? "none" : "one");
+    root.reset();
+    settle();
+    ekycResetForTests();
+    cameras.setMode(mode);
+    start();
+    openCapture("/capture_front_id");
+    auto* front = pageAs<CaptureFrontID>();
+    ASSERT_NE(front, nullptr);
+    settle();
+    front->captureButton()->click();
+    front->switchButton()->click();
+    settle();
+    EXPECT_EQ(front->selectedCameraIndex(), 0);
+    EXPECT_TRUE(dravikRequests().empty());
+    front->backButton()->click();
+    EXPECT_TRUE(waitRoute("/"));
+  }
+}
+
+}  // namespace
+}  // namespace capturetest

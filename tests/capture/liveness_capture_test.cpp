@@ -1,0 +1,350 @@
+#include "capture_fixture.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "helpers/i18n_helper.h"
+
+namespace capturetest {
+namespace {
+
+using State = CaptureLivenessNotifier::State;
+
+class LivenessCapture : public CaptureTest {
+ public:
+  CaptureLivenessNotifier& state() { return lookupState<CaptureLivenessNotifier>(); }
+  CaptureLiveness* openLiveness(QJsonObject extra = {}) {
+    QJsonObject config{{"dravik_url", url()}, {"dravik_token_key", kToken}, {"dravik_xcsrf_token", kCsrf}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) config[it.key()] = it.value();
+    openCapture("/capture_liveness", config);
+    auto* screen = pageAs<CaptureLiveness>();
+    EXPECT_NE(screen, nullptr);
+    return screen;
+  }
+  bool waitState(int s, int ms = 10000) {
+    return pumpUntil([&] { return state().captureButtonState() == s; }, ms);
+  }
+  // Starts the recording once the face checks have enabled the button.
+  void record(CaptureLiveness* screen) {
+    ASSERT_TRUE(waitState(State::kReady)) << "the face checks never found a valid face";
+    screen->recordButton()->click();
+    ASSERT_TRUE(waitState(State::kRecording));
+  }
+  bool waitResults(size_t n) {
+    return pumpUntil([&] { return host.results().size() >= n; }, 15000);
+  }
+  // Face checks driven by hand: the camera opens but sends no frames.
+  CaptureLiveness* openWithoutFrames(QJsonObject extra = {}) {
+    cameras.setFrameIntervalMs(0);
+    CaptureLiveness* screen = openLiveness(extra);
+    EXPECT_TRUE(pumpUntil([screen] { return screen->camera()->isCameraInitialized(); }));
+    return screen;
+  }
+  static QImage solid(QRgb colour) {
+    QImage image(120, 160, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+  }
+  static void detect(CaptureLiveness* screen, bool valid, double percent, const QImage& crop = solid(0xFF808080)) {
+    screen->onFaceDetectionCallback({}, crop, valid, valid ? "VALID" : "NO_FACE", QString(), percent);
+  }
+};
+
+TEST_F(LivenessCapture, BothLivenessTypesToTheirResults) {
+  cameras.setFrameIntervalMs(33);
+  CaptureLiveness* screen = openLiveness({{"liveness_type", "OPEN_CARD"}});
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->selectedCameraIndex(), 1) << "the preview opens the front camera";
+  record(screen);
+  EXPECT_EQ(host.events(), QStringList({"REGISTER_eKYC_VIDEO_START", "reg_ekyc_liveness_start"}));
+  ASSERT_TRUE(waitResults(1));
+  const QString text = host.resultTexts()[0];
+  EXPECT_TRUE(text.startsWith(R"({"capture":{"front":"","back":""},"screen_id":"/capture_liveness","liveness":{"video":")"))
+      << text.toStdString();
+  const Json first = host.results()[0];
+  const QString video = QString::fromStdString(first["liveness"]["video"].get<std::string>());
+  EXPECT_TRUE(QFileInfo(video).isFile()) << "the file the camera recorded";
+  EXPECT_EQ(QFileInfo(video).absolutePath(), CaptureFiles::directory());
+  EXPECT_EQ(first["liveness"]["image"], CaptureFiles::path("liveness_baked.jpg").toStdString()) << "Android";
+  EXPECT_EQ(QImageReader(CaptureFiles::path("liveness_baked.jpg")).format(), "jpeg");
+  EXPECT_TRUE(QFileInfo(CaptureFiles::path("liveness.jpg")).isFile());
+  EXPECT_EQ(first["data"]["liveness"]["statusCode"], 0);
+  EXPECT_EQ(first["data"]["liveness"]["data"]["isLive"], true);
+  EXPECT_TRUE(first["data"]["front"].is_null() && first["data"]["back"].is_null());
+  EXPECT_TRUE(log.contains("===> Response JSON String"));
+  auto requests = dravikRequests();
+  ASSERT_EQ(requests.size(), 1u) << "only the selfie goes up";
+  EXPECT_EQ(requests[0].target, "/rest/v1/services/liveness?action=verify&sourceType=CardService");
+  EXPECT_EQ(requests[0].header("TokenKey"), kToken.toStdString());
+  EXPECT_EQ(requests[0].header("x-csrf-token"), kCsrf.toStdString());
+  ASSERT_EQ(requests[0].parts.size(), 1u);
+  EXPECT_EQ(requests[0].parts[0].name, "filename");
+  EXPECT_EQ(requests[0].parts[0].filename, "liveness_card.jpeg");
+  EXPECT_EQ(requests[0].parts[0].contentType, "image/jpeg");
+
+  // "false": the capture starts again, and a second recording gives a second result.
+  ASSERT_TRUE(waitState(State::kNotReady, 3000));
+  EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
+  record(screen);
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  ASSERT_TRUE(waitResults(2));
+  ASSERT_TRUE(waitRoute("/")) << "\"true\" returns to the splash";
+
+  // The other liveness type uploads the video; on iOS the selfie is the plain picture.
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  backend->clearRequests();
+  screen = openLiveness({{"liveness_type", "UPDATE_REGISTER_FACE_ID"}, {"language", "en"}});
+  ASSERT_NE(screen, nullptr);
+  record(screen);
+  EXPECT_TRUE(pumpUntil([screen] { return screen->messageLabel()->text() == "Please keep your face inside the frame"; }));
+  ASSERT_TRUE(waitResults(3));
+  const Json third = host.results()[2];
+  EXPECT_EQ(third["liveness"]["image"], CaptureFiles::path("liveness.jpg").toStdString());
+  EXPECT_EQ(third["data"]["liveness"]["data"]["faceIdType"], "CCCD");
+  requests = dravikRequests();
+  ASSERT_EQ(requests.size(), 1u) << "only the video goes up";
+  EXPECT_EQ(requests[0].target, "/rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=CCCD");
+  ASSERT_EQ(requests[0].parts.size(), 1u);
+  EXPECT_EQ(requests[0].parts[0].name, "video");
+  EXPECT_EQ(requests[0].parts[0].filename, "livenss.mov");
+  EXPECT_EQ(requests[0].parts[0].contentType, "file/mov");
+  EXPECT_GT(requests[0].parts[0].size, 1000u);
+  ASSERT_TRUE(waitRoute("/"));
+  EXPECT_FALSE(log.all().contains(kToken));
+}
+
+TEST_F(LivenessCapture, UnknownOrAbsentLivenessTypeTellsAndStartsAgain) {
+  for (const QJsonValue& type : {QJsonValue(QStringLiteral("open_card")), QJsonValue(QJsonValue::Null)}) {
+    SCOPED_TRACE(type.isNull() ? "absent" : "lower case");
+    toasts.clear();
+    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", type}});
+    screen->onFaceLivenessCallback(true, "VALID", QString());
+    screen->recordButton()->click();
+    ASSERT_TRUE(waitState(State::kRecording));
+    detect(screen, true, 0);
+    ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 5000));
+    EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
+    EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
+    EXPECT_EQ(host.count("close", "close_capture"), 0);
+    EXPECT_TRUE(dravikRequests().empty());
+    screen->closeButton()->click();
+    ASSERT_TRUE(waitRoute("/"));
+  }
+}
+
+TEST_F(LivenessCapture, EachRecordingStartsWithoutTheEarlierSelfie) {
+  CaptureLiveness* screen = openWithoutFrames();
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  detect(screen, true, 0, solid(0xFF2040C0));
+  ASSERT_TRUE(waitResults(1));
+  EXPECT_FALSE(state().captureLivenessImage().isNull());
+
+  ASSERT_TRUE(pumpUntil([&] { return state().livenessMessage() == "Vui lòng đưa khuôn mặt vào khung hình"; }, 3000));
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  ASSERT_TRUE(waitState(State::kReady, 3000));
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  EXPECT_TRUE(state().captureLivenessImage().isNull()) << "the earlier selfie is gone";
+  // No frontal face during this recording: nothing to send.
+  ASSERT_TRUE(pumpUntil([&] { return sawToast("Môi trường không đủ chất lượng quay video"); }, 5000));
+  EXPECT_TRUE(waitState(State::kNotReady, 3000));
+  EXPECT_EQ(host.results().size(), 1u);
+  EXPECT_EQ(dravikRequests().size(), 1u);
+}
+
+TEST_F(LivenessCapture, TurnsDuringTheRecordingKeepOneFrontalSelfie) {
+  CaptureLiveness* screen = openWithoutFrames();
+  // Before the recording: the button follows the checks, at most one change per 300 ms.
+  detect(screen, true, 0);  // turn results are ignored outside the recording
+  EXPECT_EQ(screen->faceTurnStep(), 0);
+  screen->recordButton()->click();
+  EXPECT_EQ(state().captureButtonState(), State::kNotReady) << "no recording without a valid face";
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->onFaceLivenessCallback(false, "NO_FACE", QString());
+  EXPECT_EQ(state().captureButtonState(), State::kReady) << "the second result came within 300 ms";
+  EXPECT_EQ(state().livenessMessage(), "Vui lòng ấn nút quay");
+
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  EXPECT_EQ(screen->faceTurnStep(), -1);
+  screen->onFaceLivenessCallback(false, "MASK", QString());
+  EXPECT_EQ(state().captureButtonState(), State::kRecording) << "occlusion results are ignored while recording";
+  screen->recordButton()->click();  // a tap while recording does nothing
+  screen->switchButton()->click();  // nor does the switch: it would release the recording camera
+  EXPECT_EQ(screen->selectedCameraIndex(), 1);
+
+  struct Step {
+    bool valid;
+    double percent;
+    QRgb crop;
+    int step;
+  } steps[] = {
+      {true, 0, 0xFFC02020, 1},     // frontal: the selfie
+      {true, -60, 0xFF20C020, 2},   // turned left
+      {true, -50, 0xFF2020C0, 1},   // -50 still counts as frontal: a new selfie
+      {true, 50, 0xFF2020C1, 1},    // and so does 50
+      {true, -51, 0xFF000000, 2},
+      {false, 80, 0xFF000000, 2},   // not a valid face: nothing changes
+      {true, 51, 0xFF000000, 3},    // turned right: keep still
+      {true, 0, 0xFFFFFFFF, 3},     // from here on nothing changes, the selfie included
+  };
+  for (const Step& s : steps) {
+    detect(screen, s.valid, s.percent, solid(s.crop));
+    EXPECT_EQ(screen->faceTurnStep(), s.step) << s.percent;
+  }
+  EXPECT_EQ(state().captureLivenessImage().pixel(0, 0), 0xFF2020C1u);
+  EXPECT_EQ(state().livenessMessage(), "Vui lòng để chính giữa khuôn mặt") << "one prompt a second, from the first step";
+  ASSERT_TRUE(waitResults(1));
+  const QImage uploaded(CaptureFiles::path("liveness.jpg"));
+  ASSERT_FALSE(uploaded.isNull());
+  const QColor centre = uploaded.pixelColor(uploaded.width() / 2, uploaded.height() / 2);
+  EXPECT_GT(centre.blue(), 150) << "the selfie sent is the last frontal crop";
+  EXPECT_LT(centre.red(), 80);
+}
+
+TEST_F(LivenessCapture, CameraFaultsToastAndTheScreenCarriesOn) {
+  CaptureLiveness* screen = openWithoutFrames();
+  cameras.setFault(SimCameraService::Fault::RecordRefused);
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  ASSERT_TRUE(pumpUntil([&] { return sawToast("Lỗi, không quay được video"); }, 3000));
+  EXPECT_EQ(state().captureButtonState(), State::kReady);
+
+  toasts.clear();
+  cameras.clearFaults();
+  cameras.setFault(SimCameraService::Fault::NoVideoFile);
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  detect(screen, true, 0);
+  ASSERT_TRUE(pumpUntil([&] { return sawToast("Lỗi, không quay được video"); }, 5000)) << "a recording without a file";
+  EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left recording";
+  EXPECT_EQ(host.count("close", "close_capture"), 0);
+  cameras.clearFaults();
+
+  // Without a camera the record button says so.
+  toasts.clear();
+  screen->closeButton()->click();
+  ASSERT_TRUE(waitRoute("/"));
+  root.reset();
+  settle();
+  ekycResetForTests();
+  cameras.setMode(SimCameraService::Mode::None);
+  start();
+  screen = openLiveness();
+  ASSERT_NE(screen, nullptr);
+  settle();
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  EXPECT_TRUE(sawToast("Lỗi, không tìm thấy camera"));
+  EXPECT_EQ(state().captureButtonState(), State::kReady);
+  screen->switchButton()->click();
+  screen->closeButton()->click();
+  EXPECT_TRUE(waitRoute("/")) << "the back action works without cameras";
+}
+
+TEST_F(LivenessCapture, WithOneCameraThePreviewAndTheChecksShareIt) {
+  root.reset();
+  settle();
+  ekycResetForTests();
+  cameras.setMode(SimCameraService::Mode::BackOnly);
+  start();
+  CaptureLiveness* screen = openWithoutFrames();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->selectedCameraIndex(), 0);
+  EXPECT_EQ(screen->camera()->controller()->description(), cameras.cameras()[0]);
+  screen->switchButton()->click();
+  EXPECT_EQ(screen->selectedCameraIndex(), 0);
+}
+
+TEST_F(LivenessCapture, CloseIconAndBackAction) {
+  struct Case {
+    const char* name;
+    TargetPlatform platform;
+    ChannelReply reply;
+    bool closes, leaves;
+  } cases[] = {
+      {"Android", TargetPlatform::Android, ChannelReply::success(), true, true},
+      {"iOS true", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("true")), true, true},
+      {"iOS other", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("ok")), false, true},
+      {"iOS error", TargetPlatform::iOS, ChannelReply::error(QStringLiteral("E"), QStringLiteral("no")), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformQuery::setCurrent(c.platform);
+    host.setReply("close", "close", c.reply);
+    if (topRoute() != "/") {
+      NavigatorHelper::pushReplacementNamed(page(), QStringLiteral("/"));
+      settle();
+    }
+    CaptureLiveness* screen = openWithoutFrames();
+    screen->onFaceLivenessCallback(true, "VALID", QString());
+    const int closed = closeRequests();
+    screen->closeButton()->click();
+    screen->closeButton()->click();
+    settle();
+    EXPECT_EQ(closeRequests() - closed, c.closes ? 1 : 0);
+    EXPECT_EQ(topRoute(), c.leaves ? "/" : "/capture_liveness");
+    EXPECT_EQ(state().captureButtonState(), State::kNotReady) << "cleared on the way out";
+    EXPECT_EQ(state().livenessMessage(), "");
+    if (!c.leaves) {
+      EXPECT_FALSE(screen->camera()->isCameraInitialized());
+    }
+  }
+  PlatformQuery::setCurrent(TargetPlatform::Android);
+  NavigatorHelper::pushReplacementNamed(page(), QStringLiteral("/"));
+  settle();
+  openWithoutFrames();
+  nav->back();
+  EXPECT_TRUE(waitRoute("/"));
+  EXPECT_TRUE(log.contains("ON WILL POP"));
+}
+
+TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {
+  CaptureLiveness::setTickIntervalMs(30);
+  const ChannelReply replies[] = {ChannelReply::success(QStringLiteral("TRUE")), ChannelReply::success(QVariant(false)),
+                                  ChannelReply::success(), ChannelReply::error(QStringLiteral("E"), QStringLiteral("no"))};
+  for (const ChannelReply& reply : replies) {
+    SCOPED_TRACE(reply.value.toString().toStdString() + reply.errorCode.toStdString());
+    host.setReply("close", "close_capture", reply);
+    const size_t before = host.results().size();
+    CaptureLiveness* screen = openWithoutFrames();
+    screen->onFaceLivenessCallback(true, "VALID", QString());
+    screen->recordButton()->click();
+    ASSERT_TRUE(waitState(State::kRecording));
+    detect(screen, true, 0);
+    ASSERT_TRUE(waitResults(before + 1));
+    QTest::qWait(700);  // longer than a restart would take
+    EXPECT_EQ(state().captureButtonState(), State::kUploading);
+    EXPECT_TRUE(screen->spinner()->isVisible());
+    screen->closeButton()->click();
+    ASSERT_TRUE(waitRoute("/"));
+  }
+}
+
+TEST_F(LivenessCapture, RepliesAfterTheScreenIsGoneChangeNothing) {
+  for (const char* reply : {"true", "false"}) {
+    SCOPED_TRACE(reply);
+    host.held.clear();
+    host.holdCaptureReplies = true;
+    host.setReply("close", "close_capture", ChannelReply::success(QString::fromLatin1(reply)));
+    CaptureLiveness* screen = openWithoutFrames();
+    screen->onFaceLivenessCallback(true, "VALID", QString());
+    screen->recordButton()->click();
+    ASSERT_TRUE(waitState(State::kRecording));
+    detect(screen, true, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !host.held.empty(); }, 5000));
+    screen->closeButton()->click();
+    ASSERT_TRUE(waitRoute("/"));
+    for (auto& r : host.held) r();
+    QTest::qWait(700);  // past the restart delays a "false" would start
+    settle();
+    EXPECT_EQ(topRoute(), "/");
+    EXPECT_EQ(state().captureButtonState(), State::kNotReady);
+    EXPECT_EQ(state().livenessMessage(), "");
+  }
+}
+
+}  // namespace
+}  // namespace capturetest

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <memory>
+
+#include "backend_sim/backend_sim.h"
+
+namespace {
+
+const QString kShots = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host_capture");
+
+struct HostRun {
+  int exitCode = -1;
+  QList<QJsonObject> lines;
+  QString out, err;
+
+  QList<QJsonObject> ofType(const QString& type) const {
+    QList<QJsonObject> found;
+    for (const QJsonObject& line : lines)
+      if (line.value("type").toString() == type) found.append(line);
+    return found;
+  }
+};
+
+// The desktop host's scripted mode against the simulated back end, as a person would run it.
+class CaptureHostScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QFileInfo::exists(hostBin())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+    sim::Options options;
+    options.printOtp = false;
+    backend = std::make_unique<sim::BackendSim>(options);
+    ASSERT_TRUE(backend->start());
+  }
+  void TearDown() override {
+    if (backend) backend->stop();
+  }
+
+  static QString hostBin() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
+
+  HostRun run(const QString& script, QStringList arguments) {
+    QProcess process;
+    process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+    arguments = QStringList{"--offscreen", "--backend", QString::fromStdString(backend->baseUrl())} + arguments +
+                QStringList{"--script", QStringLiteral(EKYC_SOURCE_DIR "/tests/capture_host/") + script};
+    process.start(hostBin(), arguments);
+    EXPECT_TRUE(process.waitForStarted(10000));
+    EXPECT_TRUE(process.waitForFinished(120000)) << "the host did not end";
+    HostRun r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    for (const QString& raw : r.out.split('\n', Qt::SkipEmptyParts)) {
+      const QJsonDocument doc = QJsonDocument::fromJson(raw.toUtf8());
+      EXPECT_TRUE(doc.isObject()) << raw.toStdString();
+      r.lines.append(doc.object());
+    }
+    return r;
+  }
+
+  static void expectScreenshots(const QStringList& names) {
+    for (const QString& name : names) {
+      const QImage shot(kShots + QLatin1Char('/') + name);
+      EXPECT_EQ(shot.size(), QSize(390, 844)) << name.toStdString();
+    }
+  }
+
+  std::unique_ptr<sim::BackendSim> backend;
+};
+
+TEST_F(CaptureHostScript, CardFrontThenBackInBothLanguages) {
+  const HostRun r = run("card_capture_script.jsonl", {"--back-card", "front", "--capture-reply", "false"});
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.ofType("script_error").isEmpty());
+  const auto results = r.ofType("capture_result");
+  ASSERT_EQ(results.size(), 3) << "front and back in Vietnamese, the front in English";
+  const QStringList screens = {"/capture_front_id", "/capture_back_id", "/capture_front_id"};
+  for (int i = 0; i < results.size(); ++i) {
+    const QJsonObject result = results[i].value("result").toObject();
+    EXPECT_EQ(results[i].value("screen_id").toString(), screens[i]);
+    EXPECT_TRUE(result.value("capture").toObject().value("front").toString().endsWith("/front.jpg"));
+    EXPECT_EQ(result.value("data").toObject().value("front").toObject().value("statusCode").toInt(-1), 0);
+    EXPECT_EQ(results[i].value("reply").toString(), "false");
+  }
+  EXPECT_TRUE(results[1].value("result").toObject().value("capture").toObject().value("back").toString().endsWith("/back.jpg"));
+  EXPECT_TRUE(r.err.contains("SET-CONFIG result {\"dravik_url\":"));
+  EXPECT_FALSE(r.err.contains("sim-token-key")) << "no credential in the log";
+  EXPECT_FALSE(r.err.contains("sim-csrf-token"));
+  expectScreenshots({"1_front_vi.png", "2_front_wrong_side_vi.png", "3_back_vi.png", "4_front_covered_en.png", "5_back_en.png"});
+}
+
+TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
+  const QString configs = QStringLiteral(EKYC_BINARY_DIR "/capture_host");
+  QDir().mkpath(configs);
+  for (const char* name : {"liveness_open_card.json", "liveness_face_id.json"}) {
+    QFile::remove(configs + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(EKYC_SOURCE_DIR "/tests/capture_host/") + QLatin1String(name),
+                            configs + QLatin1Char('/') + QLatin1String(name)));
+  }
+  const HostRun r = run("liveness_capture_script.jsonl",
+                        {"--platform", "android", "--front-face", "liveness", "--face-photo",
+                         QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.ofType("script_error").isEmpty());
+  const auto results = r.ofType("capture_result");
+  ASSERT_EQ(results.size(), 2);
+  for (const QJsonObject& line : results) {
+    const QJsonObject result = line.value("result").toObject();
+    EXPECT_EQ(line.value("screen_id").toString(), "/capture_liveness");
+    EXPECT_TRUE(result.value("liveness").toObject().value("image").toString().endsWith("/liveness_baked.jpg"));
+    EXPECT_TRUE(result.value("liveness").toObject().value("video").toString().endsWith(".mp4"));
+    EXPECT_EQ(result.value("data").toObject().value("liveness").toObject().value("statusCode").toInt(-1), 0);
+  }
+  EXPECT_EQ(results[0].value("reply").toString(), "true");
+  EXPECT_EQ(results[1].value("reply").toString(), "false");
+  int videoUploads = 0, selfieUploads = 0;
+  for (const auto& request : backend->requests()) {
+    videoUploads += request.target.find("parseType=RegisterFaceId") != std::string::npos;
+    selfieUploads += request.target.find("services/liveness?action=verify") != std::string::npos;
+  }
+  EXPECT_EQ(selfieUploads, 1);
+  EXPECT_EQ(videoUploads, 1);
+  expectScreenshots({"6_liveness_ready_vi.png", "7_liveness_recording_vi.png", "8_liveness_processing_en.png",
+                     "9_liveness_again_en.png"});
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Personal data of the step-four answers and bodies stays out of the log.
+#include "step_four/step_four_fixture.h"
+
+#include "apis/models/json_reader.h"
+
+namespace stepfourtest {
+namespace {
+
+TEST(PersonalDataInTheLog, NamesAddressesAndEmailsAreMasked) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","nameInCard":"NGUYEN THI THU HUONG","name":"Trần Thị Bích Ngọc"}})",
+       R"({"data":{"fullName":"***","nameInCard":"***","name":"***"}})"},
+      {R"({"email":"a@b.vn","emailRegisterVexa":"a@b.vn","residentialAddress":"Số 12","currentAddress":"93 Hàm Nghi"})",
+       R"({"email":"***","emailRegisterVexa":"***","residentialAddress":"***","currentAddress":"***"})"},
+      {R"({"data":{"address":"Số 12","home":"Bắc Giang","residentialStreet":"Ngõ 45","addressReceiveCard":"Số 12"}})",
+       R"({"data":{"address":"***","home":"***","residentialStreet":"***","addressReceiveCard":"***"}})"},
+      {R"({"receiveAtHomeDetail":"Số 12","placeOfOrigin":"Lạng Giang","placeOfResidence":"Kim Mã"})",
+       R"({"receiveAtHomeDetail":"***","placeOfOrigin":"***","placeOfResidence":"***"})"},
+      // Catalogue names and the bank's branch addresses are no personal data.
+      {R"({"provinceName":"Hà Nội","residentialWard":"Phường Kim Mã","branchAddress":"198 Trần Quang Khải"})",
+       R"({"provinceName":"Hà Nội","residentialWard":"Phường Kim Mã","branchAddress":"198 Trần Quang Khải"})"},
+  };
+  for (const auto& [body, logged] : cases) EXPECT_EQ(maskSecretsForLog(QByteArray(body)), QString::fromUtf8(logged));
+}
+
+class PersonalDataFlowTest : public StepFourTest {};
+
+TEST_F(PersonalDataFlowTest, StepFourRequestsAndAnswersLogNoPersonalData) {
+  login();
+  ASSERT_TRUE(loadFourOne());
+  ASSERT_TRUE(loadFourTwo());
+  state().setDaoNumber(QStringLiteral("DAO001"));
+  state().getDAO(page());
+  ASSERT_TRUE(pumpUntil([&] { return !state().daoName().isEmpty(); }));
+  FourPointTwoRequestModel& t = state().fourPointTwoRequestModel();
+  t.email = QStringLiteral("huong.nguyen@example.com");
+  t.answerQuestion = QStringLiteral("Nguyễn Thị Lan");
+  state().setOpenOrlentCard(1);
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_test_screen"));
+  settle();
+  state().submitFourPointTwo(page());
+  ASSERT_TRUE(pumpUntil([&] { return requestsTo("stepFourSubmit") == 1 && !state().isLoading(); }));
+  const QString all = log.all();
+  EXPECT_TRUE(all.contains(QStringLiteral("API_REQUEST: ")));
+  for (const char* personal : {"NGUYỄN THỊ THU HƯƠNG", "NGUYEN THI THU HUONG", "Trần Thị Bích Ngọc", "huong.nguyen@example.com",
+                               "Số 12 Ngõ 45 Phố Kim Mã", "93 Hàm Nghi", "Nguyễn Thị Lan"})
+    EXPECT_FALSE(all.contains(QString::fromUtf8(personal))) << personal;
+}
+
+}  // namespace
+}  // namespace stepfourtest

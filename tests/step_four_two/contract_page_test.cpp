@@ -1,0 +1,150 @@
+#include "step_four_fixture.h"
+
+#include <QUrlQuery>
+
+#include "components/ekyc_button_action.h"
+#include "helpers/app_config.h"
+#include "step_four/card_gift/ekyc_card_gift_info.h"
+#include "step_four/components/web_frame/ekyc_web_frame.h"
+#include "step_four/contract/ekyc_contract.h"
+
+using namespace stepfourtwo;
+
+namespace {
+
+class ContractPage : public PageTest {
+ protected:
+  QString token() const { return AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString()); }
+  EKycContract* openContract() {
+    auto* contract = open<EKycContract>(QStringLiteral("/ekyc_contract"));
+    EXPECT_NE(contract, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return contract && contract->webView(); }));
+    EXPECT_TRUE(waitLoaded(contract->webView()));
+    return contract;
+  }
+  QString tokenState(EKycContract* contract) {
+    return evaluate(contract->webView(), QStringLiteral("document.getElementById('token-state').dataset.valid"));
+  }
+};
+
+TEST_F(ContractPage, ShowsTheLeadsContractWithItsTokenAndTheRightTitle) {
+  login();
+  ASSERT_TRUE(loadFourTwo());
+  EKycContract* contract = openContract();
+  EXPECT_EQ(contract->title(), QStringLiteral("Thông tin hợp đồng"));
+  EXPECT_EQ(tokenState(contract), QStringLiteral("true"));
+  EXPECT_FALSE(contract->frame()->isLoadingShown());
+  // The token reaches no log line.
+  EXPECT_FALSE(log.all().contains(token()));
+  waitPainted(contract->webView());
+  saveScreenshot(root.get(), QStringLiteral("contract"));
+
+  tap(QStringLiteral("contract_agree"));
+  EXPECT_NE(page(), contract);
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/ekyc_contract")));
+}
+
+TEST_F(ContractPage, ATeenagerReadsTheRegistrationInformation) {
+  login(QStringLiteral("001092012347"));
+  ASSERT_TRUE(loadFourTwo());
+  EXPECT_EQ(openContract()->title(), QStringLiteral("Thông tin đăng ký"));
+}
+
+TEST_F(ContractPage, TheTokenTravelsPercentEncodedAsTheOneTokenValue) {
+  const QString odd = QStringLiteral("a+b&c=d#e f%/?ư");
+  AppData::instance().setValue(QStringLiteral("JWT"), odd);
+  EKycContract* contract = openContract();
+  // Not a token the back end issued.
+  EXPECT_EQ(tokenState(contract), QStringLiteral("false"));
+  const auto request = lastTo("contract");
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->target, "/contract?token=a%2Bb%26c%3Dd%23e%20f%25%2F%3F%C6%B0");
+  const QUrlQuery query(QUrl(QString::fromStdString(request->target)).query());
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), odd);
+  EXPECT_EQ(query.queryItems().size(), 1);
+  EXPECT_FALSE(log.all().contains(QStringLiteral("a%2Bb")));
+}
+
+TEST_F(ContractPage, OpenedDirectlyWithoutLeadDataItStillWorks) {
+  // No token, no lead data: the back end decides what to show.
+  EKycContract* contract = openContract();
+  EXPECT_EQ(contract->title(), QStringLiteral("Thông tin hợp đồng"));
+  EXPECT_EQ(lastTo("contract")->target, "/contract?token=");
+  EXPECT_EQ(tokenState(contract), QStringLiteral("false"));
+}
+
+TEST_F(ContractPage, AgreeWorksBeforeTheAddressIsReadyAndEachOpeningStartsAfresh) {
+  login();
+  // Closed in the same turn of the event loop in which it was opened.
+  auto* early = open<EKycContract>(QStringLiteral("/ekyc_contract"));
+  ASSERT_TRUE(early);
+  QPointer<EKycContract> watch(early);
+  early->agreeButton()->click();
+  settle();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_EQ(requestsTo("contract"), 0);
+
+  EKycContract* first = openContract();
+  QPointer<WebView> firstView(first->webView());
+  tap(QStringLiteral("contract_agree"));
+  settle();
+  EXPECT_TRUE(firstView.isNull());
+  EKycContract* second = openContract();
+  EXPECT_EQ(tokenState(second), QStringLiteral("true"));
+  EXPECT_EQ(requestsTo("contract"), 2);
+}
+
+TEST_F(ContractPage, ThePilotEnvironmentServesThePilotContract) {
+  login();
+  ModuleSettings s = ModuleSettings::current();
+  s.devBaseUrl = s.prodBaseUrl = QStringLiteral("https://onboarding.placeholder.invalid/");
+  ModuleSettings::setCurrent(s);
+  AppConfig::Values config;
+  config.env = QStringLiteral("pilot");
+  AppConfig::instance().setConfig(config);
+  EKycContract* contract = openContract();
+  EXPECT_EQ(contract->webView()->url().toString(),
+            QString::fromStdString(backend->baseUrl()) + QStringLiteral("contract?token=") + token());
+}
+
+TEST_F(ContractPage, AFailedLoadLiftsTheLoadingLineAndLeavesTheWayBack) {
+  login();
+  backend->stop();
+  auto* contract = open<EKycContract>(QStringLiteral("/ekyc_contract"));
+  ASSERT_TRUE(pumpUntil([&] { return contract->webView() != nullptr; }));
+  EXPECT_TRUE(contract->frame()->isLoadingShown());
+  ASSERT_TRUE(waitLoaded(contract->webView()));
+  EXPECT_FALSE(contract->frame()->isLoadingShown());
+  EXPECT_FALSE(LoadingOverlay::isShown());
+  tap(QStringLiteral("contract_agree"));
+  EXPECT_NE(page(), contract);
+}
+
+class CardGiftPage : public PageTest {};
+
+TEST_F(CardGiftPage, ShowsAnHttpsOrLocalGiftPageAndRefusesOthers) {
+  const QString local = QString::fromStdString(backend->baseUrl()) + QStringLiteral("tutorial");
+  state().setCardGiftUrl(local);
+  auto* gift = open<EKycCardGiftInfo>(QStringLiteral("/ekyc_card_gift"));
+  ASSERT_TRUE(gift && gift->webView());
+  ASSERT_TRUE(waitLoaded(gift->webView()));
+  EXPECT_EQ(gift->webView()->url().toString(), local);
+  waitPainted(gift->webView());
+  saveScreenshot(root.get(), QStringLiteral("card_gift"));
+  tap(QStringLiteral("card_gift_close"));
+  EXPECT_NE(page(), gift);
+
+  for (const char* link : {"http://uudai.saldrin.example/the", "javascript:alert(1)", ""}) {
+    SCOPED_TRACE(link);
+    toasts.clear();
+    state().setCardGiftUrl(QString::fromLatin1(link));
+    auto* refused = open<EKycCardGiftInfo>(QStringLiteral("/ekyc_card_gift"));
+    ASSERT_TRUE(refused);
+    settle();
+    EXPECT_EQ(refused->webView(), nullptr);
+    EXPECT_TRUE(sawToast(QStringLiteral("Lỗi không tìm thấy Đường dẫn")));
+    tap(QStringLiteral("card_gift_close"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+#include "step_four_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "components/ekyc_button_action.h"
+#include "components/ekyc_edit_text.h"
+#include "helpers/app_config.h"
+#include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
+#include "step_four/components/ecorvane_buttons/ekyc_ecorvane_buttons.h"
+#include "step_four/components/ecorvane_info/ekyc_corvane_info.h"
+#include "step_four/components/ekyc_step_four_account_info.h"
+#include "step_four/components/ekyc_step_four_title_content_with_dot.h"
+#include "step_four/components/multiple_cards/ekyc_multiple_cards.h"
+#include "step_four/components/secret_questions/ekyc_secret_questions.h"
+#include "step_four/ekyc_step_four_point_two.h"
+
+using namespace stepfourtwo;
+
+namespace {
+
+using Screen = EKycStepFourPointTwo;
+
+class PointTwoScreen : public PageTest {
+ protected:
+  Screen* openLoaded(const QString& pid = kOrdinary, const QString& phone = kPhone) {
+    login(pid, phone);
+    screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+    EXPECT_NE(screen, nullptr);
+    EXPECT_TRUE(waitLoaded());
+    return screen;
+  }
+  bool waitLoaded() {
+    const bool ok = pumpUntil([&] {
+      return state().isLeadInfo42Loaded() && state().isCardsLoaded() && !pendingDao() && !LoadingOverlay::isShown();
+    });
+    settle();
+    return ok;
+  }
+  // The blocks of the card part as a person sees them, top to bottom.
+  QString cardPart() {
+    QStringList out;
+    auto mark = [&](const char* name, const char* word) {
+      if (visible(QLatin1String(name))) out << QLatin1String(word);
+    };
+    mark("ecorvane_buttons", "toggle");
+    mark("corvane_information", "premium-info");
+    mark("step_four_two_premium_card_title", "premium-title");
+    mark("step_four_two_open_card", "open-card");
+    mark("step_four_two_name_on_card", "name");
+    if (auto* single = find<QLabel>(QStringLiteral("single_card_name"))) out << QStringLiteral("single:") + single->text();
+    if (auto* list = find<EKycMultipleCards>(QStringLiteral("multiple_cards")))
+      out << QStringLiteral("list:") + QString::number(list->selectedIndex());
+    mark("open_virtual_card", "virtual");
+    switch (screen->layoutKind()) {
+      case Screen::Layout::BranchOnly: out << QStringLiteral("branch-only"); break;
+      case Screen::Layout::CardAtHome: out << QStringLiteral("at-home"); break;
+      case Screen::Layout::CardAtBranch: out << QStringLiteral("at-branch"); break;
+    }
+    return out.join(QLatin1Char(' '));
+  }
+  void pick(const QString& group, int option) { tap(group + QStringLiteral("_option_") + QString::number(option)); }
+  FourPointTwoRequestModel& request() { return state().fourPointTwoRequestModel(); }
+
+  QPointer<Screen> screen;
+};
+
+// One customer of the simulated back end and what the page shows after each tap.
+struct Step {
+  const char* tap;  // object name of what is tapped, "" for the page as loaded
+  const char* cardPart;
+  const char* cardRegister;
+};
+struct CardCase {
+  const char* name;
+  const char* pid;
+  std::vector<Step> steps;
+};
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+
+const CardCase kCardCases[] = {
+    // The full catalogue: the premium card is offered through the tier.
+    {"FullCatalogue",
+     "001092012343",
+     {{"", "toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual branch-only", "ORLENT"},
+      {"ecorvane_button_corvane",
+       "toggle premium-info premium-title name single:Thẻ ghi nợ Corvane Platinum virtual at-home", "GMC"},
+      {"ecorvane_button_orlent", "toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual branch-only", "ORLENT"},
+      {"open_card_option_0", "toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual at-home", "ORLENT"},
+      {"delivery_option_1", "toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual at-branch", "ORLENT"},
+      {"open_card_option_1", "toggle open-card branch-only", ""}}},
+    // One card: "Có" sets it, "Không" empties it.
+    {"OneCard",
+     "001092012353",
+     {{"", "open-card name single:Thẻ ghi nợ nội địa Orlent virtual branch-only", "ORLENT"},
+      {"open_card_option_1", "open-card branch-only", ""},
+      {"open_card_option_0", "open-card name single:Thẻ ghi nợ nội địa Orlent virtual at-home", "ORLENT"}}},
+    // Two standard cards: the list is there before the answer, the first card picked.
+    {"TwoCards",
+     "001092012373",
+     {{"", "open-card name list:0 virtual branch-only", "ORLENT"},
+      {"multiple_cards_item_1", "open-card name list:1 virtual branch-only", "VISA_DEBIT"},
+      {"open_card_option_0", "open-card name list:1 virtual at-home", "VISA_DEBIT"},
+      {"open_card_option_1", "open-card branch-only", "VISA_DEBIT"}}},
+    // No card and no physical card allowed: only the account branch.
+    {"NoCard", "001092012383", {{"", "branch-only", ""}}},
+    // Only the premium card: the standard tier offers nothing, the premium tier no virtual card.
+    {"PremiumOnly",
+     "001092012393",
+     {{"", "toggle branch-only", ""},
+      {"ecorvane_button_corvane", "toggle premium-info premium-title name single:Thẻ ghi nợ Corvane Platinum at-home",
+       "GMC"}}},
+};
+
+class CardPart : public PointTwoScreen, public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(CardPart, FollowsTheCatalogueTheTierAndTheAnswers) {
+  const CardCase& c = GetParam();
+  ASSERT_TRUE(openLoaded(QString::fromLatin1(c.pid)));
+  for (const Step& step : c.steps) {
+    SCOPED_TRACE(step.tap);
+    if (*step.tap) ASSERT_NO_FATAL_FAILURE(tap(QString::fromLatin1(step.tap)));
+    EXPECT_EQ(cardPart(), QString::fromUtf8(step.cardPart));
+    EXPECT_EQ(request().cardRegister, QString::fromLatin1(step.cardRegister));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, CardPart, ::testing::ValuesIn(kCardCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+QString accountLine(Screen* screen) {
+  auto* row = screen->findChildren<EKycStepFourTitleContentWithDot*>().value(0);
+  return row ? row->content() : QString();
+}
+
+TEST_F(PointTwoScreen, WhileTheLeadReloadsThePageIsBlankAndWaitsBehindTheVeil) {
+  ASSERT_TRUE(openLoaded());
+  EXPECT_EQ(accountLine(screen), Screen::kNoAccountYet);
+  EXPECT_EQ(screen->userNameField()->text(), kPhone);
+  EXPECT_TRUE(screen->continueButton()->isEnabledFlag());
+  NavigatorHelper::pop(screen);
+  settle();
+
+  // The second visit: the values of the first stay in the state object, the page shows none.
+  backend->setStallMs(1500);
+  backend->setFault("user-api/lead-auth/private/api/leadInfo", sim::Fault::StallBeforeHeaders, 1);
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(LoadingOverlay::isShown());
+  EXPECT_EQ(accountLine(screen), QString());
+  EXPECT_EQ(screen->userNameField()->text(), QString());
+  EXPECT_EQ(screen->emailField()->text(), QString());
+  EXPECT_FALSE(screen->continueButton()->isEnabledFlag());
+  EXPECT_EQ(screen->branchChooser(), nullptr);
+  EXPECT_EQ(find<EKycStepFourTitleContentWithDot>(QStringLiteral("step_four_two_name_on_card"))->content(), QString());
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_EQ(accountLine(screen), Screen::kNoAccountYet);
+  EXPECT_EQ(screen->userNameField()->text(), kPhone);
+  ASSERT_NE(screen->branchChooser(), nullptr);
+  EXPECT_EQ(screen->branchChooser()->branchLabel(), QStringLiteral("Chi nhánh Ba Đình"));
+}
+
+TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
+  login();
+  backend->setFault("user-api/lead-auth/private/api/leadInfo", sim::Fault::Http500Html, 1);
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Failed(); }));
+  settle();
+  EXPECT_FALSE(LoadingOverlay::isShown());
+  EXPECT_TRUE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
+  EXPECT_FALSE(screen->continueButton()->isEnabledFlag());
+  tap(QStringLiteral("step_four_two_back"));
+  // Opened by resuming: screen 4.1 takes its place.
+  EXPECT_EQ(nav->routeNames().filter(QStringLiteral("/step_four")), QStringList{QStringLiteral("/step_four_point_one")});
+  EXPECT_TRUE(screen.isNull() || !nav->hasRoute(screen));
+  EXPECT_EQ(host.eventNames().count(QStringLiteral("REGISTER_eKYC_VAS_BACK")), 1);
+}
+
+TEST_F(PointTwoScreen, TheBackIconReturnsToScreenFourOneWhenItIsBelow) {
+  login();
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_point_one"));
+  settle();
+  QWidget* pointOne = page();
+  ASSERT_TRUE(pumpUntil([&] { return !LoadingOverlay::isShown() && state().isLeadInfo41Loaded(); }));
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(waitLoaded());
+  tap(QStringLiteral("step_four_two_back"));
+  EXPECT_EQ(page(), pointOne);
+  EXPECT_EQ(state().receiveCardAt(), 0);
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/step_four_point_two")));
+}
+
+TEST_F(PointTwoScreen, AReservedNumberIsShownInsteadOfTheNote) {
+  // Phone ending in 50: a lead of type "SPECIAL".
+  ASSERT_TRUE(openLoaded(kOrdinary, QStringLiteral("0912345650")));
+  EXPECT_EQ(state().leadInfoResponseModel().data.type, QStringLiteral("SPECIAL"));
+  EXPECT_EQ(accountLine(screen), state().leadInfoResponseModel().data.accountNumber);
+  EXPECT_FALSE(accountLine(screen).isEmpty());
+}
+
+TEST_F(PointTwoScreen, TheUserNameIsEditableOnlyForAKnownDigitalBankingUser) {
+  ASSERT_TRUE(openLoaded());
+  EXPECT_TRUE(screen->userNameField()->input()->isReadOnly());
+  EXPECT_EQ(screen->userNameField()->text(), kPhone);
+  NavigatorHelper::pop(screen);
+  settle();
+
+  // Identity with 2 before the last digit: a lead that has a user name already.
+  ASSERT_TRUE(openLoaded(QStringLiteral("001092012323")));
+  EKycEditText* field = screen->userNameField();
+  EXPECT_FALSE(field->input()->isReadOnly());
+  EXPECT_EQ(field->text(), QStringLiteral("huong.nguyen92"));
+  field->input()->setFocus();
+  field->input()->setText(QStringLiteral("  abc  "));
+  emit field->input()->textEdited(field->input()->text());
+  EXPECT_EQ(request().userNameRegisterVexa, QStringLiteral("abc"));
+  screen->emailField()->input()->setFocus();  // leaving the field checks it
+  settle();
+  EXPECT_EQ(state().userNameError(), QStringLiteral("Vui lòng nhập đúng định dạng và từ 6 đến 50 ký tự"));
+  EXPECT_EQ(field->shownError(), state().userNameError());
+  EXPECT_EQ(field->text(), QStringLiteral("abc"));
+}
+
+TEST_F(PointTwoScreen, TheReferrerIsLookedUpOnceAfterTheLastFocusLossUnlessTheNetworkLocksIt) {
+  ASSERT_TRUE(openLoaded());
+  EKycEditText* dao = screen->daoField();
+  EXPECT_FALSE(dao->input()->isReadOnly());
+  dao->input()->setFocus();
+  dao->input()->setText(QStringLiteral("DAO001"));
+  emit dao->input()->textEdited(dao->input()->text());
+  for (int i = 0; i < 3; ++i) {
+    screen->emailField()->input()->setFocus();
+    dao->input()->setFocus();
+  }
+  screen->emailField()->input()->setFocus();
+  settle();
+  EXPECT_EQ(requestsTo("daoInfo"), 0);
+  ASSERT_TRUE(pumpUntil([&] { return !state().daoName().isEmpty(); }, 5000));
+  settle();
+  EXPECT_EQ(requestsTo("daoInfo"), 1);
+  EXPECT_EQ(find<QLabel>(QStringLiteral("step_four_two_dao_name"))->text(), QStringLiteral("Trần Thị Bích Ngọc"));
+  EXPECT_EQ(request().daoCode, QStringLiteral("DAO001"));
+
+  // A code that is not found: the error line.
+  dao->input()->setFocus();
+  dao->input()->setText(QStringLiteral("ABCD"));
+  emit dao->input()->textEdited(dao->input()->text());
+  screen->emailField()->input()->setFocus();
+  ASSERT_TRUE(pumpUntil([&] { return !state().daoError().isEmpty(); }, 5000));
+  settle();
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_dao_error")));
+  EXPECT_EQ(find<QLabel>(QStringLiteral("step_four_two_dao_error"))->text(), QStringLiteral("Mã DAO Không chính xác"));
+}
+
+TEST_F(PointTwoScreen, SomeAttributionNetworksLockTheReferrer) {
+  for (const auto& [network, editable] : {std::pair{"RIO", false}, {"Accesstrade", false}, {"rio", true}, {"", true}}) {
+    SCOPED_TRACE(network);
+    AppConfig::Values config;
+    config.env = QStringLiteral("dev");
+    if (*network) config.adjustNetworkName = QString::fromLatin1(network);
+    AppConfig::instance().setConfig(config);
+    ASSERT_TRUE(openLoaded());
+    EXPECT_EQ(!screen->daoField()->input()->isReadOnly(), editable);
+    NavigatorHelper::pop(screen);
+    settle();
+  }
+}
+
+TEST_F(PointTwoScreen, SwitchingTheDeliveryKeepsBothStoredAddresses) {
+  ASSERT_TRUE(openLoaded(QStringLiteral("001092012353")));
+  tap(QStringLiteral("open_card_option_0"));
+  ASSERT_EQ(screen->layoutKind(), Screen::Layout::CardAtHome);
+  ASSERT_NE(screen->addressChooser(), nullptr);
+  const FourPointTwoRequestModel before = request();
+  EXPECT_FALSE(before.receiveAtHomeProvinceCode.isEmpty());
+  EXPECT_FALSE(before.receiveCardBranchCode.isEmpty());
+  tap(QStringLiteral("delivery_option_1"));
+  EXPECT_EQ(screen->layoutKind(), Screen::Layout::CardAtBranch);
+  EXPECT_EQ(screen->addressChooser(), nullptr);
+  EXPECT_EQ(request().isReceiveAtHome, false);
+  tap(QStringLiteral("delivery_option_0"));
+  EXPECT_EQ(request().isReceiveAtHome, true);
+  EXPECT_EQ(state().receiveCardAt(), 0);
+  for (auto member : {&FourPointTwoRequestModel::receiveAtHomeProvinceCode, &FourPointTwoRequestModel::receiveAtHomeWardsCode,
+                      &FourPointTwoRequestModel::receiveAtHomeDetail, &FourPointTwoRequestModel::receiveCardBranchCode,
+                      &FourPointTwoRequestModel::receiveCardBranchAddress})
+    EXPECT_EQ(request().*member, before.*member);
+  // Exactly one branch chooser, and it shows the stored branch.
+  EXPECT_EQ(root->findChildren<EKycChooseBranch*>().size(), 1);
+  ASSERT_NE(screen->branchChooser(), nullptr);
+  EXPECT_EQ(screen->branchChooser()->branchCode(), before.receiveCardBranchCode);
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_card_at_home"));
+}
+
+TEST_F(PointTwoScreen, TheSecurityQuestionLivesWithTheCardDeliveryLayout) {
+  ASSERT_TRUE(openLoaded(QStringLiteral("001092012353")));
+  EXPECT_EQ(screen->secretQuestions(), nullptr);
+  tap(QStringLiteral("open_card_option_0"));
+  EKycSecretQuestions* questions = screen->secretQuestions();
+  ASSERT_TRUE(questions);
+  EXPECT_EQ(questions->selectedIndex(), 0);
+  EXPECT_EQ(request().secretQuestion, QStringLiteral("SQM"));
+  questions->chooser()->setSelectedIndex(1);
+  emit questions->chooser()->comboBox()->activated(1);
+  settle();
+  EXPECT_EQ(request().secretQuestion, QStringLiteral("SQS"));
+  QLineEdit* answer = questions->answerField()->input();
+  EXPECT_EQ(answer->maxLength(), 35);
+  answer->setText(QStringLiteral("  Trường Kim Đồng "));
+  emit answer->textEdited(answer->text());
+  EXPECT_EQ(request().answerQuestion, QStringLiteral("  Trường Kim Đồng "));
+  // A redraw keeps it and its choice.
+  tap(QStringLiteral("delivery_option_1"));
+  EXPECT_EQ(screen->secretQuestions(), questions);
+  EXPECT_EQ(questions->selectedIndex(), 1);
+
+  // "Không" drops it; the next entry starts afresh and shows what the request kept.
+  tap(QStringLiteral("open_card_option_1"));
+  EXPECT_EQ(screen->secretQuestions(), nullptr);
+  tap(QStringLiteral("open_card_option_0"));
+  ASSERT_TRUE(screen->secretQuestions());
+  EXPECT_EQ(screen->secretQuestions()->answerField()->text(), QStringLiteral("  Trường Kim Đồng "));
+  EXPECT_EQ(request().secretQuestion, QStringLiteral("SQS"));
+}
+
+TEST_F(PointTwoScreen, TheVirtualCardAnswerGoesIntoTheRequestAndClearsItsError) {
+  ASSERT_TRUE(openLoaded(QStringLiteral("001092012353")));
+  tap(QStringLiteral("open_card_option_0"));
+  tap(QStringLiteral("step_four_two_continue"));  // incomplete: the validation marks the question
+  EXPECT_EQ(state().errorVirtualCard(),
+            QStringLiteral("Quý khách vui lòng lựa chọn mở thẻ phi vật lý (Thẻ ảo) hoặc không"));
+  EXPECT_TRUE(visible(QStringLiteral("virtual_card_error")));
+  EXPECT_TRUE(sawToast(QStringLiteral("Vui lòng kiểm tra lại thông tin đã nhập")));
+  tap(QStringLiteral("virtual_card_option_0"));
+  EXPECT_EQ(request().isRegisterCardVirtual, std::optional<bool>(true));
+  EXPECT_EQ(state().errorVirtualCard(), QString());
+  EXPECT_FALSE(visible(QStringLiteral("virtual_card_error")));
+  tap(QStringLiteral("virtual_card_option_1"));
+  EXPECT_EQ(request().isRegisterCardVirtual, std::optional<bool>(false));
+  EXPECT_EQ(state().openVirtualCard(), 1);
+}
+
+TEST_F(PointTwoScreen, GiftLinksOpenOnlyOverHttpsAndPdfThroughTheViewerOnAndroid) {
+  ASSERT_TRUE(openLoaded());
+  ModuleSettings s = ModuleSettings::current();
+  s.documentViewerPrefix = QStringLiteral("https://viewer.example/v?embedded=true&url=");
+  ModuleSettings::setCurrent(s);
+  auto* record = RecordingUrlOpener::install();
+  struct Case {
+    TargetPlatform platform;
+    const char* link;
+    const char* opened;  // "" when refused with the toast
+  } cases[] = {
+      {TargetPlatform::Android, "https://uudai.saldrin.example/the.pdf",
+       "https://viewer.example/v?embedded=true&url=https://uudai.saldrin.example/the.pdf"},
+      {TargetPlatform::iOS, "https://uudai.saldrin.example/the.pdf", "https://uudai.saldrin.example/the.pdf"},
+      {TargetPlatform::Android, "https://uudai.saldrin.example/the", "https://uudai.saldrin.example/the"},
+      {TargetPlatform::Android, "http://uudai.saldrin.example/the.pdf", ""},
+      {TargetPlatform::Android, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    PlatformQuery::setCurrent(c.platform);
+    record->checked.clear();
+    record->opened.clear();
+    toasts.clear();
+    state().setCardGiftUrl(QString::fromLatin1(c.link));
+    screen->openCardGiftLink();
+    if (*c.opened) {
+      EXPECT_EQ(record->checked, QList<QUrl>{QUrl(QString::fromLatin1(c.link))});
+      EXPECT_EQ(record->opened, QList<QUrl>{QUrl(QString::fromLatin1(c.opened))});
+      EXPECT_FALSE(sawToast(QStringLiteral("Lỗi không tìm thấy Đường dẫn")));
+    } else {
+      EXPECT_TRUE(record->opened.isEmpty());
+      EXPECT_TRUE(sawToast(QStringLiteral("Lỗi không tìm thấy Đường dẫn")));
+    }
+  }
+}
+
+TEST_F(PointTwoScreen, TheGiftBannerStoresItsCardsLinkAndPicksNothing) {
+  ASSERT_TRUE(openLoaded(QStringLiteral("001092012373")));
+  auto* record = RecordingUrlOpener::install();
+  auto* list = find<EKycMultipleCards>(QStringLiteral("multiple_cards"));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->selectedIndex(), 0);
+  auto banners = list->findChildren<QAbstractButton*>(QStringLiteral("card_gift_banner"));
+  ASSERT_EQ(banners.size(), 2);
+  banners[1]->click();  // the second card's banner: "link_gift" is ""
+  settle();
+  EXPECT_EQ(state().cardGiftUrl(), QString());
+  EXPECT_TRUE(sawToast(QStringLiteral("Lỗi không tìm thấy Đường dẫn")));
+  list = find<EKycMultipleCards>(QStringLiteral("multiple_cards"));
+  EXPECT_EQ(list->selectedIndex(), 0);
+  EXPECT_EQ(request().cardRegister, QStringLiteral("ORLENT"));
+  list->findChildren<QAbstractButton*>(QStringLiteral("card_gift_banner"))[0]->click();
+  settle();
+  EXPECT_EQ(state().cardGiftUrl(), QStringLiteral("https://example.invalid/uu-dai/orlent"));
+  EXPECT_EQ(record->opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/uu-dai/orlent"))});
+}
+
+TEST(ECorvaneButtons, ATapReportsItsHalfEvenWhenAlreadyChosen) {
+  QList<int> reported;
+  EKycECorvaneButtons toggle([&](int index) { reported << index; });
+  EXPECT_EQ(toggle.selectedIndex(), 0);
+  toggle.half(1)->click();
+  toggle.half(1)->click();
+  toggle.half(0)->click();
+  EXPECT_EQ(reported, (QList<int>{1, 1, 0}));
+  EXPECT_EQ(toggle.selectedIndex(), 0);
+  EXPECT_EQ(toggle.width(), EKycECorvaneButtons::kWidth);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "step_four/step_four_fixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWebEnginePage>
+
+#include "ekyc_otp/ekyc_otp_notifier.h"
+#include "platform/loading_overlay.h"
+#include "platform/web_view.h"
+#include "support/recording_url_opener.h"
+#include "support/screenshot.h"
+
+namespace stepfourtwo {
+
+// The step-four fixture, with the pages of this folder opened by their routes.
+class PageTest : public stepfourtest::StepFourTest {
+ protected:
+  // Opens the named route on top of the current page, as the flow does.
+  template <class T>
+  T* open(const QString& route) {
+    NavigatorHelper::pushNamed(page(), route);
+    settle();
+    return qobject_cast<T*>(page());
+  }
+  template <class T>
+  T* find(const QString& name) const {
+    for (T* w : root->findChildren<T*>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  bool visible(const QString& name) const { return find<QWidget>(name) != nullptr; }
+  void tap(const QString& name) {
+    auto* button = find<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    button->click();
+    settle();
+  }
+  bool sawToast(const QString& message) const {
+    for (const auto& t : toasts)
+      if (t.message == message) return true;
+    return false;
+  }
+
+  // Runs a script in the page and waits for its result as text.
+  static QString evaluate(WebView* web, const QString& script) {
+    QString out;
+    bool done = false;
+    web->page()->runJavaScript(script, [&](const QVariant& v) {
+      out = v.toString();
+      done = true;
+    });
+    EXPECT_TRUE(pumpUntil([&] { return done; }, 15000)) << script.toStdString();
+    return out;
+  }
+  // The page's surface is drawn a little after it has loaded; pictures wait for its first ink.
+  static void waitPainted(WebView* web) {
+    pumpUntil([&] {
+      const QImage shot = WebView::grabWithPages(web).toImage();
+      for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+          if (qGray(shot.pixel(x, y)) < 128) return true;
+      return false;
+    }, 5000);
+  }
+  static bool waitLoaded(WebView* web) {
+    return pumpUntil([&] { return web && !web->isLoading(); }, 20000);
+  }
+};
+
+}  // namespace stepfourtwo

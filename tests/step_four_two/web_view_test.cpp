@@ -1,0 +1,83 @@
+#include "step_four_fixture.h"
+
+using namespace stepfourtwo;
+
+namespace {
+
+class WebViewTest : public PageTest {
+ protected:
+  QUrl contractUrl(const QString& token) const {
+    return QUrl(QString::fromStdString(backend->baseUrl()) + QStringLiteral("contract?token=") + token);
+  }
+  QString obtainToken() {
+    login();
+    return AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString());
+  }
+};
+
+TEST(WebViewRule, StaysOnTheHostItStartedOn) {
+  const QUrl start(QStringLiteral("https://onboarding.saldrin.example/contract?token=abc"));
+  const QUrl local(QStringLiteral("http://127.0.0.1:8787/contract?token=abc"));
+  struct Case {
+    QUrl start;
+    const char* target;
+    bool allowed;
+  } cases[] = {
+      {start, "https://onboarding.saldrin.example/tutorial", true},
+      {start, "https://ONBOARDING.saldrin.example/x#frag", true},
+      {start, "http://onboarding.saldrin.example/tutorial", false},  // no step down to plain http
+      {start, "https://evil.example/?from=onboarding.saldrin.example", false},
+      {start, "https://onboarding.saldrin.example.evil.example/", false},
+      {start, "javascript:alert(1)", false},
+      {start, "data:text/html,<h1>x</h1>", false},
+      {start, "file:///etc/hosts", false},
+      {local, "http://127.0.0.1:8787/tutorial", true},
+      {local, "https://127.0.0.1:8787/tutorial", true},
+      {local, "http://localhost:8787/tutorial", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WebView::isNavigationAllowed(c.start, QUrl(QString::fromLatin1(c.target))), c.allowed) << c.target;
+}
+
+TEST_F(WebViewTest, ShowsThePageAndStaysOnItsHost) {
+  const QString token = obtainToken();
+  auto web = std::make_unique<WebView>(contractUrl(token));
+  web->resize(350, 590);
+  web->show();
+  ASSERT_TRUE(waitLoaded(web.get()));
+  EXPECT_EQ(evaluate(web.get(), QStringLiteral("document.getElementById('token-state').dataset.valid")),
+            QStringLiteral("true"));
+
+  // A link and a script both try to leave for another host: refused, the page stays.
+  evaluate(web.get(), QStringLiteral("document.getElementById('bank-link').click(); 'clicked'"));
+  ASSERT_TRUE(pumpUntil([&] { return web->refusedNavigations() == 1; }, 10000));
+  evaluate(web.get(), QStringLiteral("window.location.href = 'https://saldrin.example/'; 'moved'"));
+  ASSERT_TRUE(pumpUntil([&] { return web->refusedNavigations() == 2; }, 10000));
+  settle();
+  EXPECT_EQ(web->url(), contractUrl(token));
+  EXPECT_EQ(evaluate(web.get(), QStringLiteral("document.getElementById('token-state') ? 'still' : 'gone'")),
+            QStringLiteral("still"));
+
+  // A page of the same host opens.
+  evaluate(web.get(), QStringLiteral("document.getElementById('help-link').click(); 'clicked'"));
+  ASSERT_TRUE(pumpUntil([&] { return web->url().path() == QLatin1String("/tutorial") && !web->isLoading(); }, 15000));
+  EXPECT_EQ(web->refusedNavigations(), 2);
+  EXPECT_FALSE(log.all().contains(token));
+}
+
+TEST_F(WebViewTest, AFailedLoadEnds) {
+  // A port where nothing listens.
+  backend->stop();
+  auto web = std::make_unique<WebView>(contractUrl(QStringLiteral("x")));
+  bool finished = false, ok = true;
+  QObject::connect(web.get(), &WebView::loadFinished, [&](bool result) {
+    finished = true;
+    ok = result;
+  });
+  web->show();
+  ASSERT_TRUE(pumpUntil([&] { return finished; }, 20000));
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(web->isLoading());
+}
+
+}  // namespace
