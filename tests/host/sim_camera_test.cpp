@@ -430,7 +430,9 @@ TEST(SimCameraController, FramesMadeAheadAreTheFramesMadeOnDemand) {
     auto controller = openController(service, kFront);
     std::vector<QByteArray>& seen = wait ? ahead : onDemand;
     controller->startImageStream([&](const CameraFrame& f) { seen.push_back(f.planes[0].bytes + f.planes[1].bytes); });
-    if (wait) ASSERT_TRUE(QTest::qWaitFor([&] { return controller->preparedPictures() == 2; }));
+    if (wait) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return controller->preparedPictures() == 2; }));
+    }
     for (int i = 0; i < 4; ++i) controller->deliverFrame();
   }
   ASSERT_EQ(ahead.size(), 4u);
