@@ -1,26 +1,140 @@
-// Speed of the on-device checks, one core: face detection, one whole analysed frame, card classification.
+// Speed of the on-device checks on one core, against what the core can do: its fp32 multiply-add
+// peak is measured first, and each model's inference is reported as a multiple of its limit
+// (multiply-adds x 2 / peak). Run pinned to one core: taskset -c 3 vision_bench; with --steps it
+// prints where the time of one face detection goes, step by step.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <time.h>
 
 #include "ai_service/card_liveness.h"
 #include "ai_service/detector.h"
 #include "ai_service/face_liveness.h"
 #include "ai_service/model_source.h"
 #include "platform/base/target_platform.h"
+#include "runtime/cpu_features.h"
+#include "runtime/graph.h"
 #include "runtime/model_reader.h"
 #include "utils/image_utils.h"
+
+#if defined(__x86_64__)
+// GCC 12 warns inside its own reduction intrinsics (an undefined vector they start from).
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
 
 using namespace vision;
 
 namespace {
+
+// The thread's processor time: on a core shared with other work, only our own time counts.
+struct Clock {
+  using duration = std::chrono::duration<double>;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9));
+  }
+};
+
+// Multiply-adds per probe round: 24 independent sums hide the latency of both FMA units.
+constexpr int kSums = 24;
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) double probeAvx512(long rounds) {
+  __m512 acc[kSums];
+  for (int i = 0; i < kSums; ++i) acc[i] = _mm512_set1_ps(static_cast<float>(i));
+  const __m512 a = _mm512_set1_ps(0.999999f), b = _mm512_set1_ps(1e-7f);
+  for (long r = 0; r < rounds; ++r)
+#pragma GCC unroll 24
+    for (int i = 0; i < kSums; ++i) acc[i] = _mm512_fmadd_ps(acc[i], a, b);
+  float sink = 0;
+  for (int i = 0; i < kSums; ++i) sink += _mm512_reduce_add_ps(acc[i]);
+  benchmark::DoNotOptimize(sink);
+  return static_cast<double>(rounds) * kSums * 16 * 2;
+}
+
+__attribute__((target("avx2,fma"))) double probeAvx2(long rounds) {
+  __m256 acc[kSums / 2];
+  for (int i = 0; i < kSums / 2; ++i) acc[i] = _mm256_set1_ps(static_cast<float>(i));
+  const __m256 a = _mm256_set1_ps(0.999999f), b = _mm256_set1_ps(1e-7f);
+  for (long r = 0; r < rounds; ++r)
+#pragma GCC unroll 12
+    for (int i = 0; i < kSums / 2; ++i) acc[i] = _mm256_fmadd_ps(acc[i], a, b);
+  alignas(32) float lanes[8];
+  float sink = 0;
+  for (int i = 0; i < kSums / 2; ++i) {
+    _mm256_store_ps(lanes, acc[i]);
+    for (float v : lanes) sink += v;
+  }
+  benchmark::DoNotOptimize(sink);
+  return static_cast<double>(rounds) * (kSums / 2) * 8 * 2;
+}
+#endif
+
+// Floating-point operations done by `rounds` of the widest multiply-add this processor has.
+double probe(long rounds) {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f")) return probeAvx512(rounds);
+  if (__builtin_cpu_supports("fma")) return probeAvx2(rounds);
+#endif
+  float acc[kSums];
+  for (int i = 0; i < kSums; ++i) acc[i] = static_cast<float>(i);
+  for (long r = 0; r < rounds; ++r)
+    for (float& v : acc) v = v * 0.999999f + 1e-7f;
+  benchmark::DoNotOptimize(acc);
+  return static_cast<double>(rounds) * kSums * 2;
+}
+
+// The best of several probes, in floating-point operations per second; measured once per run.
+double peakFlops() {
+  static const double peak = [] {
+    double best = 0;
+    for (int i = 0; i < 7; ++i) {
+      const auto start = Clock::now();
+      const double flops = probe(4'000'000);
+      best = std::max(best, flops / std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  }();
+  return peak;
+}
 
 nnrt::Interpreter* interpreterFor(const QString& path, benchmark::State& state) {
   QString error;
   nnrt::Interpreter* interpreter = ModelSource::createInterpreter(path, nnrt::InterpreterOptions{}, &error);
   if (!interpreter) state.SkipWithError(qPrintable(QStringLiteral("Error while creating interpreter: ") + error));
   return interpreter;
+}
+
+// Multiply-adds of a model's convolutions and fully connected layers, as the graph counts them.
+double multiplyAdds(const QString& path) {
+  std::vector<uint8_t> bytes;
+  QString error;
+  if (!ModelSource::readModel(path, &bytes, &error)) return 0;
+  nnrt::ModelDef model;
+  nnrt::Graph graph;
+  std::string reason;
+  if (!nnrt::readModel(bytes.data(), bytes.size(), &model, &reason) || !nnrt::buildGraph(model, &graph, &reason))
+    return 0;
+  return static_cast<double>(graph.multiplyAdds);
+}
+
+// Reports the time per iteration of the loop just run as a multiple of the model's limit.
+void reportAgainstLimit(benchmark::State& state, const QString& path, Clock::duration elapsed) {
+  const double macs = multiplyAdds(path);
+  const double limit = macs * 2 / peakFlops();
+  const double perRun = std::chrono::duration<double>(elapsed).count() / static_cast<double>(state.iterations());
+  state.counters["MMAC"] = macs / 1e6;
+  state.counters["limit_ms"] = limit * 1e3;
+  state.counters["x_limit"] = perRun / limit;
 }
 
 QImage astronaut() {
@@ -49,40 +163,54 @@ CameraFrame yuvFrame() {
   return f;
 }
 
-// Multiply-adds of the convolutions of a model (they are nearly all of its arithmetic).
-double multiplyAdds(const QString& path) {
-  std::vector<uint8_t> bytes;
-  QString error;
-  if (!ModelSource::readModel(path, &bytes, &error)) return 0;
-  nnrt::ModelDef model;
-  std::string reason;
-  if (!nnrt::readModel(bytes.data(), bytes.size(), &model, &reason)) return 0;
-  auto elements = [](const std::vector<int32_t>& shape) {
-    double n = 1;
-    for (int32_t d : shape) n *= d;
-    return n;
-  };
-  constexpr int kConv2d = 3, kDepthwiseConv2d = 4;
-  double macs = 0;
-  for (const nnrt::OperatorDef& op : model.operators) {
-    if (op.inputs.size() < 2 || op.outputs.empty()) continue;
-    const auto& filter = model.tensors[op.inputs[1]].shape;  // [cout, kh, kw, cin] or [1, kh, kw, c]
-    const double out = elements(model.tensors[op.outputs[0]].shape);
-    if (op.builtinCode == kConv2d && filter.size() == 4) macs += out * filter[1] * filter[2] * filter[3];
-    if (op.builtinCode == kDepthwiseConv2d && filter.size() == 4) macs += out * filter[1] * filter[2];
-  }
-  return macs;
+void PeakFp32OneCore(benchmark::State& state) {
+  double flops = 0;
+  for (auto _ : state) flops += probe(1'000'000);
+  state.counters["GFLOPS"] = benchmark::Counter(flops / 1e9, benchmark::Counter::kIsRate);
+  state.counters["best_GFLOPS"] = peakFlops() / 1e9;
 }
 
+// Inference alone (input copied in, the model run), with the fast paths or their portable twins.
+void inference(benchmark::State& state, const QString& path, bool portable) {
+  std::vector<uint8_t> bytes;
+  QString error;
+  std::string reason;
+  std::unique_ptr<nnrt::Interpreter> interpreter;
+  {
+    const nnrt::PortableScope paths(portable);
+    if (ModelSource::readModel(path, &bytes, &error)) interpreter = nnrt::Interpreter::create(bytes, {}, &reason);
+  }
+  if (!interpreter || !interpreter->allocateTensors(&reason)) {
+    state.SkipWithError(("model not available: " + error.toStdString() + reason).c_str());
+    return;
+  }
+  // A varied input in -1..1: a constant one decays into denormal numbers, which are slow.
+  std::vector<float> input(interpreter->input(0).byteSize / 4);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 7919) % 255) / 127.5f - 1.0f;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    interpreter->copyToInput(0, input.data(), input.size() * 4, nullptr);
+    benchmark::DoNotOptimize(interpreter->invoke(nullptr));
+  }
+  reportAgainstLimit(state, path, Clock::now() - start);
+}
+
+void FaceDetectionInference(benchmark::State& state) { inference(state, Detector::kModelPath, false); }
+void FaceDetectionInferencePortable(benchmark::State& state) { inference(state, Detector::kModelPath, true); }
+void FaceOcclusionInference(benchmark::State& state) { inference(state, FaceLiveness::kModelPath, false); }
+void CardClassifierInference(benchmark::State& state) { inference(state, CardLiveness::kModelPath, false); }
+
+// One detection as the worker runs it: sampling, inference, decoding and suppression.
 void FaceDetection256(benchmark::State& state) {
   nnrt::Interpreter* interpreter = interpreterFor(Detector::kModelPath, state);
   if (!interpreter) return;
   Detector detector(interpreter);
   const QImage picture = ImageUtils::resizeNearest(astronaut(), QSize(256, 256));
   for (auto _ : state) benchmark::DoNotOptimize(detector.predict(picture));
-  state.counters["MMAC"] = multiplyAdds(Detector::kModelPath) / 1e6;
 }
 
+// Everything the detection worker and the classifier do for one analysed frame; its two
+// detections are timed on their own too, for the margin the rest takes.
 void WholeFrameAnalysis1280x720(benchmark::State& state) {
   nnrt::Interpreter* detectorModel = interpreterFor(Detector::kModelPath, state);
   if (!detectorModel) return;
@@ -98,25 +226,39 @@ void WholeFrameAnalysis1280x720(benchmark::State& state) {
   Detector detector(detectorModel);
   std::optional<FaceLiveness> classifier;
   if (faceModel) classifier.emplace(faceModel);
+  Clock::duration detections{};
+  const auto start = Clock::now();
   for (auto _ : state) {
     const QImage picture = *ImageUtils::convertAndOrient(frame, config.camera);  // as the detection worker does
+    const auto before = Clock::now();
     auto inFrame = detector.predict(picture);
+    detections += Clock::now() - before;
     const QImage crop = ImageUtils::cropImage(picture, config);
+    const auto beforeWindow = Clock::now();
     auto inWindow = detector.predict(crop);
+    detections += Clock::now() - beforeWindow;
     benchmark::DoNotOptimize(inFrame);
     if (classifier) benchmark::DoNotOptimize(classifier->predict(crop));
     benchmark::DoNotOptimize(inWindow);
   }
+  const double iterations = static_cast<double>(state.iterations());
+  const double whole = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / iterations;
+  const double detect = std::chrono::duration<double, std::milli>(detections).count() / iterations;
+  state.counters["detections_ms"] = detect;
+  state.counters["rest_ms"] = whole - detect;  // the goal: at most 1 ms
 }
 
-void FrameConversionAndRotation1280x720(benchmark::State& state) {
+void conversion(benchmark::State& state, bool portable) {
   const CameraFrame frame = yuvFrame();
   CameraDescription camera;
   camera.sensorOrientation = 90;
   PlatformQuery::setCurrent(TargetPlatform::Android);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
+  const nnrt::PortableScope paths(portable);
+  for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
 }
+
+void FrameConversionAndRotation1280x720(benchmark::State& state) { conversion(state, false); }
+void FrameConversionAndRotation1280x720Portable(benchmark::State& state) { conversion(state, true); }
 
 void CardClassification(benchmark::State& state) {
   CardLiveness classifier;
@@ -129,16 +271,56 @@ void CardClassification(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(classifier.predict(card));
 }
 
+// Where the time of one face detection goes: the mean time of each step of the run and its share.
+int printStepProfile() {
+  std::vector<uint8_t> bytes;
+  QString error;
+  std::string reason;
+  nnrt::InterpreterOptions options;
+  options.profileSteps = true;
+  std::unique_ptr<nnrt::Interpreter> interpreter;
+  if (ModelSource::readModel(Detector::kModelPath, &bytes, &error))
+    interpreter = nnrt::Interpreter::create(bytes, options, &reason);
+  if (!interpreter || !interpreter->allocateTensors(&reason)) {
+    std::fprintf(stderr, "face model not available: %s%s\n", qPrintable(error), reason.c_str());
+    return 1;
+  }
+  std::vector<float> input(interpreter->input(0).byteSize / 4);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 7919) % 255) / 127.5f - 1.0f;
+  for (int i = 0; i < 300; ++i) {
+    interpreter->copyToInput(0, input.data(), input.size() * 4, nullptr);
+    interpreter->invoke(nullptr);
+  }
+  double total = 0;
+  for (const nnrt::StepTime& s : interpreter->stepTimes()) total += s.microseconds;
+  std::printf("one-core fp32 peak %.1f GFLOP/s; face detection %.3f ms, %.2f x its limit\n", peakFlops() / 1e9,
+              total / 1e3, total * 1e-6 / (multiplyAdds(Detector::kModelPath) * 2 / peakFlops()));
+  std::printf("%8s %6s  %s\n", "us", "share", "step");
+  for (const nnrt::StepTime& s : interpreter->stepTimes())
+    std::printf("%8.1f %5.1f%%  %s\n", s.microseconds, 100 * s.microseconds / total, s.label.c_str());
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK(FaceDetection256)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(WholeFrameAnalysis1280x720)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FrameConversionAndRotation1280x720)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(CardClassification)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+#define VISION_BENCHMARK(name) \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+
+VISION_BENCHMARK(PeakFp32OneCore);
+VISION_BENCHMARK(FaceDetectionInference);
+VISION_BENCHMARK(FaceDetectionInferencePortable);
+VISION_BENCHMARK(FaceDetection256);
+VISION_BENCHMARK(WholeFrameAnalysis1280x720);
+VISION_BENCHMARK(FrameConversionAndRotation1280x720);
+VISION_BENCHMARK(FrameConversionAndRotation1280x720Portable);
+VISION_BENCHMARK(FaceOcclusionInference);
+VISION_BENCHMARK(CardClassifierInference);
+VISION_BENCHMARK(CardClassification);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--steps") return printStepProfile();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,5 +6,6 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
-cd build
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
+(cd build && ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@")
+# The vision library for the phones' processors, its tests under emulation.
+bash scripts/test-aarch64.sh

@@ -1,19 +1,48 @@
 #include "platform/qt_sound_player.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QUrl>
+#include <vector>
 
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
 
+namespace {
+
+// Media players not in use, each joined to its audio output; they live until the application goes.
+std::vector<QPointer<QMediaPlayer>>& idlePlayers() {
+  static std::vector<QPointer<QMediaPlayer>> idle;
+  return idle;
+}
+
+QMediaPlayer* takePlayer() {
+  auto& idle = idlePlayers();
+  while (!idle.empty()) {
+    QPointer<QMediaPlayer> player = idle.back();
+    idle.pop_back();
+    if (player) return player;
+  }
+  auto* player = new QMediaPlayer(QCoreApplication::instance());
+  player->setAudioOutput(new QAudioOutput(player));
+  return player;
+}
+
+void givePlayerBack(QMediaPlayer* player) {
+  player->stop();
+  player->setSource(QUrl());
+  idlePlayers().push_back(player);
+}
+
+}  // namespace
+
 QtSoundPlayer::QtSoundPlayer() {
-  player_ = new QMediaPlayer(this);
-  output_ = new QAudioOutput(player_);
-  player_->setAudioOutput(output_);
+  player_ = takePlayer();
+  output_ = player_->audioOutput();
   // A sound that cannot be decoded stops the player; it then reports not playing.
-  connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+  errors_ = connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
     failed_ = true;
     Log::write(QStringLiteral("Sound failed: ") + message);
   });
@@ -47,6 +76,9 @@ bool QtSoundPlayer::isPlaying() const {
 
 void QtSoundPlayer::release() {
   if (!player_) return;
-  player_->stop();
-  delete player_.data();  // its output goes with it
+  disconnect(errors_);
+  if (output_) output_->setVolume(1);
+  givePlayerBack(player_);
+  player_ = nullptr;
+  output_ = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include "platform/sound_player.h"
@@ -8,7 +9,9 @@ class QAudioOutput;
 class QMediaPlayer;
 
 // The sound player over Qt Multimedia (GStreamer here: MP3 needs its "good" plugins). Without
-// an output device the sound still runs for its length, so playing ends as on a phone.
+// an output device a sound still runs for its length, so playing ends as on a phone. Making a
+// media player and joining it to the audio output takes tens of milliseconds, so released
+// players go back to a pool of the process and the next player takes one from there.
 class QtSoundPlayer : public SoundPlayer {
   Q_OBJECT
  public:
@@ -24,5 +27,6 @@ class QtSoundPlayer : public SoundPlayer {
  private:
   QPointer<QMediaPlayer> player_;
   QPointer<QAudioOutput> output_;
+  QMetaObject::Connection errors_;
   bool failed_ = false;
 };

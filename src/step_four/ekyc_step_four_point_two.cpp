@@ -67,6 +67,13 @@ QWidget* inset(QWidget* child, QWidget* parent) {
   return box;
 }
 
+// Puts a part drawn anew into its slot, shown at once (a widget added to a shown page would
+// otherwise appear only at the next turn of the event loop).
+void putInSlot(QVBoxLayout* slot, QWidget* part) {
+  slot->addWidget(part);
+  part->show();
+}
+
 QVBoxLayout* slotIn(QVBoxLayout* column) {
   auto* slot = new QVBoxLayout();
   slot->setContentsMargins(0, 0, 0, 0);
@@ -253,10 +260,6 @@ void EKycStepFourPointTwo::scheduleRefresh() {
   });
 }
 
-void EKycStepFourPointTwo::refreshNow() {
-  if (refreshPending_) refresh();
-}
-
 void EKycStepFourPointTwo::refresh() {
   refreshPending_ = false;
   syncOverlay();
@@ -265,7 +268,7 @@ void EKycStepFourPointTwo::refresh() {
 
   if (state_.hasGmcCard() && !corvane_) {
     corvane_ = new EKycCorvaneInfo([this](int index) { state_.setSelectedIndexOpenOrlentOrCorvane(index); }, content_);
-    premiumSlot_->addWidget(corvane_);
+    putInSlot(premiumSlot_, corvane_);
   }
   if (corvane_) {
     corvane_->setVisible(state_.hasGmcCard());
@@ -322,18 +325,16 @@ void EKycStepFourPointTwo::rebuildCardPart() {
   premiumCardTitle_->setVisible(premiumChosen);
 
   clearSlot(openCardSlot_);
-  if (state_.isPhysicalCardAllowed() && !premiumChosen) openCardSlot_->addWidget(makeOpenCardQuestion());
+  if (state_.isPhysicalCardAllowed() && !premiumChosen) putInSlot(openCardSlot_, makeOpenCardQuestion());
 
   nameOnCard_->parentWidget()->setVisible(cardsShown && open != 1);
   nameOnCard_->setContent(loaded ? state_.leadInfoResponseModel().data.nameInCard : QString());
 
   clearSlot(cardSlot_);
-  if (QWidget* block = makeCardBlock(models)) cardSlot_->addWidget(block);
+  if (QWidget* block = makeCardBlock(models)) putInSlot(cardSlot_, block);
 
   clearSlot(virtualCardSlot_);
-  // With no card on offer there is nothing to add a virtual card to: only the branch is asked.
-  const bool noCardOffered = state_.isCardsLoaded() && models.isEmpty();
-  if (state_.isVirtualCardAllowed() && !noCardOffered) virtualCardSlot_->addWidget(new EKycOpenVirtualCard(content_));
+  if (state_.isVirtualCardAllowed()) putInSlot(virtualCardSlot_, new EKycOpenVirtualCard(content_));
 
   rebuildDelivery(cardsShown);
 }
@@ -451,10 +452,7 @@ void EKycStepFourPointTwo::rebuildDelivery(bool cardsShown) {
   if (branch_) branch_->setInputs(branchInputs());
 
   layout_ = wanted;
-  for (QWidget* part : order) {
-    deliverySlot_->addWidget(part);
-    part->show();
-  }
+  for (QWidget* part : order) putInSlot(deliverySlot_, part);
 }
 
 QWidget* EKycStepFourPointTwo::makeDeliveryHead() {

@@ -62,8 +62,6 @@ class EKycStepFourPointTwo : public QWidget {
   EKycSecretQuestions* secretQuestions() const;
   EKycChooseBranch* branchChooser() const { return branch_.data(); }
   EKycChooseAddress* addressChooser() const { return address_.data(); }
-  // Redraws now instead of at the next turn of the event loop (tests).
-  void refreshNow();
 
  private:
   void loadBaseUrl();

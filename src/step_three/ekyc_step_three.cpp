@@ -28,10 +28,6 @@ constexpr int kRulesHeight = 240;
 
 QString colourName(QRgb rgba) { return QColor::fromRgba(rgba).name(QColor::HexRgb); }
 
-QString span(const QString& family, const QString& text) {
-  return QStringLiteral("<span style=\"font-family:'%1';\">%2</span>").arg(Fonts::font(family, 14).family(), text.toHtmlEscaped());
-}
-
 QLabel* richLabel(const QString& html, const QString& family, qreal size, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::RichText);
@@ -83,8 +79,9 @@ EKycStepThree::EKycStepThree(QWidget* parent) : QWidget(parent) {
   rulesScroll->setWidgetResizable(true);
   rulesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rulesScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rulesScroll->setFrameShape(QFrame::NoFrame);
   rulesScroll->setStyleSheet(QStringLiteral("#step_three_rules { border: 1px solid #BDBDBD; border-radius: 8px;"
-                                            " background: white; }"));
+                                            " background: white; padding: 1px; }"));
   auto* rules = new QWidget(rulesScroll);
   rules->setObjectName(QStringLiteral("step_three_rules_text"));
   rules->setStyleSheet(QStringLiteral("background: white;"));
@@ -118,8 +115,9 @@ EKycStepThree::EKycStepThree(QWidget* parent) : QWidget(parent) {
   body->addWidget(rulesScroll);
 
   const QString bold = QStringLiteral("svn_gilroy_bold");
-  QLabel* press = richLabel(span(medium, QStringLiteral("Nhấn ")) + span(bold, QStringLiteral("Bắt đầu")) +
-                                span(bold, QStringLiteral(" thực hiện việc xác thực thông tin")),
+  QLabel* press = richLabel(StepThree::richSpan(medium, QStringLiteral("Nhấn ")) +
+                                StepThree::richSpan(bold, QStringLiteral("Bắt đầu")) +
+                                StepThree::richSpan(bold, QStringLiteral(" thực hiện việc xác thực thông tin")),
                             medium, 14, content);
   press->setObjectName(QStringLiteral("step_three_press_start"));
   body->addWidget(press);

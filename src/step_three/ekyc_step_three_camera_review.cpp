@@ -94,7 +94,13 @@ EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* 
                         ? static_cast<QWidget*>(new EKycLabelInfoCMND(row.value, panel))
                         : new EKycLabelInfo(row.label, row.value, EKycPalette::color(EKycPalette::kDarkText), panel);
     info->setObjectName(side_.name + QStringLiteral("_row_") + QString::number(i));
-    rows->addWidget(info);
+    // In a row of its own, the block is asked for the height of its own width, so that a long
+    // place of issue wraps onto more lines instead of being cut.
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(info);
+    line->addStretch(1);
+    rows->addLayout(line);
   }
   column->addWidget(panel);
 

@@ -14,6 +14,7 @@
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
+#include "platform/modal_overlay.h"
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
 #include "platform/fonts.h"
@@ -345,8 +346,8 @@ void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message)
   if (!Navigator::isLive(this)) return;
   state_.setSaptureButtonState(kFailed);
   ++livenessRetryCount_;
-  // The limit holds from the third failed upload on, also at every later one.
-  if (livenessRetryCount_ >= 3) showLivenessErrorDialog();
+  // The limit holds from the third failed upload on, also at every later one (one notice at a time).
+  if (livenessRetryCount_ >= 3 && !(limitDialog_ && Navigator::isLive(limitDialog_))) showLivenessErrorDialog();
   _handleVideoError(message.isEmpty() ? kDefaultVideoError : message);
 }
 
@@ -402,7 +403,7 @@ void EKycStepThreeLiveness::showLivenessErrorDialog() {
   spec.buttons = {AlertButton{QStringLiteral("Đóng"), [self] {
                                 NavigatorHelper::popUntil(self ? static_cast<QWidget*>(self.data()) : Navigator::root(), QStringLiteral("/step_one"));
                               }}};
-  showAlertDialog(this, spec);
+  limitDialog_ = showAlertDialog(this, spec);
 }
 
 void EKycStepThreeLiveness::onClosePressed() {

@@ -110,4 +110,5 @@ class EKycStepThreeLiveness : public QWidget {
   QWidget* messageBox_ = nullptr;
   EKycMediumText* message_ = nullptr;
   QLabel* noCamera_ = nullptr;
+  QPointer<QWidget> limitDialog_;
 };

@@ -27,13 +27,6 @@ EKycMediumText* text(const QString& value, qreal size, QWidget* parent) {
   return new EKycMediumText(fields, parent);
 }
 
-QString span(const QString& family, int weight, const QString& value) {
-  return QStringLiteral("<span style=\"font-family:'%1'; font-weight:%2;\">%3</span>")
-      .arg(Fonts::font(family, 14).family())
-      .arg(weight)
-      .arg(value.toHtmlEscaped());
-}
-
 }  // namespace
 
 EKycStepThreeLivenessInstruction::EKycStepThreeLivenessInstruction(QWidget* parent) : QWidget(parent) {
@@ -87,9 +80,10 @@ EKycStepThreeLivenessInstruction::EKycStepThreeLivenessInstruction(QWidget* pare
   QPalette dark = press->palette();
   dark.setColor(QPalette::WindowText, EKycPalette::color(EKycPalette::kDarkText));
   press->setPalette(dark);
-  press->setText(span(QStringLiteral("svn_gilroy_medium"), 400, QStringLiteral("Nhấn ")) +
-                 span(QStringLiteral("svn_gilroy_bold"), 700, QStringLiteral("Bắt đầu")) +
-                 span(QStringLiteral("svn_gilroy_medium"), 400, QStringLiteral(" thực hiện việc xác thực thông tin")));
+  const QString medium = QStringLiteral("svn_gilroy_medium");
+  press->setText(StepThree::richSpan(medium, QStringLiteral("Nhấn ")) +
+                 StepThree::richSpan(QStringLiteral("svn_gilroy_bold"), QStringLiteral("Bắt đầu"), 700) +
+                 StepThree::richSpan(medium, QStringLiteral(" thực hiện việc xác thực thông tin")));
   press->setContentsMargins(16, 0, 16, 0);
   column->addWidget(press);
   column->addSpacing(24);

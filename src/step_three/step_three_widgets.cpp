@@ -8,6 +8,7 @@
 
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
+#include "platform/fonts.h"
 #include "step_two/progress_indicator.h"
 
 namespace StepThree {
@@ -60,6 +61,14 @@ QAbstractButton* iconButton(const QString& assetKey, QSize iconSize, QSize touch
   button->setCursor(Qt::PointingHandCursor);
   button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
   return button;
+}
+
+QString richSpan(const QString& family, const QString& text, int weight) {
+  const QFont face = Fonts::font(family, 14);
+  return QStringLiteral("<span style=\"font-family:'%1'; font-weight:%2;\">%3</span>")
+      .arg(face.family())
+      .arg(qMax(int(Fonts::familyWeight(family)), weight))
+      .arg(text.toHtmlEscaped());
 }
 
 void returnTo(QWidget* context, const QString& route) {

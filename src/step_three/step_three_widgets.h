@@ -29,6 +29,9 @@ QPixmap picture(const QString& assetKey);
 QAbstractButton* iconButton(const QString& assetKey, QSize iconSize, QSize touchSize, const QString& objectName,
                             QWidget* parent);
 
+// A piece of rich text in one of the module's families: its face and weight (at least `weight`).
+QString richSpan(const QString& family, const QString& text, int weight = 0);
+
 // The way back to an earlier named screen: pop back to it when the routing history holds it,
 // otherwise (the flow was entered later) it replaces the current page.
 void returnTo(QWidget* context, const QString& route);

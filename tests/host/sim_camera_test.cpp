@@ -417,3 +417,25 @@ TEST(SimCameraController, TellsItsListenersOfEachChange) {
   controller->dispose();
   EXPECT_EQ(changes, 6);
 }
+
+TEST(SimCameraController, FramesMadeAheadAreTheFramesMadeOnDemand) {
+  PlatformScope platform(TargetPlatform::Android);
+  const QList<QImage> pictures{twoBands(), solid(QColor(0, 200, 0))};
+  std::vector<QByteArray> ahead, onDemand;
+  for (bool wait : {true, false}) {
+    SimCameraService service;
+    service.setFrameIntervalMs(0);
+    service.setFramesPerPicture(1);
+    service.setPictures(CameraLensDirection::Front, pictures);
+    auto controller = openController(service, kFront);
+    std::vector<QByteArray>& seen = wait ? ahead : onDemand;
+    controller->startImageStream([&](const CameraFrame& f) { seen.push_back(f.planes[0].bytes + f.planes[1].bytes); });
+    if (wait) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return controller->preparedPictures() == 2; }));
+    }
+    for (int i = 0; i < 4; ++i) controller->deliverFrame();
+  }
+  ASSERT_EQ(ahead.size(), 4u);
+  EXPECT_EQ(ahead, onDemand);
+  EXPECT_NE(ahead[0], ahead[1]);
+}

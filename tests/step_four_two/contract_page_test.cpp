@@ -36,7 +36,6 @@ TEST_F(ContractPage, ShowsTheLeadsContractWithItsTokenAndTheRightTitle) {
   EXPECT_FALSE(contract->frame()->isLoadingShown());
   // The token reaches no log line.
   EXPECT_FALSE(log.all().contains(token()));
-  waitPainted(contract->webView());
   saveScreenshot(root.get(), QStringLiteral("contract"));
 
   tap(QStringLiteral("contract_agree"));
@@ -129,7 +128,6 @@ TEST_F(CardGiftPage, ShowsAnHttpsOrLocalGiftPageAndRefusesOthers) {
   ASSERT_TRUE(gift && gift->webView());
   ASSERT_TRUE(waitLoaded(gift->webView()));
   EXPECT_EQ(gift->webView()->url().toString(), local);
-  waitPainted(gift->webView());
   saveScreenshot(root.get(), QStringLiteral("card_gift"));
   tap(QStringLiteral("card_gift_close"));
   EXPECT_NE(page(), gift);

@@ -117,11 +117,16 @@ class CardPart : public PointTwoScreen, public ::testing::WithParamInterface<Car
 TEST_P(CardPart, FollowsTheCatalogueTheTierAndTheAnswers) {
   const CardCase& c = GetParam();
   ASSERT_TRUE(openLoaded(QString::fromLatin1(c.pid)));
+  int n = 0;
   for (const Step& step : c.steps) {
     SCOPED_TRACE(step.tap);
-    if (*step.tap) ASSERT_NO_FATAL_FAILURE(tap(QString::fromLatin1(step.tap)));
+    if (*step.tap) {
+      ASSERT_NO_FATAL_FAILURE(tap(QString::fromLatin1(step.tap)));
+    }
     EXPECT_EQ(cardPart(), QString::fromUtf8(step.cardPart));
     EXPECT_EQ(request().cardRegister, QString::fromLatin1(step.cardRegister));
+    saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                   QStringLiteral("step_four_two_%1_%2").arg(QLatin1String(c.name)).arg(n++));
   }
 }
 

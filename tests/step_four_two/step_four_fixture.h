@@ -54,16 +54,6 @@ class PageTest : public stepfourtest::StepFourTest {
     EXPECT_TRUE(pumpUntil([&] { return done; }, 15000)) << script.toStdString();
     return out;
   }
-  // The page's surface is drawn a little after it has loaded; pictures wait for its first ink.
-  static void waitPainted(WebView* web) {
-    pumpUntil([&] {
-      const QImage shot = WebView::grabWithPages(web).toImage();
-      for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-          if (qGray(shot.pixel(x, y)) < 128) return true;
-      return false;
-    }, 5000);
-  }
   static bool waitLoaded(WebView* web) {
     return pumpUntil([&] { return web && !web->isLoading(); }, 20000);
   }

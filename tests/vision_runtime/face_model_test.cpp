@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
+#include "runtime/cpu_features.h"
 #include "runtime/graph.h"
 #include "runtime/interpreter.h"
 #include "runtime/model_reader.h"
@@ -63,6 +65,52 @@ TEST(FaceModel, MatchesTheReferenceExecutor) {
   ASSERT_EQ(expected.size(), 2u);
   expectClose(got.outputs[0], expected[0].values, "regressors");
   expectClose(got.outputs[1], expected[1].values, "scores");
+
+  // The portable twins of the hand kernels, forced in the same process, give the same outputs.
+  RuntimeRun portable;
+  {
+    const PortableScope portableOnly(true);
+    portable = runRuntime(bytes, {input});
+  }
+  ASSERT_TRUE(portable.ok) << portable.error;
+  expectClose(portable.outputs[0], got.outputs[0], "portable regressors");
+  expectClose(portable.outputs[1], got.outputs[1], "portable scores");
+}
+
+// Writing the input in place gives what copying it gives; a profiled run names every step.
+TEST(FaceModel, InputInPlaceAndStepProfile) {
+  const std::vector<uint8_t> bytes = readFile(faceModelPath());
+  std::mt19937 rng(22);
+  const std::vector<float> input = randomValues(256 * 256 * 3, rng);
+  const RuntimeRun copied = runRuntime(bytes, {input});
+  ASSERT_TRUE(copied.ok) << copied.error;
+  InterpreterOptions options;
+  options.profileSteps = true;
+  std::string error;
+  auto interpreter = Interpreter::create(bytes, options, &error);
+  ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error)) << error;
+  EXPECT_EQ(interpreter->inputData(1), nullptr);
+  float* in = interpreter->inputData(0);
+  ASSERT_NE(in, nullptr);
+  std::copy(input.begin(), input.end(), in);
+  ASSERT_TRUE(interpreter->invoke(&error)) << error;
+  std::vector<float> scores(896);
+  ASSERT_TRUE(interpreter->copyFromOutput(1, scores.data(), scores.size() * 4, &error)) << error;
+  EXPECT_EQ(scores, copied.outputs[1]);
+
+  const std::vector<StepTime> steps = interpreter->stepTimes();
+  ASSERT_FALSE(steps.empty());
+  // Without the hand kernels the whole network is one engine run.
+  const std::string first = avx512Allowed() ? "convolution 5x5 to 24 x 128 x 128 by hand"
+                                             : "CONV_2D 24 x 128 x 128, RELU 24 x 128 x 128, DEPTHWISE_CONV_2D";
+  EXPECT_EQ(steps.front().label.rfind(first, 0), 0u) << steps.front().label;
+  EXPECT_EQ(steps.back().label, "CONCATENATION by hand");
+  const bool blocks = std::any_of(steps.begin(), steps.end(), [](const StepTime& s) {
+    return s.label == "residual block 24 x 128 x 128 by hand";
+  });
+  EXPECT_EQ(blocks, avx512Allowed());
+  for (const StepTime& s : steps) EXPECT_GE(s.microseconds, 0.0) << s.label;
+  EXPECT_TRUE(Interpreter::create(bytes, {}, &error)->stepTimes().empty());
 }
 
 TEST(FaceModel, WeightsAreFloat16AndItsSizeIsKnown) {

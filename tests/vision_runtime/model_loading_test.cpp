@@ -215,20 +215,20 @@ void mutateAndTry(const std::vector<uint8_t>& original, int truncations, int mut
 }
 
 TEST(ModelLoading, TruncatedAndMutatedSmallModelsFailCleanly) {
-  mutateAndTry(smallModel().bytes(), 1000, 3000, 10, 11);
+  mutateAndTry(smallModel().bytes(), scaledCount(1000), scaledCount(3000), 10, 11);
 }
 
 TEST(ModelLoading, TruncatedAndMutatedFaceModelFailsCleanly) {
   const std::vector<uint8_t> face = readFile(faceModelPath());
   ASSERT_FALSE(face.empty());
-  mutateAndTry(face, 1500, 2000, 100, 12, 40000);
+  mutateAndTry(face, scaledCount(1500), scaledCount(2000), 100, 12, 40000);
 }
 
 TEST(ModelLoading, RandomBytesFailCleanly) {
   std::mt19937 rng(13);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<size_t> length(0, 4096);
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0, n = scaledCount(2000); i < n; ++i) {
     std::vector<uint8_t> bytes(length(rng));
     for (auto& v : bytes) v = static_cast<uint8_t>(byte(rng));
     if (i % 2 == 0 && bytes.size() >= 8) std::memcpy(bytes.data() + 4, "TFL3", 4);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "runtime/cpu_features.h"
 #include "runtime_test_support.h"
 
 // Each supported operator on small random models with odd sizes, compared with the reference.
@@ -463,6 +466,90 @@ TEST(OperatorOracle, ResidualBlocksInARow) {
   b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
   b.markOutput(x);
   expectMatchesReference(b, "blocks in a row");
+}
+
+struct HalvingCase {
+  const char* name;
+  int batch, h, w, c, outC;
+  bool poolFirst;        // DEPTHWISE, MAX_POOL, CONV, PAD, ADD instead of DEPTHWISE, CONV, MAX_POOL, ADD
+  int8_t addActivation;
+  int32_t trailing;      // activation operator after the addition, 0 for none
+  bool sharePool;        // the pooled tensor is also a model output
+};
+
+// The block that halves the picture: a depthwise 3x3 with stride 2 and a pointwise convolution,
+// added to the 2 x 2 maximum of the input (with zero channels after the input's when it widens).
+TEST(OperatorOracle, HalvingBlock) {
+  const HalvingCase cases[] = {
+      {"24 channels", 1, 10, 12, 24, 24, false, f::kActNone, f::kRelu, false},
+      {"24 to 48", 1, 8, 6, 24, 48, true, f::kActNone, f::kRelu, false},
+      {"48 to 96", 1, 4, 6, 48, 96, true, f::kActNone, f::kRelu, false},
+      {"16 to 32", 1, 6, 34, 16, 32, true, f::kActNone, 0, false},
+      {"5 channels", 1, 6, 8, 5, 5, false, f::kActRelu6, 0, false},
+      {"8 to 24 pooled first", 1, 4, 4, 8, 24, true, f::kActNone, f::kRelu6, false},
+      {"same width pooled first", 1, 6, 6, 12, 12, true, f::kActNone, f::kRelu, false},
+      {"two by two", 1, 2, 2, 24, 24, false, f::kActNone, f::kRelu, false},
+      {"batch of two", 2, 6, 4, 24, 48, true, f::kActNone, f::kRelu, false},
+      {"pool shared", 1, 6, 6, 24, 24, false, f::kActNone, f::kRelu, true},
+  };
+  uint32_t seed = 950;
+  for (const HalvingCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
+    OpParams dw;
+    dw.padding = kSame;
+    dw.strideH = dw.strideW = 2;
+    dw.depthMultiplier = 1;
+    const int d = addOp(b, f::kDepthwiseConv2D,
+                        {x, b.addConstant("wd", {1, 3, 3, c.c}, randomValues(9 * c.c, rng), true),
+                         b.addConstant("bd", {c.c}, randomValues(c.c, rng), true)},
+                        dw);
+    OpParams pool;
+    pool.padding = kValid;
+    pool.filterH = pool.filterW = 2;
+    pool.strideH = pool.strideW = 2;
+    OpParams pw;
+    pw.padding = kValid;
+    pw.strideH = pw.strideW = 1;
+    auto pointwise = [&] {
+      return addOp(b, f::kConv2D,
+                   {d, b.addConstant("wp", {c.outC, 1, 1, c.c}, randomValues(c.outC * c.c, rng), true),
+                    b.addConstant("bp", {c.outC}, randomValues(c.outC, rng), true)},
+                   pw);
+    };
+    int p, m;
+    if (c.poolFirst) {
+      m = addOp(b, f::kMaxPool2D, {x}, pool);
+      p = pointwise();
+    } else {
+      p = pointwise();
+      m = addOp(b, f::kMaxPool2D, {x}, pool);
+    }
+    int residual = m;
+    if (c.poolFirst) {
+      const std::vector<int32_t> pads{0, 0, 0, 0, 0, 0, 0, c.outC - c.c};
+      residual = addOp(b, f::kPad, {m, b.addIntConstant("pads", {4, 2}, pads)}, {}, {{}, pads});
+    }
+    OpParams add;
+    add.activation = c.addActivation;
+    int out = addOp(b, f::kAdd, {residual, p}, add);
+    if (c.trailing) out = addOp(b, c.trailing, {out}, {});
+    b.markOutput(out);
+    if (c.sharePool) b.markOutput(m);
+    expectMatchesReference(b, c.name, seed);
+    // Where the hand kernels run, the block is one step of its own unless a part of it is shared.
+    InterpreterOptions options;
+    options.profileSteps = true;
+    std::string error;
+    auto interpreter = Interpreter::create(b.bytes(), options, &error);
+    ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error) && interpreter->invoke(&error)) << error;
+    const auto steps = interpreter->stepTimes();
+    const bool fused = std::any_of(steps.begin(), steps.end(), [](const StepTime& t) {
+      return t.label.rfind("halving block", 0) == 0;
+    });
+    EXPECT_EQ(fused, avx512Allowed() && !c.sharePool) << c.name;
+  }
 }
 
 }  // namespace

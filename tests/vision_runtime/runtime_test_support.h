@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -19,6 +20,15 @@ namespace nnrt {
 inline std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Iterations of the mutation-heavy tests; EKYC_TEST_ITERATION_SCALE (0 to 1) shortens them where
+// every run is slow, as under an emulator.
+inline int scaledCount(int count) {
+  const char* scale = std::getenv("EKYC_TEST_ITERATION_SCALE");
+  const double factor = scale ? std::atof(scale) : 1.0;
+  if (!(factor > 0.0 && factor < 1.0)) return count;
+  return std::max(1, static_cast<int>(count * factor));
 }
 
 inline std::string faceModelPath() { return std::string(EKYC_MODELS_DIR) + "/face_detection_back.tflite"; }

@@ -140,7 +140,9 @@ TEST_F(FaceValidationTest, WindowWithoutExactlyOneFaceIsReportedAtOnceWithoutCla
     EXPECT_EQ(detections[0].name, QLatin1String(r.detection));
     EXPECT_EQ(liveness[0].name, QLatin1String(r.result));
     EXPECT_FALSE(liveness[0].valid);
-    if (detections[0].name != QLatin1String("VALID")) EXPECT_EQ(detections[0].percent, 0.0);
+    if (detections[0].name != QLatin1String("VALID")) {
+      EXPECT_EQ(detections[0].percent, 0.0);
+    }
   }
   EXPECT_EQ(faceFake->invocations(), 0);
 }

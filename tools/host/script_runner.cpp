@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 #include <iostream>
@@ -166,6 +167,20 @@ void ScriptRunner::run(const Json& command) {
       UiDriver::type(widget, text(command, "text"));
     }
     // Let the click's consequences (a page change) happen before the next command.
+    QTimer::singleShot(0, this, &ScriptRunner::succeed);
+    return;
+  }
+
+  if (cmd == QLatin1String("link")) {
+    // The link of a rich-text label, which no click at the label's centre reliably hits.
+    const QString name = text(command, "name");
+    const QString href = text(command, "href");
+    if (name.isEmpty() || href.isEmpty()) return fail(QStringLiteral("link needs \"name\" and \"href\""));
+    auto* label = qobject_cast<QLabel*>(UiDriver::findVisible(window_, name));
+    if (!label) return fail(QStringLiteral("no visible label named ") + name);
+    if (!label->text().contains(QStringLiteral("href=\"") + href.toHtmlEscaped() + QLatin1Char('"')))
+      return fail(name + QStringLiteral(" has no link to ") + href);
+    emit label->linkActivated(href);
     QTimer::singleShot(0, this, &ScriptRunner::succeed);
     return;
   }

@@ -36,7 +36,7 @@ QRectF analysedWindow(QSize size) {
 }
 
 // The head of the photograph, scaled so that its face box is `faceSize` wide, with a soft oval
-// edge. `turn` (-1 to 1) slides the features sideways between the fixed edges of the head,
+// edge. `turn` (about -1 to 1, times 40 degrees) slides the features sideways between the fixed edges of the head,
 // which moves the detector's landmarks as a turned head does.
 QImage headPicture(const FacePhoto& photo, double faceSize, double turn, QPointF* faceCentreInHead) {
   const QSizeF p = photo.picture.size();
@@ -78,7 +78,8 @@ QImage headPicture(const FacePhoto& photo, double faceSize, double turn, QPointF
       out[x] = qRgba(qRed(c), qGreen(c), qBlue(c), qRound(qAlpha(c) * alpha));
     }
   }
-  *faceCentreInHead = (box.center() - source.topLeft()) * (d / side);
+  // The features moved with the turn: keep them where the face is placed.
+  *faceCentreInHead = (box.center() - source.topLeft()) * (d / side) + QPointF(radius * std::sin(yaw), 0);
   return head;
 }
 
@@ -122,10 +123,10 @@ QImage draw(const FacePhoto& photo, Kind kind, QSize size) {
       drawFace(painter, photo, centre, w * 0.7);
       break;
     case Kind::TurnLeft:
-      drawFace(painter, photo, centre, w * 0.75, 1);
+      drawFace(painter, photo, centre, w * 0.75, 1.1);
       break;
     case Kind::TurnRight:
-      drawFace(painter, photo, centre, w * 0.75, -0.77);
+      drawFace(painter, photo, centre, w * 0.75, -0.92);
       break;
     case Kind::Small:
       drawFace(painter, photo, centre, w * 0.25);

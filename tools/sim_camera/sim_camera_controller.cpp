@@ -10,10 +10,12 @@
 #include <QPainter>
 #include <QTransform>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 
 #include "platform/camera_frame_builder.h"
 #include "sim_camera_state.h"
+#include "background_video_writer.h"
 #include "video_writer.h"
 
 namespace {
@@ -134,19 +136,67 @@ void SimCameraController::startImageStream(std::function<void(const CameraFrame&
   streamFormat_ = state_->streamFormat.value_or(platform_ == TargetPlatform::iOS ? ImageFormatGroup::Bgra8888
                                                                                 : ImageFormatGroup::Yuv420);
   onFrame_ = std::move(onFrame);
+  prepareAhead();
 }
 
 void SimCameraController::stopImageStream() { onFrame_ = nullptr; }
+
+int SimCameraController::sensorTurn() const {
+  // Android delivers the sensor's picture, which the reader turns by the sensor orientation;
+  // iOS and desktop cameras deliver it upright (the checks turn frames on Android only).
+  return platform_ == TargetPlatform::Android ? description().sensorOrientation % 360 : 0;
+}
+
+SimCameraController::Prepared SimCameraController::prepare(const QImage& picture, QSize size, ImageFormatGroup format,
+                                                           int turn) {
+  Prepared p;
+  p.upright = cover(picture, size);
+  const QImage sensor = turn != 0 ? p.upright.transformed(QTransform().rotate(-turn)) : p.upright;
+  p.frame = CameraFrameBuilder::fromImage(sensor, format);
+  p.format = format;
+  return p;
+}
+
+void SimCameraController::prepareAhead() {
+  const QList<QImage> pictures = state_->picturesFor(description().lensDirection);
+  if (pictures.isEmpty() || !onFrame_) return;
+  prepared_.clear();
+  preparedVersion_ = state_->version;
+  // A phone's camera makes its frames beside the UI: so does this one, ahead of time.
+  const int version = state_->version;
+  const QSize size = uprightSize();
+  const ImageFormatGroup format = streamFormat_;
+  const int turn = sensorTurn();
+  std::weak_ptr<bool> alive = alive_;
+  SimCameraController* self = this;
+  (void)QtConcurrent::run([pictures, size, format, turn, version, alive, self] {
+    QList<Prepared> out;
+    for (const QImage& picture : pictures) out.append(prepare(picture, size, format, turn));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [out, version, alive, self] {
+      // Checked on the UI thread, where the controller would be destroyed.
+      if (!alive.lock() || self->state_->version != version || self->streamFormat_ != out.value(0).format) return;
+      for (int i = 0; i < out.size(); ++i) self->prepared_.insert(i, out[i]);
+    }, Qt::QueuedConnection);
+  });
+}
 
 void SimCameraController::refreshPicture() {
   const QList<QImage>& pictures = state_->picturesFor(description().lensDirection);
   const int index = pictures.isEmpty() ? 0 : (tick_ / state_->framesPerPicture) % pictures.size();
   if (index == shownIndex_ && state_->version == shownVersion_ && !upright_.isNull()) return;
+  if (state_->version != preparedVersion_) prepareAhead();
   shownIndex_ = index;
   shownVersion_ = state_->version;
-  upright_ = pictures.isEmpty() ? testPicture(uprightSize(), description().lensDirection)
-                                : cover(pictures[index], uprightSize());
-  frameFormat_ = ImageFormatGroup::Unknown;  // the frame is rebuilt on demand
+  const auto ready = prepared_.constFind(index);
+  if (!pictures.isEmpty() && ready != prepared_.constEnd() && ready->format == streamFormat_) {
+    upright_ = ready->upright;
+    frame_ = ready->frame;
+    frameFormat_ = ready->format;
+  } else {
+    upright_ = pictures.isEmpty() ? testPicture(uprightSize(), description().lensDirection)
+                                  : cover(pictures[index], uprightSize());
+    frameFormat_ = ImageFormatGroup::Unknown;  // the frame is rebuilt on demand
+  }
   emit pictureChanged();
 }
 
@@ -156,17 +206,12 @@ void SimCameraController::deliverFrame() {
   if (!initialized_ || disposed_) return;
   ++tick_;
   refreshPicture();
-  if (recorder_) {
-    if (auto error = recorder_->write(upright_)) qWarning("sim camera: %s", qPrintable(*error));
-  }
+  if (recorder_) recorder_->write(upright_);
   if (!onFrame_) return;
   if (frameFormat_ != streamFormat_) {
-    // Android delivers the sensor's picture, which the reader turns by the sensor orientation;
-    // iOS and desktop cameras deliver it upright (the checks turn frames on Android only).
-    QImage sensor = upright_;
-    if (platform_ == TargetPlatform::Android && description().sensorOrientation % 360 != 0)
-      sensor = upright_.transformed(QTransform().rotate(-description().sensorOrientation));
-    frame_ = CameraFrameBuilder::fromImage(sensor, streamFormat_);
+    const int turn = sensorTurn();
+    frame_ = CameraFrameBuilder::fromImage(turn != 0 ? upright_.transformed(QTransform().rotate(-turn)) : upright_,
+                                           streamFormat_);
     frameFormat_ = streamFormat_;
   }
   const auto onFrame = onFrame_;  // the callback may stop the stream
@@ -201,7 +246,7 @@ void SimCameraController::startVideoRecording(std::function<void(std::optional<Q
   if (hasFault(SimCameraService::Fault::RecordRefused)) return answer(kRecordRefused);
   const QString path = CaptureFiles::uniquePath(QStringLiteral("REC"), QStringLiteral(".mp4"));
   const int fps = state_->frameIntervalMs > 0 ? qBound(1, 1000 / state_->frameIntervalMs, 60) : 30;
-  auto writer = VideoWriter::open(path, uprightSize(), fps);
+  auto writer = BackgroundVideoWriter::open(path, uprightSize(), fps);
   if (!writer) return answer(writer.error());
   recorder_ = writer.value();
   recordingPath_ = path;
@@ -211,22 +256,29 @@ void SimCameraController::startVideoRecording(std::function<void(std::optional<Q
 }
 
 void SimCameraController::stopVideoRecording(std::function<void(Result<QString> path)> done) {
-  auto answer = [this, done = std::move(done)](Result<QString> result) {
-    QTimer::singleShot(0, this, [done, result] {
-      if (done) done(result);
+  auto refuse = [this](std::function<void(Result<QString>)> done, const QString& error) {
+    QTimer::singleShot(0, this, [done, error] {
+      if (done) done(Result<QString>::failure(error));
     });
   };
-  if (!initialized_ || disposed_) return answer(Result<QString>::failure(kUninitialized.arg(QStringLiteral("stopVideoRecording"))));
-  if (!recorder_) return answer(Result<QString>::failure(QStringLiteral("No video is recording")));
-  const auto error = recorder_->finish();
-  recorder_.reset();
+  if (!initialized_ || disposed_) return refuse(std::move(done), kUninitialized.arg(QStringLiteral("stopVideoRecording")));
+  if (!recorder_) return refuse(std::move(done), QStringLiteral("No video is recording"));
+  // The file is complete once the recorder's thread has encoded the queue and closed it; the
+  // recorder is kept until then.
+  finishing_ = std::move(recorder_);
   emit changed();
-  if (error) return answer(Result<QString>::failure(*error));
-  if (hasFault(SimCameraService::Fault::NoVideoFile)) {
-    QFile::remove(recordingPath_);
-    return answer(Result<QString>::failure(kNoVideoFile));
-  }
-  answer(recordingPath_);
+  const QString path = recordingPath_;
+  const bool noFile = hasFault(SimCameraService::Fault::NoVideoFile);
+  finishing_->finish(this, [this, path, noFile, done = std::move(done)](std::optional<QString> error) {
+    finishing_.reset();
+    if (!done) return;
+    if (error) return done(Result<QString>::failure(*error));
+    if (noFile) {
+      QFile::remove(path);
+      return done(Result<QString>::failure(kNoVideoFile));
+    }
+    done(path);
+  });
 }
 
 void SimCameraController::dispose() {
@@ -234,10 +286,7 @@ void SimCameraController::dispose() {
   disposed_ = true;
   timer_.stop();
   onFrame_ = nullptr;
-  if (recorder_) {
-    recorder_->finish();
-    recorder_.reset();
-  }
+  recorder_.reset();  // the recorder's thread finishes the file
   initialized_ = false;
   emit pictureChanged();
   emit changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QSize>
@@ -11,7 +12,7 @@
 #include "sim_camera_service.h"
 
 struct SimCameraState;
-class VideoWriter;
+class BackgroundVideoWriter;
 
 // A controller of the simulated camera. Its timer replays the service's pictures as
 // preview frames; still pictures and videos are written to the temporary directory.
@@ -47,6 +48,10 @@ class SimCameraController : public CameraController {
 
   // One frame now, as the timer would deliver it (tests drive the stream with it).
   void deliverFrame();
+  // Frames delivered since the camera was opened.
+  int deliveredFrames() const { return tick_; }
+  // Pictures whose frames are made ahead, off the UI thread, for the current pictures.
+  int preparedPictures() const { return static_cast<int>(prepared_.size()); }
   // The picture currently shown, upright, at the preview size turned to portrait.
   QImage currentPicture() const;
   // The frame layout of the stream (fixed when the stream starts).
@@ -58,6 +63,15 @@ class SimCameraController : public CameraController {
   void pictureChanged();
 
  private:
+  // One replayed picture as shown and as the stream delivers it.
+  struct Prepared {
+    QImage upright;
+    CameraFrame frame;
+    ImageFormatGroup format = ImageFormatGroup::Unknown;
+  };
+  static Prepared prepare(const QImage& picture, QSize size, ImageFormatGroup format, int turn);
+  void prepareAhead();
+  int sensorTurn() const;
   void refreshPicture();
   QSize uprightSize() const;
   bool hasFault(SimCameraService::Fault fault) const;
@@ -69,10 +83,14 @@ class SimCameraController : public CameraController {
   bool disposed_ = false;
   std::function<void(const CameraFrame&)> onFrame_;
   ImageFormatGroup streamFormat_ = ImageFormatGroup::Yuv420;
-  std::shared_ptr<VideoWriter> recorder_;
+  std::shared_ptr<BackgroundVideoWriter> recorder_;
+  std::shared_ptr<BackgroundVideoWriter> finishing_;  // stopped, its file still being closed
   QString recordingPath_;
   int picturesPending_ = 0;
 
+  QHash<int, Prepared> prepared_;  // by picture index, made ahead for the current pictures
+  int preparedVersion_ = -1;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   int tick_ = 0;
   int shownIndex_ = -1;
   int shownVersion_ = -1;

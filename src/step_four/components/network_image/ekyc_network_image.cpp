@@ -1,7 +1,6 @@
 #include "step_four/components/network_image/ekyc_network_image.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>

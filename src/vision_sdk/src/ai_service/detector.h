@@ -35,9 +35,6 @@ class Detector {
 
  private:
   ModelHolder model_;
-  double mean_ = 127.5;
-  double std_ = 127.5;
-  std::optional<std::pair<int, int>> pipeline_;  // input height and width, read once
   std::vector<Anchor> anchorList_;
 };
 

@@ -32,7 +32,7 @@ class Builder {
   Builder(const ModelDef& model, Graph* graph, std::string* error) : m_(model), g_(*graph), error_(*error) {}
 
   bool run() {
-    return readTensors() && markModelInputs() && readOperators() && checkOutputs();
+    return readTensors() && markModelInputs() && readOperators() && checkOutputs() && checkEveryResultIsUsed();
   }
 
  private:
@@ -116,11 +116,27 @@ class Builder {
     for (int32_t o : m_.outputs) {
       GraphTensor& t = g_.tensors[static_cast<size_t>(o)];
       if (t.modelOutput) return fail(tensorLabel(o) + " is listed twice as a model output");
+      // The engine cannot take one value as both an input and a result of the graph.
+      if (t.modelInput) return fail("model output " + tensorLabel(o) + " is also a model input");
       if (t.fileType != f::kFloat32) return fail("model output " + tensorLabel(o) + " is not FLOAT32");
       if (!t.constant && !t.modelInput && t.producer < 0)
         return fail("model output " + tensorLabel(o) + " is never computed");
       t.modelOutput = true;
       g_.outputs.push_back(o);
+    }
+    return true;
+  }
+
+  // The engine aborts on a result that nothing reads, so such a graph is refused here.
+  bool checkEveryResultIsUsed() {
+    std::vector<bool> read(g_.tensors.size(), false);
+    for (const GraphNode& n : g_.nodes)
+      for (int t : n.inputs) read[static_cast<size_t>(t)] = true;
+    for (const GraphNode& n : g_.nodes) {
+      const GraphTensor& t = g_.tensors[static_cast<size_t>(n.output)];
+      if (!read[static_cast<size_t>(n.output)] && !t.modelOutput)
+        return fail("operator " + std::to_string(n.source) + " (" + f::builtinOpName(n.code) + ") computes " +
+                    tensorLabel(n.output) + ", which nothing reads and which is no model output");
     }
     return true;
   }
@@ -235,6 +251,7 @@ class Builder {
                     "; only FLOAT32 is supported");
       GraphNode n;
       n.code = od.builtinCode;
+      n.source = static_cast<int>(i);
       n.output = out;
       n.params = od.params;
       if (!prepare(od, what, &n)) return false;

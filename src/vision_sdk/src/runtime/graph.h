@@ -34,6 +34,7 @@ enum class Lowering { Xnn, HandConcat, HandMean, HandSoftmax, Folded };
 // What an operator needs at run time, derived once from its options and shapes.
 struct GraphNode {
   int32_t code = 0;
+  int source = -1;           // index of the operator in the model file, for messages
   std::vector<int> inputs;   // data inputs only (parameter tensors are read into the fields below)
   int output = -1;
   OpParams params;

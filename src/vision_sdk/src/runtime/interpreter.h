@@ -21,8 +21,17 @@ struct TensorInfo {
 
 class Model;
 
+// Mean time of one step of a run (an engine run over consecutive operators, a hand residual
+// block, or one operator by hand), for profiles.
+struct StepTime {
+  std::string label;
+  double microseconds = 0;
+};
+
 struct InterpreterOptions {
   int numThreads = 1;
+  // Times every step of every run (stepTimes); costs a clock reading per step.
+  bool profileSteps = false;
   // The GPU delegate is accepted for API parity; this machine has no GPU, so it has no effect.
   bool useGpuDelegate = false;
 };
@@ -46,6 +55,13 @@ class Interpreter {
   virtual bool copyToInput(int index, const void* data, size_t bytes, std::string* error) = 0;
   virtual bool invoke(std::string* error) = 0;
   virtual bool copyFromOutput(int index, void* data, size_t bytes, std::string* error) const = 0;
+
+  // Where input `index` (float32) can be written in place before `invoke`; null when the
+  // interpreter has no such buffer (use copyToInput then).
+  virtual float* inputData(int index) { return nullptr; }
+
+  // Per step, the mean time of the runs so far; empty unless InterpreterOptions::profileSteps.
+  virtual std::vector<StepTime> stepTimes() const { return {}; }
 
   // Address that another thread can turn back into this interpreter.
   std::intptr_t nativeHandle() { return reinterpret_cast<std::intptr_t>(this); }

@@ -1,13 +1,9 @@
 #include "runtime/residual_block.h"
 
-// GCC 12 warns inside its own min/max intrinsics (an undefined vector it starts from).
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
 #include <algorithm>
 
-#include "runtime/tflite_format.h"
+#include "runtime/cpu_features.h"
+#include "runtime/hand_kernel_support.h"
 
 namespace nnrt {
 
@@ -15,10 +11,7 @@ namespace f = format;
 
 namespace {
 
-constexpr size_t kLanes = 16;
-constexpr size_t kMaxVectors = 8;  // channels up to 128 keep the accumulators in registers
-
-bool isClampOp(int32_t code) { return code == f::kRelu || code == f::kRelu6 || code == f::kReluN1To1; }
+using namespace hand;
 
 bool noActivation(const GraphNode& n) { return n.outMin == -INFINITY && n.outMax == INFINITY; }
 
@@ -26,18 +19,18 @@ bool intermediate(const Graph& g, const std::vector<int>& consumers, int t) {
   return consumers[static_cast<size_t>(t)] == 1 && !g.tensors[static_cast<size_t>(t)].modelOutput;
 }
 
-// Pixels per pointwise tile, so that tile accumulators, weights and one broadcast fit 32 registers.
-constexpr int tilePixels(int vectors) { return vectors <= 3 ? 8 : vectors <= 4 ? 6 : vectors <= 6 ? 4 : vectors <= 7 ? 3 : 2; }
-
+#if NNRT_HAVE_AVX512_KERNELS
 template <int NV>
 __attribute__((target("avx512f"))) inline __mmask16 laneMask(int v, __mmask16 tail) {
   return v == NV - 1 ? tail : static_cast<__mmask16>(0xFFFF);
 }
 
+// P pixels: pointwise over the `channels` of the depthwise row `d`, the residual `x` and the
+// clamp, into `outChannels` of `y`.
 template <int NV, int P>
 __attribute__((target("avx512f"))) void pointwiseTile(const ResidualBlock& b, const float* d, const float* x, float* y,
                                                       __mmask16 tail, __m512 lo, __m512 hi) {
-  const size_t C = b.channels, CP = b.paddedChannels;
+  const size_t K = b.channels, CP = b.paddedChannels, C = b.outChannels, WP = b.paddedOut;
   __m512 acc[P][NV];
 #pragma GCC unroll 8
   for (int v = 0; v < NV; ++v) {
@@ -46,7 +39,7 @@ __attribute__((target("avx512f"))) void pointwiseTile(const ResidualBlock& b, co
     for (int p = 0; p < P; ++p) acc[p][v] = bias;
   }
   const float* w = b.pwWeights.data();
-  for (size_t k = 0; k < C; ++k, w += CP) {
+  for (size_t k = 0; k < K; ++k, w += WP) {
     __m512 wv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) wv[v] = _mm512_loadu_ps(w + v * kLanes);
@@ -69,121 +62,228 @@ __attribute__((target("avx512f"))) void pointwiseTile(const ResidualBlock& b, co
   }
 }
 
-// Depthwise 3x3 of Q neighbouring pixels starting at column c, all with both neighbours inside
-// the row; Q independent sums hide the latency of the multiply-adds.
-template <int NV, int Q>
+// Depthwise 3x3 with stride S (1 or 2) of Q neighbouring output pixels starting at column c,
+// all with their window inside the row, one slice of 16 channels at a time (channels are
+// independent). Each input pixel of a row is loaded once and feeds every output it touches; Q
+// independent sums hide the latency of the multiply-adds.
+template <int Q, int S, bool kWhole>
 __attribute__((target("avx512f"))) void depthwiseTile(const ResidualBlock& b, const float* const* rows, size_t c,
-                                                      float* d, __mmask16 tail) {
+                                                      float* d, size_t v, __mmask16 m) {
   const size_t C = b.channels, CP = b.paddedChannels;
-  __m512 acc[Q][NV];
-#pragma GCC unroll 8
-  for (int v = 0; v < NV; ++v) {
-    const __m512 bias = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
-#pragma GCC unroll 8
-    for (int q = 0; q < Q; ++q) acc[q][v] = bias;
-  }
+  __m512 acc[Q];
+  const __m512 bias = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
+#pragma GCC unroll 16
+  for (int q = 0; q < Q; ++q) acc[q] = bias;
 #pragma GCC unroll 3
   for (int dy = 0; dy < 3; ++dy) {
-    const float* row = rows[dy] + (c - 1) * C;
-#pragma GCC unroll 3
-    for (int dx = 0; dx < 3; ++dx) {
-      const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3 + dx) * CP;
-      __m512 wv[NV];
-#pragma GCC unroll 8
-      for (int v = 0; v < NV; ++v) wv[v] = _mm512_loadu_ps(w + v * kLanes);
-#pragma GCC unroll 8
-      for (int q = 0; q < Q; ++q) {
-        const float* p = row + static_cast<size_t>(q + dx) * C;
-#pragma GCC unroll 8
-        for (int v = 0; v < NV; ++v)
-          acc[q][v] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(laneMask<NV>(v, tail), p + v * kLanes), wv[v], acc[q][v]);
+    const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3) * CP + v * kLanes;
+    const __m512 w0 = _mm512_loadu_ps(w), w1 = _mm512_loadu_ps(w + CP), w2 = _mm512_loadu_ps(w + 2 * CP);
+    const float* p = rows[dy] + (S == 1 ? c - 1 : 2 * c) * C + v * kLanes;
+#pragma GCC unroll 33
+    for (int j = 0; j < S * (Q - 1) + 3; ++j, p += C) {
+      const __m512 in = kWhole ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(m, p);
+      if constexpr (S == 1) {
+        if (j < Q) acc[j] = _mm512_fmadd_ps(in, w0, acc[j]);
+        if (j >= 1 && j <= Q) acc[j - 1] = _mm512_fmadd_ps(in, w1, acc[j - 1]);
+        if (j >= 2) acc[j - 2] = _mm512_fmadd_ps(in, w2, acc[j - 2]);
+      } else {
+        if (j % 2 == 0 && j / 2 < Q) acc[j / 2] = _mm512_fmadd_ps(in, w0, acc[j / 2]);
+        if (j % 2 == 1) acc[j / 2] = _mm512_fmadd_ps(in, w1, acc[j / 2]);
+        if (j % 2 == 0 && j >= 2) acc[j / 2 - 1] = _mm512_fmadd_ps(in, w2, acc[j / 2 - 1]);
       }
     }
   }
-#pragma GCC unroll 8
-  for (int q = 0; q < Q; ++q)
-#pragma GCC unroll 8
-    for (int v = 0; v < NV; ++v) _mm512_storeu_ps(d + (c + q) * CP + v * kLanes, acc[q][v]);
+#pragma GCC unroll 16
+  for (int q = 0; q < Q; ++q) _mm512_storeu_ps(d + (c + q) * CP + v * kLanes, acc[q]);
 }
 
-// One pixel of the depthwise part, for the first and last columns.
-template <int NV>
+// Every channel slice of Q pixels; whole slices load without a mask, only the last slice of a
+// channel count that is no multiple of 16 needs one.
+template <int Q, bool kHalving>
+__attribute__((target("avx512f"))) void depthwiseTiles(const ResidualBlock& b, const float* const* rows, size_t c,
+                                                       float* d, __mmask16 tail) {
+  const size_t slices = b.paddedChannels / kLanes;
+  for (size_t v = 0; v < slices; ++v) {
+    const bool whole = v + 1 < slices || tail == 0xFFFF;
+    constexpr int S = kHalving ? 2 : 1;
+    if (whole) depthwiseTile<Q, S, true>(b, rows, c, d, v, 0xFFFF);
+    else depthwiseTile<Q, S, false>(b, rows, c, d, v, tail);
+  }
+}
+
+// One pixel of the depthwise part, for the columns whose window leaves the row.
 __attribute__((target("avx512f"))) void depthwiseEdge(const ResidualBlock& b, const float* const* rows, size_t c,
                                                       float* d, __mmask16 tail) {
-  const size_t W = b.width, C = b.channels, CP = b.paddedChannels;
-  __m512 acc[NV];
-#pragma GCC unroll 8
-  for (int v = 0; v < NV; ++v) acc[v] = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
-  for (int dy = 0; dy < 3; ++dy) {
-    for (int dx = 0; dx < 3; ++dx) {
-      const long cc = static_cast<long>(c) + dx - 1;
-      if (cc < 0 || cc >= static_cast<long>(W)) continue;
-      const float* p = rows[dy] + static_cast<size_t>(cc) * C;
-      const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3 + dx) * CP;
-#pragma GCC unroll 8
-      for (int v = 0; v < NV; ++v)
-        acc[v] = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(laneMask<NV>(v, tail), p + v * kLanes),
-                                 _mm512_loadu_ps(w + v * kLanes), acc[v]);
+  const size_t W = b.width, C = b.channels, CP = b.paddedChannels, slices = CP / kLanes;
+  const long first = b.halving ? 2 * static_cast<long>(c) : static_cast<long>(c) - 1;
+  for (size_t v = 0; v < slices; ++v) {
+    const __mmask16 m = v + 1 < slices ? static_cast<__mmask16>(0xFFFF) : tail;
+    __m512 acc = _mm512_loadu_ps(b.dwBias.data() + v * kLanes);
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx) {
+        const long cc = first + dx;
+        if (cc < 0 || cc >= static_cast<long>(W)) continue;
+        const float* p = rows[dy] + static_cast<size_t>(cc) * C + v * kLanes;
+        const float* w = b.dwWeights.data() + static_cast<size_t>(dy * 3 + dx) * CP + v * kLanes;
+        acc = _mm512_fmadd_ps(_mm512_maskz_loadu_ps(m, p), _mm512_loadu_ps(w), acc);
+      }
+    _mm512_storeu_ps(d + c * CP + v * kLanes, acc);
+  }
+}
+
+// The residual of a halving block: the 2 x 2 maximum of input rows `top` and `top + W * C`, its
+// channels beyond the input's left at zero.
+__attribute__((target("avx512f"))) void pooledRow(ResidualBlock& b, const float* top, __mmask16 tail) {
+  const size_t C = b.channels, OC = b.outChannels, slices = b.paddedChannels / kLanes, rowFloats = b.width * C;
+  for (size_t c = 0; c < b.width / 2; ++c) {
+    const float* p = top + 2 * c * C;
+    for (size_t v = 0; v < slices; ++v) {
+      const __mmask16 m = v + 1 < slices ? static_cast<__mmask16>(0xFFFF) : tail;
+      const float* q = p + v * kLanes;
+      const __m512 a = _mm512_max_ps(_mm512_maskz_loadu_ps(m, q), _mm512_maskz_loadu_ps(m, q + C));
+      const __m512 e = _mm512_max_ps(_mm512_maskz_loadu_ps(m, q + rowFloats), _mm512_maskz_loadu_ps(m, q + rowFloats + C));
+      _mm512_mask_storeu_ps(b.pooled.data() + c * OC + v * kLanes, m, _mm512_max_ps(a, e));
     }
   }
-#pragma GCC unroll 8
-  for (int v = 0; v < NV; ++v) _mm512_storeu_ps(d + c * CP + v * kLanes, acc[v]);
 }
 
 template <int NV>
 __attribute__((target("avx512f"))) void runBlock(ResidualBlock& b, const float* x, float* y) {
-  const size_t H = b.height, W = b.width, C = b.channels, CP = b.paddedChannels;
-  const __mmask16 tail = C % kLanes ? static_cast<__mmask16>((1u << (C % kLanes)) - 1) : static_cast<__mmask16>(0xFFFF);
+  const size_t H = b.height, W = b.width, C = b.channels, CP = b.paddedChannels, OC = b.outChannels;
+  const size_t outH = b.halving ? H / 2 : H, outW = b.halving ? W / 2 : W;
+  auto maskOf = [](size_t channels) {
+    return channels % kLanes ? static_cast<__mmask16>((1u << (channels % kLanes)) - 1) : static_cast<__mmask16>(0xFFFF);
+  };
+  const __mmask16 inTail = maskOf(C), outTail = maskOf(OC);
   const __m512 lo = _mm512_set1_ps(b.outMin), hi = _mm512_set1_ps(b.outMax);
   constexpr int P = tilePixels(NV);
   float* d = b.row.data();
-  const size_t rowFloats = W * C;
+  const size_t rowFloats = W * C, outRowFloats = outW * OC;
   for (size_t n = 0; n < b.batch; ++n) {
     const float* xs = x + n * H * rowFloats;
-    float* ys = y + n * H * rowFloats;
-    for (size_t r = 0; r < H; ++r) {
-      // Rows above and below the picture read the zero row: the padding.
+    float* ys = y + n * outH * outRowFloats;
+    for (size_t r = 0; r < outH; ++r) {
+      // Rows outside the picture read the zero row: the padding.
       const float* rows[3];
       for (int dy = 0; dy < 3; ++dy) {
-        const long rr = static_cast<long>(r) + dy - 1;
+        const long rr = b.halving ? 2 * static_cast<long>(r) + dy : static_cast<long>(r) + dy - 1;
         rows[dy] = rr >= 0 && rr < static_cast<long>(H) ? xs + static_cast<size_t>(rr) * rowFloats : b.zeros.data();
       }
-      // Depthwise 3x3 into the row buffer.
-      depthwiseEdge<NV>(b, rows, 0, d, tail);
-      if (W > 1) {
-        size_t c = 1;
-        for (; c + P < W; c += P) depthwiseTile<NV, P>(b, rows, c, d, tail);
-        for (; c + 1 < W; ++c) depthwiseTile<NV, 1>(b, rows, c, d, tail);
-        depthwiseEdge<NV>(b, rows, W - 1, d, tail);
+      // Depthwise 3x3 into the row buffer; the tiles take the columns whose window is inside.
+      size_t c = 0;
+      if (b.halving) {
+        for (; 2 * c + 2 * 7 < W; c += 7) depthwiseTiles<7, true>(b, rows, c, d, inTail);
+        for (; 2 * c + 2 < W; ++c) depthwiseTiles<1, true>(b, rows, c, d, inTail);
+        for (; c < outW; ++c) depthwiseEdge(b, rows, c, d, inTail);
+      } else {
+        depthwiseEdge(b, rows, 0, d, inTail);
+        if (W > 1) {
+          c = 1;
+          for (; c + 14 < W; c += 14) depthwiseTiles<14, false>(b, rows, c, d, inTail);
+          for (; c + 4 < W; c += 4) depthwiseTiles<4, false>(b, rows, c, d, inTail);
+          for (; c + 1 < W; ++c) depthwiseTiles<1, false>(b, rows, c, d, inTail);
+          depthwiseEdge(b, rows, W - 1, d, inTail);
+        }
       }
       // Pointwise, residual and clamp, straight into the output row.
       const float* xr = xs + r * rowFloats;
-      float* yr = ys + r * rowFloats;
-      size_t c = 0;
-      for (; c + P <= W; c += P) pointwiseTile<NV, P>(b, d + c * CP, xr + c * C, yr + c * C, tail, lo, hi);
-      for (; c < W; ++c) pointwiseTile<NV, 1>(b, d + c * CP, xr + c * C, yr + c * C, tail, lo, hi);
+      if (b.halving) {
+        pooledRow(b, xs + 2 * r * rowFloats, inTail);
+        xr = b.pooled.data();
+      }
+      float* yr = ys + r * outRowFloats;
+      c = 0;
+      for (; c + P <= outW; c += P) pointwiseTile<NV, P>(b, d + c * CP, xr + c * OC, yr + c * OC, outTail, lo, hi);
+      for (; c < outW; ++c) pointwiseTile<NV, 1>(b, d + c * CP, xr + c * OC, yr + c * OC, outTail, lo, hi);
     }
   }
 }
 
+#endif  // NNRT_HAVE_AVX512_KERNELS
+
 }  // namespace
 
 bool residualBlocksAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f");
-  return available;
+#if NNRT_HAVE_AVX512_KERNELS
+  return avx512Allowed();
+#else
+  return false;
+#endif
 }
 
-size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& consumers, ResidualBlock* block) {
-  if (first + 3 > g.nodes.size()) return 0;
+namespace {
+
+bool allEngine(const Graph& g, size_t first, size_t count) {
+  if (first + count > g.nodes.size()) return false;
+  for (size_t i = first; i < first + count; ++i)
+    if (g.nodes[i].lowering != Lowering::Xnn) return false;
+  return true;
+}
+
+bool pointwiseOf(const GraphNode& pw, int input, size_t in, size_t out) {
+  return pw.code == f::kConv2D && pw.inputs[0] == input && pw.kernelH == 1 && pw.kernelW == 1 && pw.strideH == 1 &&
+         pw.strideW == 1 && !pw.padTop && !pw.padBottom && !pw.padLeft && !pw.padRight && pw.groups == 1 &&
+         pw.groupInputChannels == in && pw.groupOutputChannels == out && noActivation(pw);
+}
+
+bool addOf(const GraphNode& add, int a, int b) {
+  return add.code == f::kAdd && ((add.inputs[0] == a && add.inputs[1] == b) || (add.inputs[1] == a && add.inputs[0] == b));
+}
+
+// The activation after the addition, when it can be folded in: the count of nodes then.
+size_t withTrailingActivation(const Graph& g, const std::vector<int>& consumers, size_t next, const GraphNode& add,
+                              ResidualBlock& b) {
+  b.outMin = add.outMin;
+  b.outMax = add.outMax;
+  b.output = add.output;
+  if (next >= g.nodes.size()) return 0;
+  const GraphNode& act = g.nodes[next];
+  if (act.lowering != Lowering::Xnn || !isClampOp(act.code) || act.inputs[0] != add.output || !noActivation(add) ||
+      !intermediate(g, consumers, add.output))
+    return 0;
+  b.outMin = act.outMin;
+  b.outMax = act.outMax;
+  b.output = act.output;
+  return 1;
+}
+
+void takeWeights(const Graph& g, const GraphNode& dw, const GraphNode& pw, ResidualBlock& b) {
+  const size_t C = b.channels, CP = b.paddedChannels, OC = b.outChannels, WP = b.paddedOut;
+  const std::vector<float>& dwf = g.tensors[static_cast<size_t>(dw.filter)].floats;  // [1][3][3][C]
+  b.dwWeights.assign(9 * CP, 0.0f);
+  for (size_t tap = 0; tap < 9; ++tap)
+    for (size_t c = 0; c < C; ++c) b.dwWeights[tap * CP + c] = dwf[tap * C + c];
+  b.dwBias.assign(CP, 0.0f);
+  if (dw.bias >= 0) std::copy_n(g.tensors[static_cast<size_t>(dw.bias)].floats.begin(), C, b.dwBias.begin());
+  const std::vector<float>& pwf = g.tensors[static_cast<size_t>(pw.filter)].floats;  // [OC][1][1][C]
+  b.pwWeights.assign(C * WP, 0.0f);
+  for (size_t o = 0; o < OC; ++o)
+    for (size_t k = 0; k < C; ++k) b.pwWeights[k * WP + o] = pwf[o * C + k];
+  b.pwBias.assign(WP, 0.0f);
+  if (pw.bias >= 0) std::copy_n(g.tensors[static_cast<size_t>(pw.bias)].floats.begin(), OC, b.pwBias.begin());
+  b.row.assign((b.halving ? b.width / 2 : b.width) * CP, 0.0f);
+  b.zeros.assign(b.width * C, 0.0f);
+  b.pooled.assign(b.halving ? b.width / 2 * OC : 0, 0.0f);
+}
+
+void setShape(const GraphTensor& x, size_t outChannels, bool halving, ResidualBlock& b) {
+  b.batch = x.dims[0];
+  b.height = x.dims[1];
+  b.width = x.dims[2];
+  b.channels = x.dims[3];
+  b.paddedChannels = (b.channels + kLanes - 1) / kLanes * kLanes;
+  b.outChannels = outChannels;
+  b.paddedOut = (outChannels + kLanes - 1) / kLanes * kLanes;
+  b.halving = halving;
+}
+
+// clamp(x + conv1x1(depthwise3x3(x))), stride 1, SAME.
+size_t matchPlain(const Graph& g, size_t first, const std::vector<int>& consumers, ResidualBlock* block) {
+  if (!allEngine(g, first, 3)) return 0;
   const GraphNode& dw = g.nodes[first];
   const GraphNode& pw = g.nodes[first + 1];
   const GraphNode& add = g.nodes[first + 2];
-  auto allXnn = [&](size_t count) {
-    for (size_t i = first; i < first + count; ++i)
-      if (g.nodes[i].lowering != Lowering::Xnn) return false;
-    return true;
-  };
-  if (!allXnn(3) || dw.code != f::kDepthwiseConv2D || pw.code != f::kConv2D || add.code != f::kAdd) return 0;
+  if (dw.code != f::kDepthwiseConv2D) return 0;
   const int x = dw.inputs[0];
   const GraphTensor& xt = g.tensors[static_cast<size_t>(x)];
   if (xt.constant || xt.dims.size() != 4) return 0;
@@ -193,71 +293,88 @@ size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& 
       dw.dilationW != 1 || dw.padTop != 1 || dw.padBottom != 1 || dw.padLeft != 1 || dw.padRight != 1 ||
       dw.depthMultiplier != 1 || !noActivation(dw))
     return 0;
-  if (pw.inputs[0] != dw.output || pw.kernelH != 1 || pw.kernelW != 1 || pw.strideH != 1 || pw.strideW != 1 ||
-      pw.padTop || pw.padBottom || pw.padLeft || pw.padRight || pw.groups != 1 || pw.groupInputChannels != C ||
-      pw.groupOutputChannels != C || !noActivation(pw))
-    return 0;
-  const bool addTakesBoth = (add.inputs[0] == x && add.inputs[1] == pw.output) ||
-                            (add.inputs[1] == x && add.inputs[0] == pw.output);
-  if (!addTakesBoth || g.tensors[static_cast<size_t>(add.output)].dims != xt.dims ||
-      g.tensors[static_cast<size_t>(pw.output)].dims != xt.dims)
+  if (!pointwiseOf(pw, dw.output, C, C) || !addOf(add, x, pw.output) ||
+      g.tensors[static_cast<size_t>(add.output)].dims != xt.dims || g.tensors[static_cast<size_t>(pw.output)].dims != xt.dims)
     return 0;
   if (!intermediate(g, consumers, dw.output) || !intermediate(g, consumers, pw.output)) return 0;
-
-  size_t count = 3;
-  float lo = add.outMin, hi = add.outMax;
-  int output = add.output;
-  if (first + 3 < g.nodes.size()) {
-    const GraphNode& act = g.nodes[first + 3];
-    if (act.lowering == Lowering::Xnn && isClampOp(act.code) && act.inputs[0] == add.output && noActivation(add) &&
-        intermediate(g, consumers, add.output)) {
-      count = 4;
-      lo = act.outMin;
-      hi = act.outMax;
-      output = act.output;
-    }
-  }
-
   ResidualBlock& b = *block;
   b.input = x;
-  b.output = output;
-  b.batch = xt.dims[0];
-  b.height = xt.dims[1];
-  b.width = xt.dims[2];
-  b.channels = C;
-  b.paddedChannels = (C + kLanes - 1) / kLanes * kLanes;
-  b.outMin = lo;
-  b.outMax = hi;
-  const size_t CP = b.paddedChannels;
-  const std::vector<float>& dwf = g.tensors[static_cast<size_t>(dw.filter)].floats;  // [1][3][3][C]
-  b.dwWeights.assign(9 * CP, 0.0f);
-  for (size_t tap = 0; tap < 9; ++tap)
-    for (size_t c = 0; c < C; ++c) b.dwWeights[tap * CP + c] = dwf[tap * C + c];
-  b.dwBias.assign(CP, 0.0f);
-  if (dw.bias >= 0) std::copy_n(g.tensors[static_cast<size_t>(dw.bias)].floats.begin(), C, b.dwBias.begin());
-  const std::vector<float>& pwf = g.tensors[static_cast<size_t>(pw.filter)].floats;  // [C out][1][1][C in]
-  b.pwWeights.assign(C * CP, 0.0f);
-  for (size_t o = 0; o < C; ++o)
-    for (size_t k = 0; k < C; ++k) b.pwWeights[k * CP + o] = pwf[o * C + k];
-  b.pwBias.assign(CP, 0.0f);
-  if (pw.bias >= 0) std::copy_n(g.tensors[static_cast<size_t>(pw.bias)].floats.begin(), C, b.pwBias.begin());
-  b.row.assign(b.width * CP, 0.0f);
-  b.zeros.assign(b.width * C, 0.0f);
-  return count;
+  setShape(xt, C, false, b);
+  takeWeights(g, dw, pw, b);
+  return 3 + withTrailingActivation(g, consumers, first + 3, add, b);
+}
+
+// clamp(pad(maxpool2x2(x)) + conv1x1(depthwise3x3 stride 2(x))): the block that halves the
+// picture, in either of the two orders a converter writes it; the PAD (zero channels after the
+// input's) is there when the block widens.
+size_t matchHalving(const Graph& g, size_t first, const std::vector<int>& consumers, ResidualBlock* block) {
+  if (!allEngine(g, first, 4)) return 0;
+  const GraphNode& dw = g.nodes[first];
+  if (dw.code != f::kDepthwiseConv2D) return 0;
+  const int x = dw.inputs[0];
+  const GraphTensor& xt = g.tensors[static_cast<size_t>(x)];
+  if (xt.constant || xt.dims.size() != 4) return 0;
+  const size_t N = xt.dims[0], H = xt.dims[1], W = xt.dims[2], C = xt.dims[3];
+  if (C == 0 || C > kMaxVectors * kLanes || H % 2 || W % 2) return 0;
+  const Dims halved{N, H / 2, W / 2, C};
+  if (dw.kernelH != 3 || dw.kernelW != 3 || dw.strideH != 2 || dw.strideW != 2 || dw.dilationH != 1 ||
+      dw.dilationW != 1 || dw.padTop != 0 || dw.padLeft != 0 || dw.padBottom != 1 || dw.padRight != 1 ||
+      dw.depthMultiplier != 1 || !noActivation(dw) || g.tensors[static_cast<size_t>(dw.output)].dims != halved)
+    return 0;
+  auto isPool = [&](const GraphNode& n) {
+    return n.code == f::kMaxPool2D && n.inputs[0] == x && !n.identityPool && n.kernelH == 2 && n.kernelW == 2 &&
+           n.strideH == 2 && n.strideW == 2 && !n.padTop && !n.padLeft && !n.padBottom && !n.padRight &&
+           noActivation(n) && g.tensors[static_cast<size_t>(n.output)].dims == halved;
+  };
+  // DEPTHWISE, CONV, MAX_POOL, ADD or DEPTHWISE, MAX_POOL, CONV, PAD, ADD.
+  const bool poolFirst = isPool(g.nodes[first + 1]);
+  const GraphNode& pool = g.nodes[first + (poolFirst ? 1 : 2)];
+  const GraphNode& pw = g.nodes[first + (poolFirst ? 2 : 1)];
+  if (!isPool(pool) || pw.code != f::kConv2D) return 0;
+  const size_t OC = pw.groupOutputChannels;
+  if (OC < C || OC > kMaxVectors * kLanes || !pointwiseOf(pw, dw.output, C, OC)) return 0;
+  int residual = pool.output;
+  size_t next = first + 3;
+  if (poolFirst) {
+    if (!allEngine(g, first, 5)) return 0;
+    const GraphNode& pad = g.nodes[first + 3];
+    if (pad.code != f::kPad || pad.inputs[0] != pool.output) return 0;
+    for (size_t i = 0; i < pad.prePadding.size(); ++i)
+      if (pad.prePadding[i] != 0 || pad.postPadding[i] != (i == 3 ? OC - C : 0)) return 0;
+    if (!intermediate(g, consumers, pad.output)) return 0;
+    residual = pad.output;
+    next = first + 4;
+  } else if (OC != C) {
+    return 0;
+  }
+  const GraphNode& add = g.nodes[next];
+  const Dims out{N, H / 2, W / 2, OC};
+  if (!addOf(add, residual, pw.output) || g.tensors[static_cast<size_t>(add.output)].dims != out ||
+      g.tensors[static_cast<size_t>(pw.output)].dims != out || g.tensors[static_cast<size_t>(residual)].dims != out)
+    return 0;
+  if (!intermediate(g, consumers, dw.output) || !intermediate(g, consumers, pw.output) ||
+      !intermediate(g, consumers, pool.output))
+    return 0;
+  ResidualBlock& b = *block;
+  b.input = x;
+  setShape(xt, OC, true, b);
+  takeWeights(g, dw, pw, b);
+  return next + 1 - first + withTrailingActivation(g, consumers, next + 1, add, b);
+}
+
+}  // namespace
+
+size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& consumers, ResidualBlock* block) {
+  if (const size_t count = matchPlain(g, first, consumers, block)) return count;
+  return matchHalving(g, first, consumers, block);
 }
 
 void runResidualBlock(ResidualBlock& b, const float* x, float* y) {
-  switch (b.paddedChannels / kLanes) {
-    case 1: runBlock<1>(b, x, y); break;
-    case 2: runBlock<2>(b, x, y); break;
-    case 3: runBlock<3>(b, x, y); break;
-    case 4: runBlock<4>(b, x, y); break;
-    case 5: runBlock<5>(b, x, y); break;
-    case 6: runBlock<6>(b, x, y); break;
-    case 7: runBlock<7>(b, x, y); break;
-    case 8: runBlock<8>(b, x, y); break;
-    default: break;
-  }
+#if NNRT_HAVE_AVX512_KERNELS
+  hand::withVectorCount(b.paddedOut / kLanes, [&](auto vectors) { runBlock<vectors()>(b, x, y); });
+#else
+  (void)b, (void)x, (void)y;
+#endif
 }
 
 }  // namespace nnrt

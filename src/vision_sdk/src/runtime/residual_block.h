@@ -13,21 +13,26 @@ namespace nnrt {
 struct ResidualBlock {
   int input = -1;
   int output = -1;
-  size_t batch = 0, height = 0, width = 0, channels = 0, paddedChannels = 0;
+  size_t batch = 0, height = 0, width = 0, channels = 0, paddedChannels = 0;  // of the input
+  // A halving block: the depthwise has stride 2 and the residual is the 2 x 2 maximum of the
+  // input with its channels zero-extended to outChannels (MAX_POOL_2D, then PAD of channels).
+  bool halving = false;
+  size_t outChannels = 0, paddedOut = 0;
   std::vector<float> dwWeights;  // [9][paddedChannels], tap-major
   std::vector<float> dwBias;     // [paddedChannels]
-  std::vector<float> pwWeights;  // [channels][paddedChannels]: input channel, then output channels
-  std::vector<float> pwBias;     // [paddedChannels]
+  std::vector<float> pwWeights;  // [channels][paddedOut]: input channel, then output channels
+  std::vector<float> pwBias;     // [paddedOut]
   float outMin = -INFINITY, outMax = INFINITY;
   std::vector<float> row;        // one row of the depthwise result
   std::vector<float> zeros;      // one row of input padding
+  std::vector<float> pooled;     // one row of a halving block's residual, [width / 2][outChannels]
 };
 
 // Whether this processor runs the hand block; otherwise the engine keeps these operators.
 bool residualBlocksAvailable();
 
-// Number of nodes from `first` that form a block (3, or 4 with a trailing activation), 0 if
-// they do not. `consumers` counts the operators reading each tensor.
+// Number of nodes from `first` that form a block (3 to 6 with a trailing activation), 0 if they
+// do not. `consumers` counts the operators reading each tensor.
 size_t matchResidualBlock(const Graph& graph, size_t first, const std::vector<int>& consumers, ResidualBlock* block);
 
 void runResidualBlock(ResidualBlock& block, const float* x, float* y);

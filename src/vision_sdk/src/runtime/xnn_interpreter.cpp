@@ -1,11 +1,14 @@
 #include <pthreadpool.h>
 #include <xnnpack.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
 
+#include "runtime/direct_conv.h"
 #include "runtime/graph.h"
 #include "runtime/hand_kernels.h"
 #include "runtime/interpreter.h"
@@ -34,6 +37,7 @@ struct Step {
   std::vector<xnn_external_value> externals;
   int handNode = -1;
   int block = -1;                       // index into the interpreter's residual blocks
+  int conv = -1;                        // index into its direct convolutions
   std::vector<const float*> handInputs;  // fixed when planning, so that runs do not allocate
 };
 
@@ -51,6 +55,7 @@ class XnnInterpreter final : public Interpreter {
     if (!readModel(bytes_.data(), bytes_.size(), &model, error) || !buildGraph(model, &graph_, error)) return false;
     if (!initializeEngine(error)) return false;
     if (options.numThreads > 1) pool_ = pthreadpool_create(static_cast<size_t>(options.numThreads));
+    profile_ = options.profileSteps;
     return planSteps(error);
   }
 
@@ -88,13 +93,19 @@ class XnnInterpreter final : public Interpreter {
 
   bool invoke(std::string* error) override {
     if (!allocated_) return setError(error, "tensors are not allocated");
+    if (profile_) stepMicros_.resize(steps_.size(), 0.0);
+    ++runs_;
     for (size_t i = 0; i < steps_.size(); ++i) {
       const Step& s = steps_[i];
+      const StepClock clock(profile_ ? &stepMicros_[i] : nullptr);
       if (s.runtime) {
         const xnn_status st = xnn_invoke_runtime(s.runtime);
         if (st != xnn_status_success)
           return setError(error, "the inference engine failed in step " + std::to_string(i) + " (status " +
                                      std::to_string(st) + ")");
+      } else if (s.conv >= 0) {
+        DirectConv& c = convs_[static_cast<size_t>(s.conv)];
+        runDirectConv(c, data_[static_cast<size_t>(c.input)], data_[static_cast<size_t>(c.output)]);
       } else if (s.block >= 0) {
         ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
         runResidualBlock(b, data_[static_cast<size_t>(b.input)], data_[static_cast<size_t>(b.output)]);
@@ -116,10 +127,70 @@ class XnnInterpreter final : public Interpreter {
     return true;
   }
 
-  const Graph& graph() const { return graph_; }
-  size_t stepCount() const { return steps_.size(); }
+  float* inputData(int index) override {
+    if (index < 0 || index >= inputCount()) return nullptr;
+    return data_[static_cast<size_t>(graph_.inputs[static_cast<size_t>(index)])];
+  }
+
+  std::vector<StepTime> stepTimes() const override {
+    std::vector<StepTime> times;
+    if (!profile_ || runs_ == 0) return times;
+    for (size_t i = 0; i < steps_.size() && i < stepMicros_.size(); ++i)
+      times.push_back({stepLabel(i), stepMicros_[i] / static_cast<double>(runs_)});
+    return times;
+  }
 
  private:
+  // Adds the processor time of this thread from its construction to its end to `total`
+  // (microseconds), when given one: other work on a shared core does not count.
+  class StepClock {
+   public:
+    explicit StepClock(double* total) : total_(total) {
+      if (total_) start_ = now();
+    }
+    ~StepClock() {
+      if (total_) *total_ += now() - start_;
+    }
+
+   private:
+    static double now() {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+    }
+    double* total_;
+    double start_ = 0;
+  };
+
+  // "residual block 24 x 128 x 128", "CONCATENATION by hand" or the operators of an engine run.
+  std::string stepLabel(size_t step) const {
+    const Step& s = steps_[step];
+    if (s.block >= 0) {
+      const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+      if (b.halving)
+        return "halving block " + std::to_string(b.channels) + " to " + std::to_string(b.outChannels) + " x " +
+               std::to_string(b.height / 2) + " x " + std::to_string(b.width / 2) + " by hand";
+      return "residual block " + std::to_string(b.channels) + " x " + std::to_string(b.height) + " x " +
+             std::to_string(b.width) + " by hand";
+    }
+    if (s.conv >= 0) {
+      const DirectConv& c = convs_[static_cast<size_t>(s.conv)];
+      return "convolution " + std::to_string(c.kernelH) + "x" + std::to_string(c.kernelW) + " to " +
+             std::to_string(c.outC) + " x " + std::to_string(c.outH) + " x " + std::to_string(c.outW) + " by hand";
+    }
+    if (s.handNode >= 0)
+      return std::string(format::builtinOpName(graph_.nodes[static_cast<size_t>(s.handNode)].code)) + " by hand";
+    std::string label;
+    for (size_t n = 0; n < stepOfNode_.size(); ++n)
+      if (stepOfNode_[n] == static_cast<int>(step)) {
+        const GraphNode& node = graph_.nodes[n];
+        const Dims& d = graph_.tensors[static_cast<size_t>(node.output)].dims;
+        label += (label.empty() ? "" : ", ") + std::string(format::builtinOpName(node.code)) +
+                 (d.size() == 4 ? " " + std::to_string(d[3]) + " x " + std::to_string(d[1]) + " x " + std::to_string(d[2]) : "");
+      }
+    return label;
+  }
+
   static bool setError(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
@@ -146,8 +217,19 @@ class XnnInterpreter final : public Interpreter {
     for (const GraphNode& n : graph_.nodes)
       for (int t : n.inputs) ++consumers[static_cast<size_t>(t)];
     const bool blocksAvailable = residualBlocksAvailable();
-    std::vector<int> stepOfNode(graph_.nodes.size(), -1);
+    std::vector<int>& stepOfNode = stepOfNode_;
+    stepOfNode.assign(graph_.nodes.size(), -1);
     for (size_t i = 0; i < graph_.nodes.size();) {
+      DirectConv conv;
+      if (const size_t taken = matchDirectConv(graph_, i, consumers, &conv)) {
+        steps_.emplace_back();
+        steps_.back().handNode = static_cast<int>(i);
+        steps_.back().conv = static_cast<int>(convs_.size());
+        convs_.push_back(std::move(conv));
+        for (size_t k = 0; k < taken; ++k) stepOfNode[i + k] = static_cast<int>(steps_.size()) - 1;
+        i += taken;
+        continue;
+      }
       ResidualBlock block;
       const size_t fused = blocksAvailable ? matchResidualBlock(graph_, i, consumers, &block) : 0;
       if (fused) {
@@ -185,11 +267,11 @@ class XnnInterpreter final : public Interpreter {
     for (size_t i = 0; i < graph_.nodes.size(); ++i) {
       const int step = stepOfNode[i];
       const Step& s = steps_[static_cast<size_t>(step)];
-      if (s.block >= 0) {
-        // A block only shows its input and output; what it computes in between never leaves it.
+      if (s.block >= 0 || s.conv >= 0) {
+        // A fused step only shows its input and output; what it computes in between never leaves it.
         if (static_cast<int>(i) != s.handNode) continue;
-        use(blocks_[static_cast<size_t>(s.block)].input, step);
-        use(blocks_[static_cast<size_t>(s.block)].output, step);
+        use(s.block >= 0 ? blocks_[static_cast<size_t>(s.block)].input : convs_[static_cast<size_t>(s.conv)].input, step);
+        use(s.block >= 0 ? blocks_[static_cast<size_t>(s.block)].output : convs_[static_cast<size_t>(s.conv)].output, step);
         continue;
       }
       for (int t : graph_.nodes[i].inputs) use(t, step);
@@ -236,7 +318,7 @@ class XnnInterpreter final : public Interpreter {
     for (size_t t = 0; t < tensorCount; ++t)
       if (slotOf[t] >= 0) data_[t] = storage_[static_cast<size_t>(slotOf[t])].data();
     for (Step& s : steps_)
-      if (s.handNode >= 0 && s.block < 0)
+      if (s.handNode >= 0 && s.block < 0 && s.conv < 0)
         for (int t : graph_.nodes[static_cast<size_t>(s.handNode)].inputs) s.handInputs.push_back(data_[static_cast<size_t>(t)]);
     for (size_t s = 0; s < steps_.size(); ++s) {
       if (steps_[s].handNode >= 0) continue;
@@ -323,9 +405,14 @@ class XnnInterpreter final : public Interpreter {
   pthreadpool_t pool_ = nullptr;
   std::vector<Step> steps_;
   std::vector<ResidualBlock> blocks_;
+  std::vector<DirectConv> convs_;
   std::vector<std::vector<float>> storage_;
   std::vector<float*> data_;
   bool allocated_ = false;
+  std::vector<int> stepOfNode_;
+  bool profile_ = false;
+  std::vector<double> stepMicros_;
+  long runs_ = 0;
 };
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/frame_conversion.h"
 #include "platform/base/target_platform.h"
 
 namespace vision {
@@ -12,46 +14,57 @@ long long nearestInt(double v) { return std::llround(v); }
 
 namespace {
 
-uint32_t packRgba(int r, int g, int b, int a) {
-  return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(g) << 8) |
-         static_cast<uint32_t>(r);
+PixelsSpan spanOf(QImage& image) {
+  return {reinterpret_cast<uint32_t*>(image.bits()), image.width(), image.height(), image.bytesPerLine() / 4};
 }
 
-// Rows can be padded: a stride below the row's own length means the plane is packed.
-int rowStride(int bytesPerRow, int rowBytes) { return bytesPerRow >= rowBytes ? bytesPerRow : rowBytes; }
-
-// Bytes a plane needs for `rows` rows whose last one holds `lastRowBytes`.
-qsizetype neededBytes(int stride, int rows, int lastRowBytes) {
-  if (rows <= 0) return 0;
-  return static_cast<qsizetype>(stride) * (rows - 1) + lastRowBytes;
+// Pictures in the SDK's layout are 32-bit aligned rows of 32-bit pixels.
+PixelsView viewOf(const QImage& image) {
+  return {reinterpret_cast<const uint32_t*>(image.constBits()), image.width(), image.height(),
+          image.bytesPerLine() / 4};
 }
 
-// The products are multiples of 1/1024 and 1/131072 well inside double precision, so the
-// formulas' double sums are exact: the same values in integers, rounded half away from zero.
-// A negative sum clamps to 0 whichever way it rounds, so a floor shift of t + half is enough;
-// every term fits 32 bits.
-inline int clampedShift(int32_t t, int shift) {
-  return std::clamp((t + (int32_t{1} << (shift - 1))) >> shift, 0, 255);
+std::optional<YuvLayout> layoutOf(const CameraFrame& frame) {
+  if (frame.planes.size() < 3 || !frame.planes[1].bytesPerPixel) return std::nullopt;
+  const CameraPlane& y = frame.planes[0];
+  const CameraPlane& u = frame.planes[1];
+  const CameraPlane& v = frame.planes[2];
+  YuvPlanes p;
+  p.width = frame.width;
+  p.height = frame.height;
+  p.y = reinterpret_cast<const uint8_t*>(y.bytes.constData());
+  p.ySize = static_cast<size_t>(y.bytes.size());
+  p.yRowBytes = y.bytesPerRow;
+  p.u = reinterpret_cast<const uint8_t*>(u.bytes.constData());
+  p.uSize = static_cast<size_t>(u.bytes.size());
+  p.v = reinterpret_cast<const uint8_t*>(v.bytes.constData());
+  p.vSize = static_cast<size_t>(v.bytes.size());
+  p.chromaRowBytes = u.bytesPerRow;
+  p.chromaPixelBytes = *u.bytesPerPixel;
+  return yuvLayout(p);
 }
 
-// Chroma terms of one 2 x 2 block, scaled as the formulas' denominators.
-struct ChromaTerms {
-  int32_t r, g, b;
-};
-inline ChromaTerms chromaTerms(int u, int v) {
-  return {v * 1436 - 179 * 1024, 135 * 131072 - u * 46549 - v * 93604, u * 1814 - 227 * 1024};
+// A picture whose rows start on cache lines (when their length allows), so that the converter
+// writes whole lines.
+QImage alignedPicture(int w, int h) {
+  const qsizetype stride = static_cast<qsizetype>(w) * 4;
+  void* data = std::aligned_alloc(64, static_cast<size_t>((stride * h + 63) / 64 * 64));
+  if (!data) return {};
+  return QImage(static_cast<uchar*>(data), w, h, stride, QImage::Format_RGBA8888, std::free, data);
 }
-inline uint32_t yuvPixel(int y, const ChromaTerms& c) {
-  const int r = clampedShift(y * 1024 + c.r, 10);
-  const int g = clampedShift(y * 131072 + c.g, 17);
-  const int b = clampedShift(y * 1024 + c.b, 10);
-  return packRgba(r, g, b, 255);
+
+std::optional<QImage> convertYuv(const CameraFrame& frame, int turns) {
+  const std::optional<YuvLayout> l = layoutOf(frame);
+  if (!l) return std::nullopt;
+  QImage image = alignedPicture(turnedWidth(l->w, l->h, turns), turnedHeight(l->w, l->h, turns));
+  if (image.isNull()) return std::nullopt;
+  vision::convertYuv(*l, turns, spanOf(image));
+  return image;
 }
-inline uint32_t yuvPixel(int y, int u, int v) { return yuvPixel(y, chromaTerms(u, v)); }
 
 }  // namespace
 
-uint32_t ImageUtils::yuv2rgb(int y, int u, int v) { return yuvPixel(y, u, v); }
+uint32_t ImageUtils::yuv2rgb(int y, int u, int v) { return yuvToRgba(y, u, v); }
 
 std::optional<QImage> ImageUtils::convertCameraImage(const CameraFrame& frame) {
   switch (frame.format) {
@@ -61,128 +74,14 @@ std::optional<QImage> ImageUtils::convertCameraImage(const CameraFrame& frame) {
   }
 }
 
-namespace {
-
-// Where the planes of a YUV 4:2:0 frame are, once their sizes have been checked.
-struct YuvLayout {
-  int w = 0, h = 0;
-  const uint8_t* luma = nullptr;
-  const uint8_t* us = nullptr;
-  const uint8_t* vs = nullptr;
-  int lumaStride = 0, chromaStride = 0, pixelStride = 0;
-
-  void convertRow(int y, uint32_t* out) const {
-    const uint8_t* lumaRow = luma + static_cast<qsizetype>(y) * lumaStride;
-    const qsizetype chromaRow = static_cast<qsizetype>(chromaStride) * (y / 2);
-    const uint8_t* uRow = us + chromaRow;
-    const uint8_t* vRow = vs + chromaRow;
-    const int pairs = w / 2;
-    for (int i = 0; i < pairs; ++i) {
-      const qsizetype c = static_cast<qsizetype>(pixelStride) * i;
-      const ChromaTerms terms = chromaTerms(uRow[c], vRow[c]);
-      out[2 * i] = yuvPixel(lumaRow[2 * i], terms);
-      out[2 * i + 1] = yuvPixel(lumaRow[2 * i + 1], terms);
-    }
-    if (w % 2) {
-      const qsizetype c = static_cast<qsizetype>(pixelStride) * pairs;
-      out[w - 1] = yuvPixel(lumaRow[w - 1], chromaTerms(uRow[c], vRow[c]));
-    }
-  }
-};
-
-std::optional<YuvLayout> yuvLayout(const CameraFrame& frame) {
-  const int w = frame.width;
-  const int h = frame.height;
-  if (w <= 0 || h <= 0 || frame.planes.size() < 3 || !frame.planes[1].bytesPerPixel) return std::nullopt;
-  const CameraPlane& yPlane = frame.planes[0];
-  const CameraPlane& uPlane = frame.planes[1];
-  const CameraPlane& vPlane = frame.planes[2];
-  const int pixelStride = *uPlane.bytesPerPixel;
-  const int chromaStride = uPlane.bytesPerRow;
-  const int lumaStride = rowStride(yPlane.bytesPerRow, w);
-  if (pixelStride <= 0 || chromaStride < 0) return std::nullopt;
-
-  // Refuse frames whose planes are shorter than their layout says, instead of reading past them.
-  const int chromaRows = (h + 1) / 2;
-  const int lastChroma = pixelStride * ((w - 1) / 2) + 1;
-  if (yPlane.bytes.size() < neededBytes(lumaStride, h, w) ||
-      uPlane.bytes.size() < neededBytes(chromaStride, chromaRows, lastChroma) ||
-      vPlane.bytes.size() < neededBytes(chromaStride, chromaRows, lastChroma))
-    return std::nullopt;
-  YuvLayout l;
-  l.w = w;
-  l.h = h;
-  l.luma = reinterpret_cast<const uint8_t*>(yPlane.bytes.constData());
-  l.us = reinterpret_cast<const uint8_t*>(uPlane.bytes.constData());
-  l.vs = reinterpret_cast<const uint8_t*>(vPlane.bytes.constData());
-  l.lumaStride = lumaStride;
-  l.chromaStride = chromaStride;
-  l.pixelStride = pixelStride;
-  return l;
-}
-
-int quarterTurns(int degrees) {
-  const int turns = ((degrees % 360) + 360) % 360;
-  return turns % 90 == 0 ? turns / 90 : 0;
-}
-
-// Writes rows [y0, y0 + rows) of a w x h picture, turned clockwise, into `out`; in tiles, so
-// that the column-wise writes stay in cache.
-void rotateRows(const uchar* src, qsizetype srcStride, int w, int h, int y0, int rows, int turns, QImage& out) {
-  uchar* bits = out.bits();
-  const qsizetype stride = out.bytesPerLine();
-  constexpr int kTile = 32;
-  for (int ty = 0; ty < rows; ty += kTile) {
-    for (int tx = 0; tx < w; tx += kTile) {
-      const int yEnd = std::min(ty + kTile, rows);
-      const int xEnd = std::min(tx + kTile, w);
-      for (int r = ty; r < yEnd; ++r) {
-        const auto* row = reinterpret_cast<const uint32_t*>(src + r * srcStride);
-        const int y = y0 + r;
-        if (turns == 1) {
-          for (int x = tx; x < xEnd; ++x) reinterpret_cast<uint32_t*>(bits + x * stride)[h - 1 - y] = row[x];
-        } else if (turns == 2) {
-          auto* dst = reinterpret_cast<uint32_t*>(bits + (h - 1 - y) * stride);
-          for (int x = tx; x < xEnd; ++x) dst[w - 1 - x] = row[x];
-        } else {
-          for (int x = tx; x < xEnd; ++x) reinterpret_cast<uint32_t*>(bits + (w - 1 - x) * stride)[y] = row[x];
-        }
-      }
-    }
-  }
-}
-
-}  // namespace
-
-std::optional<QImage> ImageUtils::convertYUV420ToImage(const CameraFrame& frame) {
-  const std::optional<YuvLayout> l = yuvLayout(frame);
-  if (!l) return std::nullopt;
-  QImage image(l->w, l->h, QImage::Format_RGBA8888);
-  for (int y = 0; y < l->h; ++y) l->convertRow(y, reinterpret_cast<uint32_t*>(image.scanLine(y)));
-  return image;
-}
+std::optional<QImage> ImageUtils::convertYUV420ToImage(const CameraFrame& frame) { return convertYuv(frame, 0); }
 
 std::optional<QImage> ImageUtils::convertAndOrient(const CameraFrame& frame, const CameraDescription& camera) {
   const int turns = PlatformQuery::isAndroid() ? quarterTurns(camera.sensorOrientation) : 0;
-  if (frame.format != ImageFormatGroup::Yuv420 || turns == 0) {
-    std::optional<QImage> picture = convertCameraImage(frame);
-    if (!picture) return std::nullopt;
-    return orientForPlatform(*picture, camera);
-  }
-  const std::optional<YuvLayout> l = yuvLayout(frame);
-  if (!l) return std::nullopt;
-  // Strips of rows are converted into a buffer that stays in cache, then turned into place.
-  constexpr int kStrip = 32;
-  const bool swap = turns != 2;
-  QImage out(swap ? l->h : l->w, swap ? l->w : l->h, QImage::Format_RGBA8888);
-  std::vector<uint32_t> strip(static_cast<size_t>(l->w) * kStrip);
-  for (int y0 = 0; y0 < l->h; y0 += kStrip) {
-    const int rows = std::min(kStrip, l->h - y0);
-    for (int r = 0; r < rows; ++r) l->convertRow(y0 + r, strip.data() + static_cast<size_t>(r) * l->w);
-    rotateRows(reinterpret_cast<const uchar*>(strip.data()), static_cast<qsizetype>(l->w) * 4, l->w, l->h, y0, rows,
-               turns, out);
-  }
-  return out;
+  if (frame.format == ImageFormatGroup::Yuv420) return convertYuv(frame, turns);
+  std::optional<QImage> picture = convertCameraImage(frame);
+  if (!picture) return std::nullopt;
+  return orientForPlatform(*picture, camera);
 }
 
 std::optional<QImage> ImageUtils::convertBGRA8888ToImage(const CameraFrame& frame) {
@@ -192,19 +91,12 @@ std::optional<QImage> ImageUtils::convertBGRA8888ToImage(const CameraFrame& fram
   const int w = *plane.width;
   const int h = *plane.height;
   if (w <= 0 || h <= 0) return std::nullopt;
-  const int stride = rowStride(plane.bytesPerRow, w * 4);
-  if (plane.bytes.size() < neededBytes(stride, h, w * 4)) return std::nullopt;
-
+  // Rows can be padded: a stride below the row's own length means the plane is packed.
+  const qsizetype stride = std::max(plane.bytesPerRow, w * 4);
+  if (plane.bytes.size() < stride * (h - 1) + w * 4) return std::nullopt;
   QImage image(w, h, QImage::Format_RGBA8888);
-  const auto* src = reinterpret_cast<const uint8_t*>(plane.bytes.constData());
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = src + static_cast<qsizetype>(y) * stride;
-    auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = row + 4 * x;
-      out[x] = packRgba(p[2], p[1], p[0], p[3]);
-    }
-  }
+  if (image.isNull()) return std::nullopt;
+  convertBgra(reinterpret_cast<const uint8_t*>(plane.bytes.constData()), stride, w, h, spanOf(image));
   return image;
 }
 
@@ -217,11 +109,9 @@ QImage ImageUtils::rotateClockwise(const QImage& source, int degrees) {
   const int turns = quarterTurns(degrees);
   if (source.isNull() || turns == 0) return source;
   const QImage src = toRgba(source);
-  const int w = src.width();
-  const int h = src.height();
-  const bool swap = turns != 2;
-  QImage out(swap ? h : w, swap ? w : h, QImage::Format_RGBA8888);
-  rotateRows(src.constBits(), src.bytesPerLine(), w, h, 0, h, turns, out);
+  QImage out(turnedWidth(src.width(), src.height(), turns), turnedHeight(src.width(), src.height(), turns),
+             QImage::Format_RGBA8888);
+  rotatePixels(viewOf(src), turns, spanOf(out));
   return out;
 }
 
@@ -310,21 +200,7 @@ QImage ImageUtils::resizeNearest(const QImage& source, const QSize& size) {
 
 void ImageUtils::sampleNearestRgb(const QImage& source, const QSize& size, const float* table, float* out) {
   const QImage src = toRgba(source);
-  const long long W = src.width();
-  const long long H = src.height();
-  const int nw = size.width();
-  const int nh = size.height();
-  std::vector<int> columns(nw);
-  for (int x = 0; x < nw; ++x) columns[x] = static_cast<int>(x * W / nw);
-  for (int y = 0; y < nh; ++y) {
-    const uchar* row = src.constScanLine(static_cast<int>(y * H / nh));
-    for (int x = 0; x < nw; ++x) {
-      const uchar* p = row + 4 * columns[x];
-      *out++ = table[p[0]];
-      *out++ = table[p[1]];
-      *out++ = table[p[2]];
-    }
-  }
+  vision::sampleNearestRgb(viewOf(src), size.width(), size.height(), table, out);
 }
 
 QImage ImageUtils::resize(const QImage& image) {

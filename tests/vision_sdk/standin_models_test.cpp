@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "runtime/standin_models.h"
-#include "runtime_test_support.h"
+#include "vision_runtime/runtime_test_support.h"
 
 // The stand-in classifiers classify drawn pictures by the documented colour rules.
 namespace nnrt {

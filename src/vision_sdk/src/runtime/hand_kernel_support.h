@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "runtime/tflite_format.h"
+
+// What the hand-written AVX-512 kernels share: their register budget, the activations they fold
+// in, and the step from a run-time vector count to the kernel compiled for it.
+#if defined(__x86_64__)
+// GCC 12 warns inside its own min/max intrinsics (an undefined vector it starts from).
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#define NNRT_HAVE_AVX512_KERNELS 1
+#endif
+
+namespace nnrt::hand {
+
+constexpr size_t kLanes = 16;
+constexpr size_t kMaxVectors = 8;  // up to 128 channels keep the sums in registers
+
+inline bool isClampOp(int32_t code) {
+  return code == format::kRelu || code == format::kRelu6 || code == format::kReluN1To1;
+}
+
+// Pixels per tile, so that tile sums, one row of weights and a broadcast fit 32 registers.
+constexpr int tilePixels(int vectors) { return vectors <= 3 ? 8 : vectors <= 4 ? 6 : vectors <= 6 ? 4 : vectors <= 7 ? 3 : 2; }
+
+// Calls f(std::integral_constant<int, n>) for 1 <= n <= kMaxVectors; nothing otherwise.
+template <class F>
+void withVectorCount(size_t n, F&& f) {
+  switch (n) {
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
+    case 3: f(std::integral_constant<int, 3>{}); break;
+    case 4: f(std::integral_constant<int, 4>{}); break;
+    case 5: f(std::integral_constant<int, 5>{}); break;
+    case 6: f(std::integral_constant<int, 6>{}); break;
+    case 7: f(std::integral_constant<int, 7>{}); break;
+    case 8: f(std::integral_constant<int, 8>{}); break;
+    default: break;
+  }
+}
+
+}  // namespace nnrt::hand

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/frame_conversion.h"
+#include "core/frame_conversion_fast.h"
+#include "core_test_support.h"
+#include "runtime/cpu_features.h"
+
+// Frame conversion and turning: the fast path and its portable twin give the same bytes, and both
+// give every pixel by the formula from its own luma and the chroma of its 2 x 2 block.
+namespace vision {
+namespace {
+
+using testing::Picture;
+
+// A frame of random samples; padding bytes are 0xEE and must never show.
+struct Frame {
+  std::vector<uint8_t> y, u, v;
+  YuvLayout layout;
+};
+
+Frame randomFrame(int w, int h, int pixelStride, int lumaPadding, int chromaPadding, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+  const int lumaStride = w + lumaPadding;
+  const int chromaStride = cw * pixelStride + chromaPadding;
+  Frame f;
+  f.y.assign(static_cast<size_t>(lumaStride) * h, 0xEE);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) f.y[static_cast<size_t>(r * lumaStride + c)] = static_cast<uint8_t>(byte(rng));
+  // Interleaved chroma: U and V are views of one buffer, V one byte after U.
+  std::vector<uint8_t> uv(static_cast<size_t>(chromaStride) * ch + 1, 0xEE);
+  f.u.assign(static_cast<size_t>(chromaStride) * ch, 0xEE);
+  f.v = f.u;
+  for (int r = 0; r < ch; ++r)
+    for (int c = 0; c < cw; ++c) {
+      const size_t at = static_cast<size_t>(r * chromaStride + c * pixelStride);
+      if (pixelStride == 1) {
+        f.u[at] = static_cast<uint8_t>(byte(rng));
+        f.v[at] = static_cast<uint8_t>(byte(rng));
+      } else {
+        uv[at] = static_cast<uint8_t>(byte(rng));
+        uv[at + 1] = static_cast<uint8_t>(byte(rng));
+      }
+    }
+  if (pixelStride != 1) {
+    // The last chroma row ends at its last sample: nothing after it may be read.
+    const size_t used = static_cast<size_t>(chromaStride) * (ch - 1) + static_cast<size_t>(pixelStride) * (cw - 1) + 1;
+    f.u.assign(uv.begin(), uv.begin() + static_cast<std::ptrdiff_t>(used));
+    f.v.assign(uv.begin() + 1, uv.begin() + 1 + static_cast<std::ptrdiff_t>(used));
+  }
+  YuvPlanes p;
+  p.width = w;
+  p.height = h;
+  p.y = f.y.data();
+  p.ySize = f.y.size();
+  p.yRowBytes = lumaStride;
+  p.u = f.u.data();
+  p.uSize = f.u.size();
+  p.v = f.v.data();
+  p.vSize = f.v.size();
+  p.chromaRowBytes = chromaStride;
+  p.chromaPixelBytes = pixelStride;
+  f.layout = *yuvLayout(p);
+  return f;
+}
+
+Picture turnedPicture(const YuvLayout& l, int turns) {
+  Picture p;
+  p.width = turnedWidth(l.w, l.h, turns);
+  p.height = turnedHeight(l.w, l.h, turns);
+  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0x12345678u);
+  return p;
+}
+
+// Pixel (x, y) of the frame, straight from the definition.
+uint32_t expectedPixel(const YuvLayout& l, int x, int y) {
+  const ptrdiff_t c = l.chromaStride * (y / 2) + l.pixelStride * (x / 2);
+  return yuvToRgba(l.luma[y * l.lumaStride + x], l.us[c], l.vs[c]);
+}
+
+uint32_t turnedAt(const Picture& p, const YuvLayout& l, int x, int y, int turns) {
+  switch (turns) {
+    case 1: return p.pixels[static_cast<size_t>(x) * p.width + (l.h - 1 - y)];
+    case 2: return p.pixels[static_cast<size_t>(l.h - 1 - y) * p.width + (l.w - 1 - x)];
+    case 3: return p.pixels[static_cast<size_t>(l.w - 1 - x) * p.width + y];
+    default: return p.pixels[static_cast<size_t>(y) * p.width + x];
+  }
+}
+
+struct Layout {
+  int w, h, pixelStride, lumaPadding, chromaPadding;
+};
+
+// Whole blocks, ragged edges, odd sizes, interleaved and padded planes.
+const Layout kLayouts[] = {
+    {1280, 720, 2, 0, 0}, {64, 16, 1, 0, 0}, {130, 34, 2, 6, 3}, {67, 19, 1, 1, 5},
+    {7, 5, 2, 0, 0},      {1, 1, 1, 0, 0},   {128, 48, 1, 64, 0}, {33, 64, 2, 0, 2},
+};
+
+TEST(FrameConversion, EveryPixelFollowsTheFormulaOnBothPaths) {
+  uint32_t seed = 1;
+  for (const Layout& c : kLayouts) {
+    const Frame f = randomFrame(c.w, c.h, c.pixelStride, c.lumaPadding, c.chromaPadding, seed++);
+    for (int turns = 0; turns < 4; ++turns) {
+      SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " stride " << c.pixelStride << " turns " << turns);
+      Picture portable = turnedPicture(f.layout, turns);
+      portable::convertYuv(f.layout, turns, portable.span());
+      Picture chosen = turnedPicture(f.layout, turns);
+      convertYuv(f.layout, turns, chosen.span());
+      size_t bad = 0;
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          if (turnedAt(portable, f.layout, x, y, turns) != expectedPixel(f.layout, x, y) && ++bad <= 3)
+            ADD_FAILURE() << "portable pixel " << x << "," << y;
+      EXPECT_EQ(bad, 0u);
+      EXPECT_EQ(chosen.pixels, portable.pixels);
+    }
+  }
+}
+
+TEST(FrameConversion, FastPathRunsWhereTheProcessorHasIt) {
+  const Frame f = randomFrame(64, 16, 1, 0, 0, 7);
+  Picture p = turnedPicture(f.layout, 1);
+  const bool ran = fast::convertYuv(f.layout, 1, p.span());
+  EXPECT_EQ(ran, nnrt::avx512Allowed());
+  {
+    const nnrt::PortableScope portable(true);
+    EXPECT_FALSE(fast::convertYuv(f.layout, 1, p.span()));
+  }
+  // Chroma samples three bytes apart are left to the portable twin.
+  const Frame wide = randomFrame(64, 16, 3, 0, 0, 8);
+  EXPECT_FALSE(fast::convertYuv(wide.layout, 0, p.span()));
+}
+
+TEST(FrameConversion, ShortPlanesAndBadStridesAreRefused) {
+  Frame f = randomFrame(10, 6, 2, 0, 0, 9);
+  YuvPlanes p{10, 6, f.y.data(), f.y.size(), 10, f.u.data(), f.u.size(), f.v.data(), f.v.size(), 10, 2};
+  EXPECT_TRUE(yuvLayout(p));
+  YuvPlanes shortLuma = p;
+  --shortLuma.ySize;
+  EXPECT_FALSE(yuvLayout(shortLuma));
+  YuvPlanes shortChroma = p;
+  --shortChroma.vSize;
+  EXPECT_FALSE(yuvLayout(shortChroma));
+  YuvPlanes noPixelStride = p;
+  noPixelStride.chromaPixelBytes = 0;
+  EXPECT_FALSE(yuvLayout(noPixelStride));
+  YuvPlanes empty = p;
+  empty.height = 0;
+  EXPECT_FALSE(yuvLayout(empty));
+}
+
+TEST(FrameConversion, BgraAndRotationMatchTheirTwins) {
+  std::mt19937 rng(11);
+  for (const Layout& c : kLayouts) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+    const ptrdiff_t rowBytes = 4 * c.w + 4 * c.lumaPadding;
+    std::vector<uint8_t> bgra(static_cast<size_t>(rowBytes) * c.h);
+    for (uint8_t& b : bgra) b = static_cast<uint8_t>(rng());
+    Picture portable{c.w, c.h, std::vector<uint32_t>(static_cast<size_t>(c.w) * c.h)};
+    Picture chosen = portable;
+    portable::convertBgra(bgra.data(), rowBytes, c.w, c.h, portable.span());
+    convertBgra(bgra.data(), rowBytes, c.w, c.h, chosen.span());
+    EXPECT_EQ(chosen.pixels, portable.pixels);
+    const uint8_t* last = bgra.data() + (c.h - 1) * rowBytes + 4 * (c.w - 1);
+    EXPECT_EQ(portable.pixels.back(), packRgba(last[2], last[1], last[0], last[3]));
+    for (int turns = 1; turns < 4; ++turns) {
+      Picture a{turnedWidth(c.w, c.h, turns), turnedHeight(c.w, c.h, turns), {}};
+      a.pixels.assign(static_cast<size_t>(a.width) * a.height, 0);
+      Picture b = a;
+      portable::rotatePixels(portable.view(), turns, a.span());
+      rotatePixels(portable.view(), turns, b.span());
+      EXPECT_EQ(b.pixels, a.pixels) << turns;
+      // The top left pixel goes to the top right corner on a quarter turn, and onwards.
+      const size_t corner = turns == 1 ? static_cast<size_t>(a.width - 1)
+                                       : turns == 2 ? a.pixels.size() - 1 : static_cast<size_t>(a.height - 1) * a.width;
+      EXPECT_EQ(a.pixels[corner], portable.pixels[0]) << turns;
+    }
+  }
+}
+
+TEST(FrameConversion, QuarterTurnsOfAngles) {
+  EXPECT_EQ(quarterTurns(0), 0);
+  EXPECT_EQ(quarterTurns(90), 1);
+  EXPECT_EQ(quarterTurns(180), 2);
+  EXPECT_EQ(quarterTurns(270), 3);
+  EXPECT_EQ(quarterTurns(-90), 3);
+  EXPECT_EQ(quarterTurns(450), 1);
+  EXPECT_EQ(quarterTurns(45), 0);
+}
+
+}  // namespace
+}  // namespace vision
