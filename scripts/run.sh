@@ -5,8 +5,9 @@
 #   bash scripts/run.sh [HOST OPTIONS]          the window on this machine's display
 #   bash scripts/run.sh --vnc [HOST OPTIONS]    no display needed: the window served over VNC
 #                                               on 127.0.0.1:5900 only (Xvfb and x11vnc)
-#   bash scripts/run.sh --journey DIR           no display needed: the scripted journey offscreen,
-#                                               a screenshot of every screen written to DIR
+#   bash scripts/run.sh --journey DIR           no display needed: the whole onboarding journey scripted
+#                                               offscreen (tests/flow/whole_journey_script.jsonl), a
+#                                               screenshot of every screen written to DIR/screenshots/journey
 #
 # Host options go to ekyc-host (e.g. --platform ios, --offscreen --script FILE).
 set -euo pipefail
@@ -90,11 +91,19 @@ host=("$root/build/bin/ekyc-host" --backend "$backend_url")
 
 case "$mode" in
   journey)
+    # The face video needs the photograph the tests use, from the fixtures folder of the build.
+    fixtures="$(sed -n 's/^EKYC_FIXTURES_DIR:[A-Z]*=//p' build/CMakeCache.txt)"
+    face_photo="${fixtures:-$root/../shared/fixtures}/astronaut.png"
+    if [ ! -f "$face_photo" ]; then
+      echo "run: the face photograph for the face video is missing: $face_photo" >&2
+      exit 1
+    fi
     mkdir -p "$journey_dir"
     # The script sends its own configuration message and writes its pictures under
-    # screenshots/host/ of the working folder.
-    (cd "$journey_dir" && "${host[@]}" --offscreen --camera none --script "$root/tests/flow/journey_script.jsonl" "$@")
-    echo "run: the journey's screenshots are in $journey_dir/screenshots/host" >&2
+    # screenshots/journey/ of the working folder.
+    (cd "$journey_dir" && "${host[@]}" --offscreen --camera sim --face-photo "$face_photo" \
+       --script "$root/tests/flow/whole_journey_script.jsonl" "$@")
+    echo "run: the journey's screenshots are in $journey_dir/screenshots/journey" >&2
     ;;
   vnc)
     number=99

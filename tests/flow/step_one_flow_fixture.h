@@ -126,9 +126,10 @@ class FlowTest : public ::testing::Test {
     HostChannels::setHost(&host);
     WindowCloser::instance().resetCountForTests();
     ToastHelper::setObserver([this](const QString& m, bool e, int) { toasts.push_back({m, e}); });
-    CameraService::setInstance(nullptr);
+    CameraService::setInstance(cameraService);
     ekycMain([this](QWidget* r) { root.reset(r); });
-    ASSERT_TRUE(root);
+    // With cameras, the module comes up once they are enumerated.
+    ASSERT_TRUE(pumpUntil([this] { return root != nullptr; }));
     root->resize(390, 844);
     root->show();
     nav = Navigator::root();
@@ -142,6 +143,7 @@ class FlowTest : public ::testing::Test {
     settle();
     ekycResetForTests();
     HostChannels::setHost(nullptr);
+    CameraService::setInstance(nullptr);
     EKycOtp::setTickIntervalMs(1000);
     ApiTimeouts::setCurrent(ApiTimeouts());
     ModuleSettings::setCurrent(ModuleSettings::defaults());
@@ -241,6 +243,8 @@ class FlowTest : public ::testing::Test {
   }
 
   std::unique_ptr<sim::BackendSim> backend;
+  // The cameras the module enumerates at start-up; none unless a fixture brings its own.
+  CameraService* cameraService = nullptr;
   TestHost host;
   std::unique_ptr<QWidget> root;
   QPointer<Navigator> nav;
