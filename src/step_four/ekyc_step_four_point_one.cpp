@@ -22,7 +22,7 @@
 #include "step_four/components/choose_address/ekyc_choose_address.h"
 #include "step_four/components/choose_address/ekyc_choose_address_loading.h"
 #include "step_four/components/ekyc_step_four_title_text.h"
-#include "step_four/components/page_setup.h"
+#include "components/page_setup.h"
 #include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"
 

@@ -28,7 +28,7 @@
 #include "step_four/components/ekyc_step_four_title_with_icon.h"
 #include "step_four/components/multiple_cards/ekyc_multiple_cards.h"
 #include "step_four/components/open_virtual_card/ekyc_open_virtual_card.h"
-#include "step_four/components/page_setup.h"
+#include "components/page_setup.h"
 #include "step_four/components/secret_questions/ekyc_secret_questions.h"
 #include "step_four/components/single_card/ekyc_single_card.h"
 #include "step_four/components/step_four_text.h"

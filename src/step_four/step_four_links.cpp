@@ -4,7 +4,6 @@
 
 #include "helpers/toast_helper.h"
 #include "platform/base/settings.h"
-#include "platform/base/target_platform.h"
 #include "platform/url_opener.h"
 
 namespace StepFourLinks {
@@ -12,12 +11,7 @@ namespace StepFourLinks {
 QString withViewerPrefix(const QString& url) { return ModuleSettings::current().documentViewerPrefix + url; }
 
 void openDocument(QWidget* context, const QString& url, const QString& refused) {
-  if (!UrlOpener::canLaunch(QUrl(url))) {
-    ToastHelper::show(context, refused);
-    return;
-  }
-  const bool viewer = PlatformQuery::isAndroid() && url.endsWith(QLatin1String(".pdf"));
-  UrlOpener::launch(QUrl(viewer ? withViewerPrefix(url) : url));
+  if (!UrlOpener::openDocument(url)) ToastHelper::show(context, refused);
 }
 
 void openAddress(QWidget* context, const QString& url, const QString& refused) {

@@ -17,9 +17,9 @@
 #include "helpers/toast_helper.h"
 #include "platform/base/assets.h"
 #include "platform/base/settings.h"
-#include "platform/base/target_platform.h"
 #include "platform/fonts.h"
 #include "platform/url_opener.h"
+#include "components/page_setup.h"
 #include "step_three/step_three_widgets.h"
 
 namespace {
@@ -43,7 +43,7 @@ QLabel* richLabel(const QString& html, const QString& family, qreal size, QWidge
 }  // namespace
 
 EKycStepThree::EKycStepThree(QWidget* parent) : QWidget(parent) {
-  StepThree::setUpPage(this, QStringLiteral("step_three"));
+  ekycSetUpPage(this, QStringLiteral("step_three"));
   QWidget* content = StepThree::scrollingContent(this);
 
   auto* column = new QVBoxLayout(content);
@@ -133,14 +133,7 @@ EKycStepThree::EKycStepThree(QWidget* parent) : QWidget(parent) {
 void EKycStepThree::onBackPressed() { StepThree::returnTo(this, QStringLiteral("/step_two")); }
 
 void EKycStepThree::openUrl(const QString& address) {
-  if (!UrlOpener::canLaunch(QUrl(address))) {
-    ToastHelper::show(this, kNoPageText);
-    return;
-  }
-  QString target = address;
-  if (PlatformQuery::isAndroid() && address.endsWith(QLatin1String(".pdf")))
-    target = ModuleSettings::current().documentViewerPrefix + address;
-  UrlOpener::launch(QUrl(target));
+  if (!UrlOpener::openDocument(address)) ToastHelper::show(this, kNoPageText);
 }
 
 void EKycStepThree::mousePressEvent(QMouseEvent* event) {

@@ -18,6 +18,7 @@
 #include "helpers/navigator_helper.h"
 #include "platform/state_registry.h"
 #include "step_three/ekyc_step_three_notifier.h"
+#include "components/page_setup.h"
 #include "step_three/step_three_widgets.h"
 
 namespace {
@@ -63,7 +64,7 @@ QWidget* separator(QWidget* parent) {
 }  // namespace
 
 EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* parent) : QWidget(parent), side_(side) {
-  StepThree::setUpPage(this, side_.name);
+  ekycSetUpPage(this, side_.name);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 56, 16, 24);

@@ -15,6 +15,7 @@
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
+#include "components/page_setup.h"
 #include "step_three/step_three_widgets.h"
 
 namespace {
@@ -30,7 +31,7 @@ EKycMediumText* text(const QString& value, qreal size, QWidget* parent) {
 }  // namespace
 
 EKycStepThreeLivenessInstruction::EKycStepThreeLivenessInstruction(QWidget* parent) : QWidget(parent) {
-  StepThree::setUpPage(this, QStringLiteral("step_three_liveness_instruction"));
+  ekycSetUpPage(this, QStringLiteral("step_three_liveness_instruction"));
   QWidget* content = StepThree::scrollingContent(this);
 
   auto* column = new QVBoxLayout(content);

@@ -1,11 +1,10 @@
 #include "step_three/step_three_widgets.h"
 
-#include <QLocale>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QToolButton>
 
+#include "components/page_setup.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
@@ -13,28 +12,10 @@
 
 namespace StepThree {
 
-void setUpPage(QWidget* page, const QString& objectName) {
-  page->setObjectName(objectName);
-  page->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-  page->setAutoFillBackground(true);
-  QPalette palette = page->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  page->setPalette(palette);
-}
-
 QWidget* scrollingContent(QWidget* page) {
-  auto* scroll = new QScrollArea(page);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  content->setObjectName(page->objectName() + QStringLiteral("_content"));
-  scroll->setWidget(content);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
-  return content;
+  return ekycScrollingContent(page, layout, page->objectName() + QStringLiteral("_content"));
 }
 
 QSizeF screenSize(const QWidget* widget) {

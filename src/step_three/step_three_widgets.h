@@ -14,8 +14,6 @@ namespace StepThree {
 // screen uses.
 inline const QString kNoCameraText = QStringLiteral("Lỗi, không tìm thấy camera");
 
-// What every page of step three sets: its name, its own locale (en_US), a white background.
-void setUpPage(QWidget* page, const QString& objectName);
 // A page whose content scrolls without a bar that narrows it; returns the content widget.
 QWidget* scrollingContent(QWidget* page);
 

@@ -21,7 +21,7 @@
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "platform/url_opener.h"
-#include "step_four/components/page_setup.h"
+#include "components/page_setup.h"
 #include "step_four/components/rounded_box.h"
 #include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"

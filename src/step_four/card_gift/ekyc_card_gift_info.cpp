@@ -9,7 +9,7 @@
 #include "helpers/toast_helper.h"
 #include "platform/state_registry.h"
 #include "platform/url_opener.h"
-#include "step_four/components/page_setup.h"
+#include "components/page_setup.h"
 #include "step_four/components/web_frame/ekyc_web_frame.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_four/step_four_links.h"

@@ -9,7 +9,7 @@
 #include "components/ekyc_medium_text.h"
 #include "helpers/navigator_helper.h"
 #include "platform/state_registry.h"
-#include "step_four/components/page_setup.h"
+#include "components/page_setup.h"
 #include "step_four/components/web_frame/ekyc_web_frame.h"
 #include "step_four/ekyc_step_four_notifier.h"
 

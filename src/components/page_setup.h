@@ -3,7 +3,7 @@
 class QString;
 class QWidget;
 
-// What every onboarding page of step four is: white, its own locale en_US, and named.
+// What every onboarding page of steps three and four is: white, its own locale en_US, and named.
 void ekycSetUpPage(QWidget* page, const QString& objectName);
 
 // A tap on an empty area of `area` takes the keyboard focus away from the field inside it that

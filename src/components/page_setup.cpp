@@ -1,4 +1,4 @@
-#include "step_four/components/page_setup.h"
+#include "components/page_setup.h"
 
 #include <QApplication>
 #include <QBoxLayout>
