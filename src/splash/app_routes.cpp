@@ -3,7 +3,7 @@
 #include "capture/capture_front_id.h"
 #include "capture/capture_liveness.h"
 #include "platform/base/log.h"
-#include "splash/placeholder_page.h"
+#include "splash/no_route_page.h"
 #include "splash/splash_screen.h"
 #include "ekyc_otp/ekyc_otp.h"
 #include "step_four/ekyc_step_four_point_one.h"

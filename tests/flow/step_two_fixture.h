@@ -29,7 +29,6 @@
 #include "platform/method_channel.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
-#include "splash/placeholder_page.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/ekyc_step_two.h"
 #include "step_two/ekyc_step_two_notifier.h"
@@ -140,7 +139,6 @@ class StepTwoTest : public ::testing::Test {
     if (!nav) return QString();
     QWidget* page = nav->currentPage();
     if (qobject_cast<EKycStepTwo*>(page)) return QStringLiteral("/step_two");
-    if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) return placeholder->text();
     return nav->topRouteName();
   }
   int requestsTo(const std::string& path) const {

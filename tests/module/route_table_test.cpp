@@ -1,6 +1,6 @@
 #include "module_fixture.h"
 #include "splash/app_routes.h"
-#include "splash/placeholder_page.h"
+#include "splash/no_route_page.h"
 #include "support/log_capture.h"
 #include "support/screenshot.h"
 
@@ -29,27 +29,14 @@ TEST_F(RouteTable, TableNamesNeverReachTheFallback) {
   EXPECT_FALSE(log.anyStartsWith(QStringLiteral("Go to Step: ")));
 }
 
-// A screen not built yet still says which route it stands for.
-TEST_F(RouteTable, PlaceholdersShowTheirRouteName) {
-  start();
-  for (const auto& [name, builder] : AppRoutes::table()) {
-    nav->pushNamed(name);
-    if (auto* placeholder = qobject_cast<PlaceholderPage*>(nav->currentPage())) {
-      EXPECT_EQ(placeholder->text().section(QLatin1Char('\n'), 0, 0), name);
-      EXPECT_TRUE(topText().startsWith(name)) << name.toStdString();
-    }
-  }
-}
-
 struct FallbackCase {
   const char* name;
   QVariant arguments;
   const char* text;  // of the "No route" page, or the OTP mode
 };
 
-// The OTP mode a page was built in: the placeholder shows it, the screen names its page after it.
+// The OTP mode a page was built in: the screen names its page after it.
 QString otpModeOf(QWidget* page) {
-  if (auto* p = qobject_cast<PlaceholderPage*>(page)) return p->text().section(QLatin1Char('\n'), 1);
   if (page->objectName() == QLatin1String("otp_step_one_page")) return QStringLiteral("OTP_STEP_ONE");
   if (page->objectName() == QLatin1String("otp_step_four_page")) return QStringLiteral("OTP_STEP_FOUR");
   return QString();

@@ -8,7 +8,6 @@
 #include "platform/alert_dialog.h"
 #include "platform/loading_overlay.h"
 #include "platform/modal_overlay.h"
-#include "splash/placeholder_page.h"
 #include "support/screenshot.h"
 
 namespace {
@@ -25,11 +24,6 @@ TEST_F(ShellLook, DialogsToastsAndPlainPagesDrawInTheBundledFont) {
   auto* noRoute = nav->currentPage()->findChild<QLabel*>(QStringLiteral("no_route_text"));
   ASSERT_NE(noRoute, nullptr);
   EXPECT_EQ(drawnFamily(noRoute), QStringLiteral("Roboto"));
-
-  nav->push(new PlaceholderPage(QStringLiteral("/a_page_not_built_yet")));
-  auto* placeholder = nav->currentPage()->findChild<QLabel*>(QStringLiteral("placeholder_text"));
-  ASSERT_NE(placeholder, nullptr);
-  EXPECT_EQ(drawnFamily(placeholder), QStringLiteral("Roboto"));
 
   AlertDialogSpec spec;
   spec.paragraphs = {alertText(QStringLiteral("Quý khách có chắc muốn thay đổi số điện thoại không?"))};

@@ -8,7 +8,6 @@
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_step_indicator.h"
 #include "platform/loading_overlay.h"
-#include "splash/placeholder_page.h"
 #include "step_four/components/checked_buttons/ekyc_checked_button.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/choose_address/ekyc_choose_address.h"
