@@ -69,15 +69,29 @@ void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& pictu
   }
   QPointer<CaptureBackIDNotifier> self(this);
   const QString path = file.value();
+  const unsigned visit = visit_;
   ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardBackPath(), path, QStringLiteral("back"),
-                           [self, context, path, onAccepted](Result<HttpAnswer> result) {
+                           [self, context, path, onAccepted, visit](Result<HttpAnswer> result) {
                              if (!self) return;
+                             if (visit != self->visit_) {
+                               Log::write(QStringLiteral("The answer for a back screen that was left is dropped"));
+                               return;
+                             }
                              self->isUploading_ = false;
                              self->setIsCapturedBackImage();
                              self->onAnswer(context, path, CaptureUploadSteps::answerBody(result), onAccepted);
                              // Cleared on every way the run ends, so the button never keeps a stale spinner.
                              self->setIsLoading(false);
                            });
+}
+
+void CaptureBackIDNotifier::abandonVisit() {
+  ++visit_;
+  if (!isUploading_) return;
+  isUploading_ = false;
+  isLoading_ = false;
+  isCapturedBackImage_ = false;
+  notifyListeners();
 }
 
 void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const QByteArray& body,
