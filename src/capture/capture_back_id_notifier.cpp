@@ -13,10 +13,13 @@
 
 namespace {
 
-// The back screen ends the capture: its camera released, the module back on the splash. Only
-// while the person is on that screen; once it is gone the module has already moved on.
-void leaveToSplash(const QPointer<QWidget>& context, const std::function<void()>& onAccepted) {
+// The back screen ends the capture: its camera released, the module back on the splash, and
+// a second back upload still under way left behind. Only while the person is on that screen;
+// once it is gone the module has already moved on.
+void leaveToSplash(CaptureBackIDNotifier* state, const QPointer<QWidget>& context,
+                   const std::function<void()>& onAccepted) {
   if (!Navigator::isCurrent(context)) return;
+  if (state) state->abandonVisit();
   if (onAccepted) onAccepted();
   NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/"));
 }
@@ -111,14 +114,15 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
     return;
   }
   captureBackIDModel_ = model.value();
+  QPointer<CaptureBackIDNotifier> self(this);
   HostCaptureResult::send(
       HostCaptureResult::back(front.frontImagePath(), frontAnswer.ok() ? frontAnswer.value() : Json(nullptr), path,
                               answer.value()),
-      [context, onAccepted](const ChannelReply& reply) {
-        if (reply.isTextTrue()) leaveToSplash(context, onAccepted);
+      [self, context, onAccepted](const ChannelReply& reply) {
+        if (reply.isTextTrue()) leaveToSplash(self, context, onAccepted);
       });
   if (!captureBackIDModel_->isAccepted()) return;
   setIsCaptureBackCameraError(false);
   setCaptureBackCameraErrorMessage(QString());
-  leaveToSplash(context, onAccepted);
+  leaveToSplash(this, context, onAccepted);
 }

@@ -534,6 +534,33 @@ TEST_F(CaptureTest, AFrontReplyTrueForAVisitThatWasLeftDoesNotCloseTheNextOne) {
   EXPECT_EQ(topRoute(), "/capture_front_id");
 }
 
+// The host's "true" to a refused back returns the module to the splash while the person is
+// already sending the back again: that upload is left behind and its answer goes nowhere.
+TEST_F(CaptureTest, ABackUploadUnderWayWhenTheHostEndsTheCaptureHandsOnNothing) {
+  backend->setStallMs(800);
+  openCapture("/capture_front_id");
+  capture(pageAs<CaptureFrontID>());
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdBack", sim::Fault::StatusFail, 1);
+  host.holdCaptureReplies = true;
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  showBackCamera(Kind::Back);
+  capture(back);
+  ASSERT_EQ(host.held.size(), 1u);
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdBack", sim::Fault::StallBeforeHeaders, 1);
+  ASSERT_TRUE(deliverFrame(back));
+  back->captureButton()->click();
+  ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 3; }));
+  for (auto& reply : host.held) reply();
+  ASSERT_TRUE(waitRoute("/"));
+  ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 3; }));
+  settle();
+  EXPECT_EQ(host.results().size(), 2u) << "no result after the host ended the capture";
+  EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isUploading());
+  EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isLoading());
+}
+
 TEST_F(CaptureTest, SettingsRequestStoresWhatTheReplyHoldsAndLogsNoCredential) {
   const QString secret = QStringLiteral("secret-token-4711");
   struct Case {
