@@ -13,6 +13,7 @@ CaptureBackID::CaptureBackID(const std::vector<CameraDescription>& cameras, QWid
                       lookupState<CaptureBackIDNotifier>(), parent),
       state_(lookupState<CaptureBackIDNotifier>()) {
   Log::write(QStringLiteral("===> INIT STATE CAPTURE BACK ID"));
+  state_.abandonVisit();
   onNewCameraSelected(selectedCameraIndex());
   refresh();
 }
@@ -45,6 +46,7 @@ void CaptureBackID::onBackPressed() {
   if (leaving_ || !Navigator::isCurrent(this)) return;
   leaving_ = true;
   disposeCamera();
+  state_.abandonVisit();
   state_.setIsLoading(false);
   state_.setIsCapturedBackImage();
   state_.setCaptureBackCameraErrorMessage(QString());

@@ -26,5 +26,4 @@ class CaptureBackID : public CaptureIDScreen {
 
  private:
   CaptureBackIDNotifier& state_;
-  bool leaving_ = false;
 };

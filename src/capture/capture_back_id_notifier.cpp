@@ -13,10 +13,13 @@
 
 namespace {
 
-// The back screen ends the capture: its camera released, the module back on the splash. Only
-// while the person is on that screen; once it is gone the module has already moved on.
-void leaveToSplash(const QPointer<QWidget>& context, const std::function<void()>& onAccepted) {
+// The back screen ends the capture: its camera released, the module back on the splash, and
+// a second back upload still under way left behind. Only while the person is on that screen;
+// once it is gone the module has already moved on.
+void leaveToSplash(CaptureBackIDNotifier* state, const QPointer<QWidget>& context,
+                   const std::function<void()>& onAccepted) {
   if (!Navigator::isCurrent(context)) return;
+  if (state) state->abandonVisit();
   if (onAccepted) onAccepted();
   NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/"));
 }
@@ -69,15 +72,29 @@ void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& pictu
   }
   QPointer<CaptureBackIDNotifier> self(this);
   const QString path = file.value();
+  const unsigned visit = visit_;
   ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardBackPath(), path, QStringLiteral("back"),
-                           [self, context, path, onAccepted](Result<HttpAnswer> result) {
+                           [self, context, path, onAccepted, visit](Result<HttpAnswer> result) {
                              if (!self) return;
+                             if (visit != self->visit_) {
+                               Log::write(QStringLiteral("The answer for a back screen that was left is dropped"));
+                               return;
+                             }
                              self->isUploading_ = false;
                              self->setIsCapturedBackImage();
                              self->onAnswer(context, path, CaptureUploadSteps::answerBody(result), onAccepted);
                              // Cleared on every way the run ends, so the button never keeps a stale spinner.
                              self->setIsLoading(false);
                            });
+}
+
+void CaptureBackIDNotifier::abandonVisit() {
+  ++visit_;
+  if (!isUploading_) return;
+  isUploading_ = false;
+  isLoading_ = false;
+  isCapturedBackImage_ = false;
+  notifyListeners();
 }
 
 void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const QByteArray& body,
@@ -97,14 +114,15 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
     return;
   }
   captureBackIDModel_ = model.value();
+  QPointer<CaptureBackIDNotifier> self(this);
   HostCaptureResult::send(
       HostCaptureResult::back(front.frontImagePath(), frontAnswer.ok() ? frontAnswer.value() : Json(nullptr), path,
                               answer.value()),
-      [context, onAccepted](const ChannelReply& reply) {
-        if (reply.isTextTrue()) leaveToSplash(context, onAccepted);
+      [self, context, onAccepted](const ChannelReply& reply) {
+        if (reply.isTextTrue()) leaveToSplash(self, context, onAccepted);
       });
   if (!captureBackIDModel_->isAccepted()) return;
   setIsCaptureBackCameraError(false);
   setCaptureBackCameraErrorMessage(QString());
-  leaveToSplash(context, onAccepted);
+  leaveToSplash(this, context, onAccepted);
 }

@@ -40,6 +40,11 @@ class CaptureBackIDNotifier : public ChangeNotifier {
   // meanwhile is refused, since both would write the same file.
   void uploadImageBack(Context context, const QImage& picture, std::function<void()> onAccepted);
 
+  // The person leaves the back screen, or a new screen of the card capture opens: an upload
+  // still under way is left behind. Its answer then goes nowhere (no result paired with the
+  // front of a later visit, no state touched), and the next back screen may upload at once.
+  void abandonVisit();
+
  private:
   void onAnswer(Context context, const QString& path, const QByteArray& body, const std::function<void()>& onAccepted);
 
@@ -47,6 +52,7 @@ class CaptureBackIDNotifier : public ChangeNotifier {
   QImage capturedBackImage_;
   bool isLoading_ = false;
   bool isUploading_ = false;
+  unsigned visit_ = 0;
   bool isCaptureBackCameraError_ = false;
   QString captureBackCameraErrorMessage_;
   std::optional<CaptureBackIDModel> captureBackIDModel_;

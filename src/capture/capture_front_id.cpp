@@ -1,5 +1,6 @@
 #include "capture/capture_front_id.h"
 
+#include "capture/capture_back_id_notifier.h"
 #include "capture/capture_close_request.h"
 #include "capture/capture_front_id_notifier.h"
 #include "capture/dravik_settings_request.h"
@@ -13,6 +14,9 @@ CaptureFrontID::CaptureFrontID(const std::vector<CameraDescription>& cameras, QW
                        QStringLiteral("capture_front")},
                       lookupState<CaptureFrontIDNotifier>(), parent),
       state_(lookupState<CaptureFrontIDNotifier>()) {
+  // A new card capture: nothing still under way from an earlier one may reach it.
+  state_.abandonVisit();
+  lookupState<CaptureBackIDNotifier>().abandonVisit();
   onNewCameraSelected(selectedCameraIndex());
   DravikSettingsRequest::getConfig();
   refresh();
@@ -50,6 +54,7 @@ void CaptureFrontID::onBackPressed() {
   CaptureCloseRequest::run(
       this,
       [this] {
+        state_.abandonVisit();
         state_.setIsLoading(false);
         state_.setIsCapturedFrontImage();
       },

@@ -25,6 +25,5 @@ class CaptureFrontID : public CaptureIDScreen {
 
  private:
   CaptureFrontIDNotifier& state_;
-  bool leaving_ = false;
   bool backHandlerSet_ = false;
 };

@@ -57,19 +57,34 @@ void CaptureFrontIDNotifier::uploadImageFront(const std::vector<CameraDescriptio
   }
   QPointer<CaptureFrontIDNotifier> self(this);
   const QString path = file.value();
+  const unsigned visit = visit_;
   ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardFrontPath(), path, QStringLiteral("front"),
-                           [self, cameras, context, path, onAccepted](Result<HttpAnswer> result) {
+                           [self, cameras, context, path, onAccepted, visit](Result<HttpAnswer> result) {
                              if (!self) return;
+                             if (visit != self->visit_) {
+                               Log::write(QStringLiteral("The answer for a front screen that was left is dropped"));
+                               return;
+                             }
                              self->isUploading_ = false;
                              self->setIsLoading(false);
                              self->setIsCapturedFrontImage();
-                             self->onAnswer(cameras, context, path, CaptureUploadSteps::answerBody(result), onAccepted);
+                             self->onAnswer(cameras, context, path, CaptureUploadSteps::answerBody(result), onAccepted,
+                                            visit);
                            });
+}
+
+void CaptureFrontIDNotifier::abandonVisit() {
+  ++visit_;
+  if (!isUploading_) return;
+  isUploading_ = false;
+  isLoading_ = false;
+  isCapturedFrontImage_ = false;
+  notifyListeners();
 }
 
 void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& cameras, Context context,
                                       const QString& path, const QByteArray& body,
-                                      const std::function<void()>& onAccepted) {
+                                      const std::function<void()>& onAccepted, unsigned visit) {
   Log::write(QStringLiteral("--API RESPONSE--"));
   Log::write(maskSecretsForLog(body));
   const Result<Json> answer = decodeJsonValue(body);
@@ -85,9 +100,11 @@ void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& came
     return;
   }
   captureFrontIDModel_ = model.value();
-  HostCaptureResult::send(HostCaptureResult::front(path, answer.value()), [](const ChannelReply& reply) {
-    // The host may close the window whatever page is shown by now.
-    if (reply.isTextTrue()) WindowCloser::requestClose();
+  QPointer<CaptureFrontIDNotifier> self(this);
+  HostCaptureResult::send(HostCaptureResult::front(path, answer.value()), [self, visit](const ChannelReply& reply) {
+    // The host may close the window whatever page of this capture is shown by now, but not a
+    // capture it opened again after the person had left this one.
+    if (reply.isTextTrue() && self && visit == self->visit_) WindowCloser::requestClose();
   });
   if (!captureFrontIDModel_->isAccepted()) return;
   if (onAccepted) onAccepted();

@@ -46,9 +46,14 @@ class CaptureFrontIDNotifier : public ChangeNotifier {
   void uploadImageFront(const std::vector<CameraDescription>& cameras, Context context, const QImage& picture,
                         std::function<void()> onAccepted);
 
+  // The person leaves the front screen, or a new one opens: an upload still under way is left
+  // behind. Its answer then goes nowhere (no result, no state of the next visit touched), the
+  // host's reply to an earlier result closes nothing, and the next screen may upload at once.
+  void abandonVisit();
+
  private:
   void onAnswer(const std::vector<CameraDescription>& cameras, Context context, const QString& path,
-                const QByteArray& body, const std::function<void()>& onAccepted);
+                const QByteArray& body, const std::function<void()>& onAccepted, unsigned visit);
 
   bool isCapturedFrontImage_ = false;
   QImage capturedFrontImage_;
@@ -56,6 +61,7 @@ class CaptureFrontIDNotifier : public ChangeNotifier {
   QString frontDravikResponseData_;
   bool isLoading_ = false;
   bool isUploading_ = false;
+  unsigned visit_ = 0;
   bool isCaptureFrontCameraError_ = false;
   QString captureFrontCameraErrorMessage_;
   std::optional<CaptureFrontIDModel> captureFrontIDModel_;

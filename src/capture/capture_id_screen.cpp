@@ -244,8 +244,8 @@ void CaptureIDScreen::takePicture() {
 }
 
 void CaptureIDScreen::onCardChecked(std::optional<QImage> image, std::optional<CardValidationClass> result, bool isValid) {
-  // A check that ends after the person left the screen changes nothing.
-  if (!Navigator::isCurrent(this)) return;
+  // A check that ends after the person left the screen, or while they leave it, changes nothing.
+  if (!Navigator::isCurrent(this) || leaving_) return;
   if (!image || image->isNull()) {
     ToastHelper::showError(this, QStringLiteral("Take picture failed"));
     return;

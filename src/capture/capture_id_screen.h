@@ -101,6 +101,9 @@ class CaptureIDScreen : public QWidget {
 
   void resizeEvent(QResizeEvent* event) override;
 
+  // The back action runs: a card check that ends now starts no upload.
+  bool leaving_ = false;
+
  private:
   class OnCardValidationCallback;
 

@@ -389,8 +389,12 @@ void CaptureLiveness::upload(const QString& videoPath) {
   }
   const QString imagePath = selfiePath.value();
   QPointer<CaptureLiveness> self(this);
-  auto done = [self, videoPath, imagePath](Result<HttpAnswer> result) {
+  auto done = [self, videoPath, imagePath, visit = backActions_](Result<HttpAnswer> result) {
     if (!self) return;
+    if (visit != self->backActions_) {
+      Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
+      return;
+    }
     self->sendResult(videoPath, imagePath, CaptureUploadSteps::answerBody(result));
   };
   if (livenessType == kOpenCard) ApiDravikHelper().uploadImageLivenessCard(this, imagePath, done);
@@ -427,6 +431,7 @@ void CaptureLiveness::sendResult(const QString& videoPath, const QString& imageP
 void CaptureLiveness::onBackPressed() {
   if (leaving_) return;
   leaving_ = true;
+  ++backActions_;
   _disposeCamera();
   _timer.stop();
   QPointer<CaptureLiveness> self(this);

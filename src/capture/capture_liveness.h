@@ -96,6 +96,8 @@ class CaptureLiveness : public QWidget {
   int recordSecondsLeft_ = kInitialSeconds;
   bool startingRecording_ = false;
   bool leaving_ = false;
+  // Back actions so far: an upload started before the last one belongs to a visit that was left.
+  unsigned backActions_ = 0;
   bool backHandlerSet_ = false;
 
   QWidget* background_;

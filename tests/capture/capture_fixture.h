@@ -59,6 +59,7 @@ class CaptureHost : public HostApp {
   std::vector<ModuleCall> calls;
   std::map<QString, ChannelReply> replies;  // "channel/method"
   bool holdCaptureReplies = false;
+  bool holdCloseReplies = false;  // "close" on channel "close"
   std::vector<std::function<void()>> held;
 
   void onModuleCall(const QString& channel, const QString& method, const QVariant& argument,
@@ -67,7 +68,8 @@ class CaptureHost : public HostApp {
     const QString key = channel + QLatin1Char('/') + method;
     const ChannelReply answer = replies.count(key) ? replies.at(key) : ChannelReply::success();
     if (!reply) return;
-    if (holdCaptureReplies && method == QLatin1String("close_capture")) {
+    if ((holdCaptureReplies && method == QLatin1String("close_capture")) ||
+        (holdCloseReplies && method == QLatin1String("close"))) {
       held.push_back([reply, answer] { reply(answer); });
       return;
     }
@@ -244,6 +246,12 @@ class CaptureTest : public ::testing::Test {
     return false;
   }
   int closeRequests() const { return WindowCloser::instance().requestCount(); }
+  // Dravik answers the module has received so far (the client logs each one on arrival).
+  int dravikAnswers() const {
+    int n = 0;
+    for (const QString& e : log.entries()) n += e.startsWith(QLatin1String("===API_RESPONSE: "));
+    return n;
+  }
 
   std::unique_ptr<sim::BackendSim> backend;
   CaptureHost host;

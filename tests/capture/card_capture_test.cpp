@@ -418,6 +418,149 @@ TEST_F(CaptureTest, HostRepliesForAScreenThePersonLeftChangeNothing) {
   EXPECT_TRUE(front->camera()->isCameraInitialized());
 }
 
+// Leaving a screen while its upload runs leaves that upload behind: the next screen of the side
+// uploads at once, and the late answer reaches neither the host nor the state of the new visit.
+TEST_F(CaptureTest, AnUploadLeftBehindNeitherBlocksNorReachesTheNextVisit) {
+  backend->setStallMs(2500);
+  const auto& frontState = lookupState<CaptureFrontIDNotifier>();
+  const auto& backState = lookupState<CaptureBackIDNotifier>();
+
+  // Front: the upload stalls and the person closes the module; the host opens it again.
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StallBeforeHeaders, 1);
+  openCapture("/capture_front_id");
+  auto* first = pageAs<CaptureFrontID>();
+  ASSERT_TRUE(deliverFrame(first));
+  first->captureButton()->click();
+  ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 1; }));
+  first->backButton()->click();
+  ASSERT_TRUE(waitRoute("/"));
+  openCapture("/capture_front_id");
+  auto* second = pageAs<CaptureFrontID>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->spinner()->isVisible());
+  capture(second);
+  EXPECT_EQ(dravikRequests().size(), 2u) << "the new front screen uploads at once";
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 2; })) << "the stalled answer arrives late";
+  settle();
+  EXPECT_EQ(host.results().size(), 1u) << "only the front of the new visit reaches the host";
+  EXPECT_EQ(pageAs<CaptureBackID>(), back);
+  EXPECT_FALSE(frontState.isUploading());
+
+  // Back: the upload stalls and the back icon returns to a new front; that front and its back
+  // go through, and the late back answer is paired with nothing.
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdBack", sim::Fault::StallBeforeHeaders, 1);
+  showBackCamera(Kind::Back);
+  ASSERT_TRUE(deliverFrame(back));
+  back->captureButton()->click();
+  ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 3; }));
+  back->backButton()->click();
+  settle();
+  auto* third = pageAs<CaptureFrontID>();
+  ASSERT_NE(third, nullptr);
+  showBackCamera(Kind::Front);
+  capture(third);
+  auto* secondBack = waitPage<CaptureBackID>();
+  ASSERT_NE(secondBack, nullptr);
+  EXPECT_FALSE(secondBack->spinner()->isVisible()) << "no spinner of the upload left behind";
+  showBackCamera(Kind::Back);
+  capture(secondBack);
+  EXPECT_EQ(dravikRequests().size(), 5u) << "the new back screen uploads at once";
+  ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 5; }));
+  settle();
+  ASSERT_EQ(host.results().size(), 3u) << "no back result for the back screen that was left";
+  const std::vector<Json> results = host.results();
+  EXPECT_EQ(results[0]["screen_id"], "/capture_front_id");
+  EXPECT_EQ(results[1]["screen_id"], "/capture_front_id");
+  EXPECT_EQ(results[2]["screen_id"], "/capture_back_id");
+  EXPECT_EQ(topRoute(), "/");
+  EXPECT_FALSE(backState.isUploading());
+  EXPECT_FALSE(backState.isLoading());
+}
+
+// On iOS the front screen waits for the host's reply to its close request. A card check or an
+// upload that ends meanwhile belongs to the visit being left: no upload, no result, no back screen.
+TEST_F(CaptureTest, WhileTheCloseRequestWaitsTheLeftVisitUploadsAndHandsOnNothing) {
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  backend->setStallMs(800);
+  host.holdCloseReplies = true;
+  host.setReply("close", "close", ChannelReply::success(QStringLiteral("true")));
+  for (bool uploadRuns : {false, true}) {
+    SCOPED_TRACE(uploadRuns ? "upload under way" : "check under way");
+    host.held.clear();
+    host.calls.clear();
+    backend->clearRequests();
+    log.clear();
+    backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StallBeforeHeaders, 1);
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_NE(front, nullptr);
+    ASSERT_TRUE(deliverFrame(front));
+    front->captureButton()->click();
+    if (uploadRuns) {
+      ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 1; }));
+    }
+    front->backButton()->click();
+    ASSERT_TRUE(pumpUntil([this] { return !host.held.empty(); }));
+    pumpUntil([front] { return !front->isTakingPicture(); });
+    if (uploadRuns) {
+      ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 1; }));
+    }
+    settle();
+    EXPECT_EQ(dravikRequests().size(), uploadRuns ? 1u : 0u);
+    EXPECT_TRUE(host.results().empty());
+    EXPECT_EQ(pageAs<CaptureFrontID>(), front) << "no back screen";
+    for (auto& reply : host.held) reply();
+    ASSERT_TRUE(waitRoute("/"));
+  }
+}
+
+// A reply "true" to a front result closes the window although the back screen opened meanwhile,
+// but not once the person has left and the host has opened a new capture.
+TEST_F(CaptureTest, AFrontReplyTrueForAVisitThatWasLeftDoesNotCloseTheNextOne) {
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StatusFail, 1);
+  host.holdCaptureReplies = true;
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  openCapture("/capture_front_id");
+  capture(pageAs<CaptureFrontID>());
+  ASSERT_EQ(host.held.size(), 1u);
+  pageAs<CaptureFrontID>()->backButton()->click();
+  ASSERT_TRUE(waitRoute("/"));
+  openCapture("/capture_front_id");
+  const int closed = closeRequests();
+  for (auto& reply : host.held) reply();
+  settle();
+  EXPECT_EQ(closeRequests(), closed);
+  EXPECT_EQ(topRoute(), "/capture_front_id");
+}
+
+// The host's "true" to a refused back returns the module to the splash while the person is
+// already sending the back again: that upload is left behind and its answer goes nowhere.
+TEST_F(CaptureTest, ABackUploadUnderWayWhenTheHostEndsTheCaptureHandsOnNothing) {
+  backend->setStallMs(800);
+  openCapture("/capture_front_id");
+  capture(pageAs<CaptureFrontID>());
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdBack", sim::Fault::StatusFail, 1);
+  host.holdCaptureReplies = true;
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  showBackCamera(Kind::Back);
+  capture(back);
+  ASSERT_EQ(host.held.size(), 1u);
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdBack", sim::Fault::StallBeforeHeaders, 1);
+  ASSERT_TRUE(deliverFrame(back));
+  back->captureButton()->click();
+  ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 3; }));
+  for (auto& reply : host.held) reply();
+  ASSERT_TRUE(waitRoute("/"));
+  ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 3; }));
+  settle();
+  EXPECT_EQ(host.results().size(), 2u) << "no result after the host ended the capture";
+  EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isUploading());
+  EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isLoading());
+}
+
 TEST_F(CaptureTest, SettingsRequestStoresWhatTheReplyHoldsAndLogsNoCredential) {
   const QString secret = QStringLiteral("secret-token-4711");
   struct Case {

@@ -350,6 +350,30 @@ TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWay
   }
 }
 
+// On iOS the screen waits for the host's reply to its close request; an upload that ends
+// meanwhile belongs to the visit being left and hands nothing to the host.
+TEST_F(LivenessCapture, AnUploadThatEndsWhileTheCloseRequestWaitsHandsOnNothing) {
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  backend->setStallMs(800);
+  backend->setFault("rest/v1/services/liveness", sim::Fault::StallBeforeHeaders, 1);
+  host.holdCloseReplies = true;
+  host.setReply("close", "close", ChannelReply::success(QStringLiteral("true")));
+  CaptureLiveness* screen = openWithoutFrames();
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  detect(screen, true, 0);
+  ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 1; }));
+  screen->closeButton()->click();
+  ASSERT_TRUE(pumpUntil([this] { return !host.held.empty(); }));
+  ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 1; }));
+  settle();
+  EXPECT_TRUE(host.results().empty());
+  for (auto& reply : host.held) reply();
+  ASSERT_TRUE(waitRoute("/"));
+  EXPECT_TRUE(host.results().empty());
+}
+
 TEST_F(LivenessCapture, RepliesAfterTheScreenIsGoneChangeNothing) {
   for (const char* reply : {"true", "false"}) {
     SCOPED_TRACE(reply);
