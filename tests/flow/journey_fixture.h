@@ -17,6 +17,9 @@
 
 namespace flowtest {
 
+// Generous: CI runs these on two busy cores; a passing wait returns as soon as it holds.
+inline constexpr int kWaitMs = 30000;
+
 // A customer going through the real widgets as a person does: waits for what shows, taps its
 // middle, types character by character. Step one with its code and the pages of step four are
 // here, so that every journey walks them the same way.
@@ -30,14 +33,14 @@ class JourneyTest : public FlowTest {
   }
   // Clicks the middle of the visible widget of that name, as a finger would.
   void press(const QString& name) {
-    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, 8000)) << name.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, kWaitMs)) << name.toStdString();
     QWidget* w = visibleNamed(name);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     settle();
   }
   // Key events one character at a time ("Nguyễn" included), replacing what the field held.
   void typeInto(const QString& name, const QString& text) {
-    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, 8000)) << name.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, kWaitMs)) << name.toStdString();
     QWidget* w = visibleNamed(name);
     auto* edit = qobject_cast<QLineEdit*>(w);
     if (!edit) edit = w->findChild<QLineEdit*>();
@@ -55,7 +58,7 @@ class JourneyTest : public FlowTest {
     settle();
   }
   bool waitIdle() {
-    const bool ok = pumpUntil([&] { return !LoadingOverlay::isShown(); }, 8000);
+    const bool ok = pumpUntil([&] { return !LoadingOverlay::isShown(); }, kWaitMs);
     settle();
     return ok;
   }
@@ -89,7 +92,7 @@ class JourneyTest : public FlowTest {
     press(QStringLiteral("virtual_card_option_1"));
     typeInto(QStringLiteral("secret_answer_input"), QStringLiteral("Nguyễn Thị Mai"));
     press(QStringLiteral("step_four_two_continue"));
-    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(confirmPage) != nullptr; }, 8000)) << topRoute().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(confirmPage) != nullptr; }, kWaitMs)) << topRoute().toStdString();
     shot(QStringLiteral("confirm"));
   }
   // The contract link of the confirm page, the contract, back, and "Xác nhận".

@@ -182,7 +182,7 @@ class FlowTest : public ::testing::Test {
     return qobject_cast<T*>(page());
   }
   bool waitRoute(const QString& name) {
-    return pumpUntil([&] { return topRoute() == name; }, 8000);
+    return pumpUntil([&] { return topRoute() == name; }, 30000);
   }
   // Fills the step-one state and registers through the notifier, as the button does.
   void registerWith(const QString& phone, const QString& id) {
