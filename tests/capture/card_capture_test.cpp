@@ -162,8 +162,10 @@ TEST_F(CaptureTest, BackResultReplyTrueReturnsToTheSplashEvenForARefusedBack) {
   }
 }
 
-// Every way the front upload can end, as the Dravik client delivers it.
-TEST_F(CaptureTest, FrontAnswerBranches) {
+// Every way a card upload can end, as the Dravik client delivers it, for either side: an
+// answer that cannot be read reaches the host neither as a result nor half-filled, and the
+// spinner goes whatever the ending.
+TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
   ApiTimeouts quick;
   quick.dravikHeadersMs = quick.dravikBodyMs = 300;
   ApiTimeouts::setCurrent(quick);
@@ -172,7 +174,7 @@ TEST_F(CaptureTest, FrontAnswerBranches) {
     sim::Fault fault;
     bool sent;
     Json statusCode;  // in the result; null: member absent
-    bool leadsOn;
+    bool leadsOn;     // front: to the back screen; back: to the splash
     const char* toast;
   } cases[] = {
       {"accepted", sim::Fault::None, true, 0, true, nullptr},
@@ -185,29 +187,57 @@ TEST_F(CaptureTest, FrontAnswerBranches) {
       {"time-out", sim::Fault::StallBeforeHeaders, true, -1, false, "Timed out"},
       {"connection dropped", sim::Fault::DropConnection, true, -2, false, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    backend->clearFaults();
-    // Until cleared: the network layer sends a POST again once after a dropped connection.
-    if (c.fault != sim::Fault::None) backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", c.fault);
-    toasts.clear();
-    CaptureFrontID* front = freshFront(*this);
-    ASSERT_NE(front, nullptr);
-    const size_t before = host.results().size();
-    capture(front);
-    ASSERT_EQ(host.results().size(), before + (c.sent ? 1 : 0));
-    if (c.sent) {
-      const Json answer = host.results().back()["data"]["front"];
-      EXPECT_EQ(answer.contains("statusCode") ? answer["statusCode"] : Json(nullptr), c.statusCode);
+  for (const bool backSide : {false, true}) {
+    const char* side = backSide ? "back" : "front";
+    const std::string path = std::string("rest/v1/services/parse?parseType=") + (backSide ? "LegalIdBack" : "LegalIdFront");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(side) + ": " + c.name);
+      backend->clearFaults();
+      CaptureFrontID* front = freshFront(*this);
+      ASSERT_NE(front, nullptr);
+      QPointer<CaptureIDScreen> screen = front;
+      Json acceptedFront;
+      if (backSide) {
+        capture(front);
+        ASSERT_FALSE(host.results().empty());
+        acceptedFront = host.results().back()["data"]["front"];
+        screen = waitPage<CaptureBackID>();
+        ASSERT_NE(screen, nullptr);
+        showBackCamera(Kind::Back);
+      }
+      // Until cleared: the network layer sends a POST again once after a dropped connection.
+      if (c.fault != sim::Fault::None) backend->setFault(path, c.fault);
+      toasts.clear();
+      const size_t before = host.results().size();
+      capture(screen);
+      showBackCamera(Kind::Front);
+      ASSERT_EQ(host.results().size(), before + (c.sent ? 1 : 0));
+      if (c.sent) {
+        const Json result = host.results().back();
+        const Json answer = result["data"][side];
+        EXPECT_EQ(answer.contains("statusCode") ? answer["statusCode"] : Json(nullptr), c.statusCode);
+        if (backSide) EXPECT_EQ(result["data"]["front"], acceptedFront) << "the front as it was accepted";
+      }
+      if (backSide) {
+        EXPECT_EQ(waitRoute("/", c.leadsOn ? 8000 : 300), c.leadsOn);
+        const auto& state = lookupState<CaptureBackIDNotifier>();
+        EXPECT_FALSE(state.isLoading());
+        EXPECT_FALSE(state.isUploading());
+        EXPECT_FALSE(state.isCapturedBackImage()) << "the window shows the frame picture again";
+      } else {
+        EXPECT_EQ(pageAs<CaptureBackID>() != nullptr, c.leadsOn);
+        const auto& state = lookupState<CaptureFrontIDNotifier>();
+        EXPECT_FALSE(state.isLoading());
+        EXPECT_FALSE(state.isUploading());
+        EXPECT_FALSE(state.isCapturedFrontImage()) << "the window shows the frame picture again";
+      }
+      if (!c.leadsOn) {
+        ASSERT_EQ(page(), screen.data()) << "the screen stays for another picture";
+        EXPECT_FALSE(screen->spinner()->isVisible());
+        EXPECT_FALSE(screen->errorBox()->isVisible()) << "no message of its own";
+      }
+      EXPECT_EQ(sawToast("Timed out"), c.toast != nullptr);
     }
-    EXPECT_EQ(pageAs<CaptureBackID>() != nullptr, c.leadsOn);
-    const auto& state = lookupState<CaptureFrontIDNotifier>();
-    EXPECT_FALSE(state.isLoading());
-    EXPECT_FALSE(state.isCapturedFrontImage()) << "the window shows the frame picture again";
-    if (!c.leadsOn) {
-      EXPECT_FALSE(front->errorBox()->isVisible()) << "no message of its own";
-    }
-    EXPECT_EQ(sawToast("Timed out"), c.toast != nullptr);
   }
 }
 

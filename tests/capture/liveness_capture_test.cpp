@@ -328,6 +328,43 @@ TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   raw.stop();
 }
 
+// An upload answer that is no JSON text reaches the host as nothing: the person is told and
+// the screen starts again, for either liveness type.
+TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
+  struct Case {
+    const char* type;
+    const char* path;
+    sim::Fault fault;
+    const char* name;
+  } cases[] = {
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotJson, "not JSON"},
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotUtf8, "not UTF-8"},
+      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + ", " + c.name);
+    backend->clearFaults();
+    backend->clearRequests();
+    backend->setFault(c.path, c.fault);
+    toasts.clear();
+    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}});
+    ASSERT_NE(screen, nullptr);
+    screen->onFaceLivenessCallback(true, "VALID", QString());
+    screen->recordButton()->click();
+    ASSERT_TRUE(waitState(State::kRecording));
+    detect(screen, true, 0);
+    ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 10000));
+    EXPECT_EQ(dravikRequests().size(), 1u) << "the upload went out";
+    EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
+    EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
+    EXPECT_FALSE(screen->spinner()->isVisible());
+    EXPECT_EQ(host.count("close", "close_capture"), 0) << "no result sent";
+    EXPECT_EQ(pageAs<CaptureLiveness>(), screen);
+    screen->closeButton()->click();
+    ASSERT_TRUE(waitRoute("/"));
+  }
+}
+
 TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {
   CaptureLiveness::setTickIntervalMs(30);
   const ChannelReply replies[] = {ChannelReply::success(QStringLiteral("TRUE")), ChannelReply::success(QVariant(false)),

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -46,6 +48,36 @@ TEST(CaptureFiles, RemovalTakesTheFilesAndTheNextUseStartsAgain) {
   const QString again = CaptureFiles::directory();
   EXPECT_FALSE(again.isEmpty());
   EXPECT_TRUE(QFileInfo(again).isDir());
+}
+
+// A process that used the directory and exits normally leaves neither it nor its files behind.
+TEST(CaptureFiles, ANormalExitRemovesTheDirectoryWithItsFiles) {
+  QTemporaryDir parent;
+  ASSERT_TRUE(parent.isValid());
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("EKYC_CAPTURE_PARENT"), parent.path());
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral(CAPTURE_FILES_CHILD), {});
+  ASSERT_TRUE(child.waitForStarted(30000)) << child.errorString().toStdString();
+  while (!child.canReadLine() && child.waitForReadyRead(30000)) {
+  }
+  const QString dir = QString::fromLocal8Bit(child.readLine()).trimmed();
+  EXPECT_TRUE(dir.startsWith(parent.path() + QStringLiteral("/ekyc-module/run-"))) << dir.toStdString();
+  struct stat st {};
+  EXPECT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0) << "there while the child runs";
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/front.jpg")).isFile());
+
+  child.closeWriteChannel();
+  ASSERT_TRUE(child.waitForFinished(30000));
+  ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir));
+  EXPECT_TRUE(QDir(parent.path() + QStringLiteral("/ekyc-module"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .isEmpty())
+      << "no other run directory left";
 }
 
 }  // namespace

@@ -451,22 +451,39 @@ TEST_F(Liveness, TheSwitchHandsTheCameraInUseToTheChecks) {
   EXPECT_EQ(screen->camera()->controller()->description().lensDirection, CameraLensDirection::Back);
 }
 
-TEST_F(Liveness, WithOneCameraTheScreenSaysSoAndTheSwitchOpensTheOther) {
-  lookupState<EKycStepOneNotifier>().setCameras({cameras.cameras().front()});
-  ASSERT_NE(openLiveness(), nullptr);
-  EXPECT_EQ(labelText(QStringLiteral("step_three_liveness_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
-  EXPECT_EQ(screen->camera()->controller(), nullptr);
-  saveScreenshot(root.get(), QStringLiteral("step_three_liveness_no_camera"));
-  // Without a camera a countdown ends on the toast.
-  liveness("VALID");
-  advance(4000);
-  EXPECT_TRUE(sawToast(QStringLiteral("Lỗi, không tìm thấy camera")));
-  EXPECT_EQ(phase(), kStarting);
-  tap(QStringLiteral("step_three_liveness_switch"));
-  ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
-  EXPECT_EQ(visible(QStringLiteral("step_three_liveness_no_camera")), nullptr);
-  tap(QStringLiteral("step_three_liveness_close"));
-  EXPECT_EQ(topRoute(), QStringLiteral("/step_three_liveeness_instruction"));
+// The preview wants the second camera: with fewer the screen says there is none, a countdown
+// ends on the toast, the switch opens the one camera there is (if any) and the close control
+// still leads back.
+TEST_F(Liveness, WithFewerThanTwoCamerasTheScreenSaysSoAndTheSwitchOpensWhatThereIs) {
+  for (const size_t count : {size_t(0), size_t(1)}) {
+    SCOPED_TRACE(std::to_string(count) + " camera(s)");
+    const std::vector<CameraDescription> all = cameras.cameras();
+    lookupState<EKycStepOneNotifier>().setCameras(std::vector<CameraDescription>(all.begin(), all.begin() + count));
+    toasts.clear();
+    ASSERT_NE(openLiveness(), nullptr);
+    EXPECT_EQ(labelText(QStringLiteral("step_three_liveness_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
+    EXPECT_EQ(screen->camera()->controller(), nullptr);
+    if (count == 1) saveScreenshot(root.get(), QStringLiteral("step_three_liveness_no_camera"));
+    liveness("VALID");
+    advance(4000);
+    EXPECT_TRUE(sawToast(QStringLiteral("Lỗi, không tìm thấy camera")));
+    EXPECT_EQ(phase(), kStarting);
+    tap(QStringLiteral("step_three_liveness_switch"));
+    if (count == 1) {
+      ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
+      EXPECT_EQ(visible(QStringLiteral("step_three_liveness_no_camera")), nullptr);
+    } else {
+      advance(600);
+      EXPECT_EQ(screen->camera()->controller(), nullptr);
+      EXPECT_NE(visible(QStringLiteral("step_three_liveness_no_camera")), nullptr) << "still none";
+    }
+    tap(QStringLiteral("step_three_liveness_close"));
+    EXPECT_EQ(topRoute(), QStringLiteral("/step_three_liveeness_instruction"));
+    EXPECT_TRUE(pumpUntil([&] { return screen.isNull(); })) << "the screen is gone";
+    nav->popUntil(QStringLiteral("/step_one"));
+    settle();
+    NavigatorHelper::clearForTests();
+  }
 }
 
 TEST_F(Liveness, NothingActsAfterTheScreenIsGone) {
