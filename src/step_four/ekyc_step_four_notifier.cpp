@@ -384,10 +384,17 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
 }
 
 void EKycStepFourNotifier::getListCards(Context context) {
+  isCardsFailed_ = false;
   QPointer<EKycStepFourNotifier> self(this);
-  StepFourApi(context.data()).getListCards([self](Result<CardInfoResponseModel> answer) {
+  StepFourApi(context.data()).getListCards([self, context](Result<CardInfoResponseModel> answer) {
     if (!self) return;
-    if (!answer.ok()) return logFailure("Card catalogue", answer.error());
+    if (!answer.ok()) {
+      logFailure("Card catalogue", answer.error());
+      reportLoadFailure(context, answer.error());
+      self->isCardsFailed_ = true;
+      self->notifyListeners();
+      return;
+    }
     const QList<EKycCard>& cards = answer->data.lstCard;
     self->allCards_ = cards;
     self->shownCards_ = cards;

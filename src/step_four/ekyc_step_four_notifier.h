@@ -87,6 +87,9 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isLeadInfo41Failed() const { return isLeadInfo41Failed_; }
   bool isLeadInfo42Failed() const { return isLeadInfo42Failed_; }
   bool isCardsLoaded() const { return isCardsLoaded_; }
+  // The last card catalogue load failed (cleared when the next one starts): the card block
+  // stops waiting for it.
+  bool isCardsFailed() const { return isCardsFailed_; }
   bool isLoading() const { return isLoading_; }
   bool isRegisteringOtp() const { return isRegisteringOtp_; }
 
@@ -208,6 +211,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isLeadInfo41Failed_ = false;
   bool isLeadInfo42Failed_ = false;
   bool isCardsLoaded_ = false;
+  bool isCardsFailed_ = false;
   bool isLoading_ = false;
   bool isRegisteringOtp_ = false;
 

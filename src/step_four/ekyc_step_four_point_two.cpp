@@ -386,7 +386,7 @@ QWidget* EKycStepFourPointTwo::makeCardBlock(const QList<EKycCardModel>& models)
   }
   if (!isBaseUrlLoaded_ || open >= 1) return nullptr;
   if (models.isEmpty()) {
-    if (state_.isCardsLoaded()) return nullptr;
+    if (state_.isCardsLoaded() || state_.isCardsFailed()) return nullptr;
     auto* spinner = new QLabel(QStringLiteral("Đang tải..."), content_);
     spinner->setObjectName(QStringLiteral("step_four_two_cards_loading"));
     spinner->setAlignment(Qt::AlignCenter);

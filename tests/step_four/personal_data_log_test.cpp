@@ -2,6 +2,7 @@
 #include "step_four/step_four_fixture.h"
 
 #include "apis/models/json_reader.h"
+#include "apis/step_four_api.h"
 
 namespace stepfourtest {
 namespace {
@@ -23,6 +24,14 @@ TEST(PersonalDataInTheLog, NamesAddressesAndEmailsAreMasked) {
   for (const auto& [body, logged] : cases) EXPECT_EQ(maskSecretsForLog(QByteArray(body)), QString::fromUtf8(logged));
 }
 
+// Without a digital-banking user name of their own, the person's user names are the phone number.
+TEST(PersonalDataInTheLog, UserNamesKeepOnlyTheirLastThreeCharacters) {
+  EXPECT_EQ(maskSecretsForLog(R"({"data":{"userNameRegisterVexa":"0912345678","dravikUserName":"0912345678"}})"),
+            QStringLiteral(R"({"data":{"userNameRegisterVexa":"***678","dravikUserName":"***678"}})"));
+  EXPECT_EQ(maskSecretsForLog(R"({"userNameRegisterVexa":"huong.nguyen92","dravikUserName":""})"),
+            QStringLiteral(R"({"userNameRegisterVexa":"***n92","dravikUserName":""})"));
+}
+
 class PersonalDataFlowTest : public StepFourTest {};
 
 TEST_F(PersonalDataFlowTest, StepFourRequestsAndAnswersLogNoPersonalData) {
@@ -40,11 +49,29 @@ TEST_F(PersonalDataFlowTest, StepFourRequestsAndAnswersLogNoPersonalData) {
   settle();
   state().submitFourPointTwo(page());
   ASSERT_TRUE(pumpUntil([&] { return requestsTo("stepFourSubmit") == 1 && !state().isLoading(); }));
+  // Screen 4.2 showed and sent the phone number as the user name.
+  const QString stepFour = log.all();
+  EXPECT_FALSE(stepFour.contains(kPhone)) << stepFour.toStdString();
+  EXPECT_TRUE(stepFour.contains(QStringLiteral("\"userNameRegisterVexa\":\"***678\"")));
+  // The final code and its answer, which names the new digital-banking user.
+  QString token;
+  StepFourApi(nullptr).registerOTPFinalStep(nullptr, [&](Result<StepOneResponseModel> answer) {
+    token = answer.ok() ? answer->data.sessionToConfirmed : QStringLiteral("failed");
+  });
+  ASSERT_TRUE(pumpUntil([&] { return !token.isEmpty(); }));
+  std::optional<Result<FinishResponseModel>> finish;
+  StepFourApi(nullptr).stepFourConfirmOtp(nullptr, token, QStringLiteral("123456"),
+                                          [&](Result<FinishResponseModel> answer) { finish = answer; });
+  ASSERT_TRUE(pumpUntil([&] { return finish.has_value(); }));
+  ASSERT_TRUE(finish->ok());
+  EXPECT_EQ(finish->value().data.dravikUserName, kPhone);
   const QString all = log.all();
   EXPECT_TRUE(all.contains(QStringLiteral("API_REQUEST: ")));
   for (const char* personal : {"NGUYỄN THỊ THU HƯƠNG", "NGUYEN THI THU HUONG", "Trần Thị Bích Ngọc", "huong.nguyen@example.com",
                                "Số 12 Ngõ 45 Phố Kim Mã", "93 Hàm Nghi", "Nguyễn Thị Lan"})
     EXPECT_FALSE(all.contains(QString::fromUtf8(personal))) << personal;
+  EXPECT_TRUE(all.contains(QStringLiteral("\"dravikUserName\":\"***678\"")));
+  EXPECT_FALSE(all.contains(QStringLiteral("\"dravikUserName\":\"") + kPhone));
 }
 
 }  // namespace

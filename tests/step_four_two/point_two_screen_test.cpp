@@ -181,6 +181,50 @@ TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
   EXPECT_EQ(host.eventNames().count(QStringLiteral("REGISTER_eKYC_VAS_BACK")), 1);
 }
 
+// The card catalogue that cannot be had: the loading line goes, the person is told, and the
+// page works on without cards.
+TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
+  const std::pair<const char*, sim::Fault> faults[] = {{"HTTP error", sim::Fault::Http500Html},
+                                                        {"unreadable answer", sim::Fault::NotJson},
+                                                        {"time-out", sim::Fault::StallBeforeHeaders}};
+  login();
+  for (const auto& [name, fault] : faults) {
+    SCOPED_TRACE(name);
+    toasts.clear();
+    const bool timeOut = fault == sim::Fault::StallBeforeHeaders;
+    ApiTimeouts limits;
+    limits.requestMs = timeOut ? 1500 : 4000;
+    ApiTimeouts::setCurrent(limits);
+    backend->setStallMs(5000);
+    backend->setFault("user-api/lead-auth/private/api/cardInfo", fault, 1);
+    screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Loaded() && !pendingDao(); }));
+    settle();
+    if (timeOut) EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_loading")));
+    ASSERT_TRUE(pumpUntil([&] { return state().isCardsFailed(); }, 8000));
+    settle();
+    EXPECT_FALSE(state().isCardsLoaded());
+    EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_loading")));
+    EXPECT_TRUE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
+    EXPECT_EQ(screen->layoutKind(), Screen::Layout::BranchOnly);
+
+    // Without cards nothing asks for a card answer: the request goes out.
+    request().email = QStringLiteral("huong.nguyen@example.com");
+    backend->clearRequests();
+    tap(QStringLiteral("step_four_two_continue"));
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo("stepFourSubmit") == 1 && !state().isLoading(); }));
+    settle();
+    if (page() != screen.data()) nav->pop();  // the confirm page
+    settle();
+    ASSERT_EQ(page(), screen.data());
+    tap(QStringLiteral("step_four_two_back"));
+    EXPECT_TRUE(screen.isNull() || !nav->hasRoute(screen));
+    ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+    settle();
+  }
+}
+
 TEST_F(PointTwoScreen, TheBackIconReturnsToScreenFourOneWhenItIsBelow) {
   login();
   NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_point_one"));

@@ -228,9 +228,11 @@ bool isSecretKey(const std::string& key) {
 }
 
 // Phone and identity numbers: the last three digits stay, enough to tell two records apart.
+// The digital-banking user names are the phone number when the person has no user name yet.
 bool isLastThreeKey(const std::string& key) {
-  static const std::array<const char*, 7> numbers = {"phone", "pid", "phoneInput", "phoneDB", "phoneT24",
-                                                     "accountNumber", "legalId"};
+  static const std::array<const char*, 9> numbers = {"phone",    "pid",           "phoneInput",
+                                                     "phoneDB",  "phoneT24",      "accountNumber",
+                                                     "legalId",  "userNameRegisterVexa", "dravikUserName"};
   for (const char* number : numbers)
     if (key == number) return true;
   return false;

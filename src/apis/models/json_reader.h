@@ -149,7 +149,9 @@ Result<T> decodeModel(const QByteArray& body) {
 // "currentAddress", "receiveAtHomeDetail", "addressReceiveCard", "placeOfOrigin",
 // "placeOfResidence") masked at any depth; every phone or identity number ("phone", "pid",
 // "phoneInput", "phoneDB", "phoneT24", "accountNumber", which is the phone number when it
-// serves as the account number, "legalId") masked but for its last three characters ("***678"). A body
+// serves as the account number, "legalId", and the digital-banking user names "userNameRegisterVexa"
+// and "dravikUserName", which are the phone number for a person without one) masked but for its
+// last three characters ("***678"). A body
 // that cannot be read as JSON could hold a secret in any form, so it is replaced as a whole by
 // "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);

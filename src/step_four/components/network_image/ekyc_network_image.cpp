@@ -4,8 +4,10 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include "apis/api_network.h"
+#include "apis/api_timeouts.h"
 
 namespace {
 
@@ -19,6 +21,15 @@ QHash<QString, QPixmap>& cache() {
 }
 constexpr int kCacheSize = 32;
 
+// Card pictures and icons are a few hundred kilobytes at most.
+constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
+
+// Transfers under way, by address, with the images waiting for each.
+QHash<QString, QList<QPointer<EKycNetworkImage>>>& pending() {
+  static QHash<QString, QList<QPointer<EKycNetworkImage>>> transfers;
+  return transfers;
+}
+
 }  // namespace
 
 EKycNetworkImage::EKycNetworkImage(const QString& url, int width, int height, qreal radius, QWidget* parent)
@@ -27,15 +38,12 @@ EKycNetworkImage::EKycNetworkImage(const QString& url, int width, int height, qr
   setUrl(url);
 }
 
-EKycNetworkImage::~EKycNetworkImage() {
-  if (reply_) reply_->abort();
-}
+EKycNetworkImage::~EKycNetworkImage() = default;
 
 void EKycNetworkImage::setUrl(const QString& url) {
   if (url == url_) return;
   url_ = url;
   pixmap_ = QPixmap();
-  if (reply_) reply_->abort();
   resizeToPicture();
   update();
   fetch();
@@ -49,23 +57,37 @@ void EKycNetworkImage::fetch() {
     resizeToPicture();
     return;
   }
-  const Result<QNetworkRequest> request = ApiNetwork::makeRequest(address, {});
-  if (!request.ok()) return;
-  QNetworkReply* reply = ApiNetwork::manager().get(request.value());
-  reply_ = reply;
-  connect(reply, &QNetworkReply::finished, this, [this, reply] {
-    reply->deleteLater();
-    if (reply != reply_) return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) return;
+  // One transfer an address, shared by every image waiting for it; it ends by its own limits,
+  // whether or not anyone still waits.
+  auto found = pending().find(url_);
+  if (found != pending().end()) {
+    found->append(this);
+    return;
+  }
+  const std::optional<QUrl> wire = ApiNetwork::wireUrl(url_);
+  if (!wire) return;
+  const Result<QNetworkReply*> sent = ApiNetwork::sendGet(*wire, {});
+  if (!sent.ok()) return;
+  pending().insert(url_, {QPointer<EKycNetworkImage>(this)});
+  ApiNetwork::Limits limits;
+  limits.wholeMs = ApiTimeouts::current().requestMs;
+  limits.maxAnswerBytes = kMaxPictureBytes;
+  ApiNetwork::watch(sent.value(), limits, [url = url_](ApiNetwork::Outcome outcome) {
+    const QList<QPointer<EKycNetworkImage>> waiting = pending().take(url);
+    if (outcome.end != ApiNetwork::End::Answer || outcome.answer.statusCode != 200) return;
     QPixmap pixmap;
-    if (!pixmap.loadFromData(reply->readAll())) return;
+    if (!pixmap.loadFromData(outcome.answer.body)) return;
     if (cache().size() >= kCacheSize) cache().clear();
-    cache().insert(url_, pixmap);
-    pixmap_ = pixmap;
-    resizeToPicture();
-    update();
+    cache().insert(url, pixmap);
+    for (const QPointer<EKycNetworkImage>& image : waiting)
+      if (image && image->url_ == url) image->showPicture(pixmap);
   });
+}
+
+void EKycNetworkImage::showPicture(const QPixmap& pixmap) {
+  pixmap_ = pixmap;
+  resizeToPicture();
+  update();
 }
 
 void EKycNetworkImage::resizeToPicture() {

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
-class QNetworkReply;
-
 // A picture fetched from an address without headers or token, drawn with rounded corners.
-// Blank until it has arrived, and left blank when it cannot be fetched or read.
+// Blank until it has arrived, and left blank when it cannot be fetched or read. The fetch has
+// the back-end clients' limits: a time-out and a size cap.
 // With a height of 0 the height follows the picture's aspect ratio at the given width.
 class EKycNetworkImage : public QWidget {
   Q_OBJECT
@@ -27,6 +25,7 @@ class EKycNetworkImage : public QWidget {
 
  private:
   void fetch();
+  void showPicture(const QPixmap& pixmap);
   void resizeToPicture();
 
   QString url_;
@@ -34,5 +33,4 @@ class EKycNetworkImage : public QWidget {
   int height_;
   qreal radius_;
   QPixmap pixmap_;
-  QPointer<QNetworkReply> reply_;
 };

@@ -1,0 +1,106 @@
+// Answers that arrive after the person has left the screen that asked, or covered it with
+// another: they may store their data, but nothing navigates or shows.
+#include "step_four/step_four_fixture.h"
+
+#include <QDialog>
+
+namespace stepfourtest {
+namespace {
+
+enum class Leave { Back, Cover };
+
+class LateAnswerTest : public StepFourTest, public ::testing::WithParamInterface<std::tuple<int, Leave>> {
+ public:
+  bool loadOne() { return loadFourOne(); }
+  bool loadTwo() { return loadFourTwo(); }
+};
+
+struct LateCase {
+  const char* name;
+  const char* path;  // the endpoint that answers late
+  bool timesOut;     // the answer is the time-out, a failure; else a slow success
+  std::function<void(LateAnswerTest&)> prepare;
+  std::function<void(EKycStepFourNotifier&, QWidget*)> start;
+  std::function<bool(EKycStepFourNotifier&)> handled;
+};
+
+const LateCase kCases[] = {
+    {"SubmitOfFourOne", "user-api/lead-auth/private/api/additional/information", false,
+     [](LateAnswerTest& t) { ASSERT_TRUE(t.loadOne()); },
+     [](EKycStepFourNotifier& s, QWidget* p) { s.submitFourPointOne(p); },
+     [](EKycStepFourNotifier& s) { return !s.isLoading(); }},
+    {"SubmitOfFourTwo", "user-api/lead-auth/private/api/stepFourSubmit", false,
+     [](LateAnswerTest& t) {
+       ASSERT_TRUE(t.loadTwo());
+       EKycStepFourNotifier& s = lookupState<EKycStepFourNotifier>();
+       s.fourPointTwoRequestModel().email = QStringLiteral("huong.nguyen@example.com");
+       s.setOpenOrlentCard(1);
+     },
+     [](EKycStepFourNotifier& s, QWidget* p) { s.submitFourPointTwo(p); },
+     [](EKycStepFourNotifier& s) { return !s.isLoading(); }},
+    {"FinalCodeRequest", "user-api/lead-auth/private/api/registerOTP", false, [](LateAnswerTest&) {},
+     [](EKycStepFourNotifier& s, QWidget* p) { s.registerOTPFinalStep(p); },
+     [](EKycStepFourNotifier& s) { return !s.isRegisteringOtp(); }},
+    {"LeadOfFourOneTimesOut", "user-api/lead-auth/private/api/get-lead", true, [](LateAnswerTest&) {},
+     [](EKycStepFourNotifier& s, QWidget* p) { s.loadLeadInfo41(p); },
+     [](EKycStepFourNotifier& s) { return s.isLeadInfo41Failed(); }},
+    {"LeadOfFourTwoTimesOut", "user-api/lead-auth/private/api/leadInfo", true, [](LateAnswerTest&) {},
+     [](EKycStepFourNotifier& s, QWidget* p) { s.loadLeadInfo42(p); },
+     [](EKycStepFourNotifier& s) { return s.isLeadInfo42Failed(); }},
+    {"CardCatalogueTimesOut", "user-api/lead-auth/private/api/cardInfo", true, [](LateAnswerTest&) {},
+     [](EKycStepFourNotifier& s, QWidget* p) { s.getListCards(p); },
+     [](EKycStepFourNotifier& s) { return s.isCardsFailed(); }},
+};
+
+TEST_P(LateAnswerTest, NothingNavigatesOrShows) {
+  const auto [index, leave] = GetParam();
+  const LateCase& c = kCases[index];
+  login();
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_test_screen"));
+  settle();
+  QPointer<QWidget> asking = page();
+  ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
+  settle();
+
+  ApiTimeouts limits;
+  limits.requestMs = c.timesOut ? 500 : 4000;
+  ApiTimeouts::setCurrent(limits);
+  backend->setStallMs(c.timesOut ? 3000 : 800);
+  backend->setFault(c.path, sim::Fault::StallBeforeHeaders, 1);
+  backend->clearRequests();
+  toasts.clear();
+  c.start(state(), asking);
+  ASSERT_TRUE(pumpUntil([&] { return requestsTo(c.path) == 1; }));
+
+  if (leave == Leave::Back) {
+    NavigatorHelper::pop(asking);
+  } else {
+    NavigatorHelper::pushNamed(asking, QStringLiteral("/step_four_test_screen"));
+  }
+  settle();
+  const QStringList routes = nav->routeNames();
+  const int pages = nav->count();
+  QWidget* top = page();
+
+  ASSERT_TRUE(pumpUntil([&] { return c.handled(state()); }, 8000));
+  pumpUntil([] { return false; }, 100);  // whatever the answer starts runs by now
+  settle();
+  EXPECT_EQ(nav->routeNames(), routes);
+  EXPECT_EQ(nav->count(), pages);
+  EXPECT_EQ(page(), top);
+  for (const SeenToast& t : toasts) ADD_FAILURE() << "toast: " << t.message.toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QDialog*>(w) && w->isVisible()) ADD_FAILURE() << "dialog: " << w->objectName().toStdString();
+  EXPECT_TRUE(root->findChildren<QWidget*>(QStringLiteral("alert_dialog_choose_card")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateAnswerTest,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kCases))),
+                                            ::testing::Values(Leave::Back, Leave::Cover)),
+                         [](const auto& info) {
+                           return std::string(kCases[std::get<0>(info.param)].name) +
+                                  (std::get<1>(info.param) == Leave::Back ? "_Back" : "_Covered");
+                         });
+
+}  // namespace
+}  // namespace stepfourtest
