@@ -216,7 +216,9 @@ TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
         const Json result = host.results().back();
         const Json answer = result["data"][side];
         EXPECT_EQ(answer.contains("statusCode") ? answer["statusCode"] : Json(nullptr), c.statusCode);
-        if (backSide) EXPECT_EQ(result["data"]["front"], acceptedFront) << "the front as it was accepted";
+        if (backSide) {
+          EXPECT_EQ(result["data"]["front"], acceptedFront) << "the front as it was accepted";
+        }
       }
       if (backSide) {
         EXPECT_EQ(waitRoute("/", c.leadsOn ? 8000 : 300), c.leadsOn);

@@ -92,7 +92,9 @@ TEST_P(NetworkImageTest, AHostilePictureIsGivenUpAndTheNextPictureStillArrives) 
                                                 158, 0, 10);
   // The transfer ends on its own while the image is still shown: the server sees it hang up.
   ASSERT_TRUE(pumpUntil([&] { return hostileAnswered > 0; }, 5000));
-  if (hostile.cutShort) EXPECT_FALSE(sentInFull);
+  if (hostile.cutShort) {
+    EXPECT_FALSE(sentInFull);
+  }
   EXPECT_FALSE(bad->isLoaded());
   EXPECT_EQ(bad->height(), 100) << "the card shape stays in place of the picture";
 

@@ -201,7 +201,9 @@ TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
     ASSERT_TRUE(screen);
     ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Loaded() && !pendingDao(); }));
     settle();
-    if (timeOut) EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_loading")));
+    if (timeOut) {
+      EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_loading")));
+    }
     ASSERT_TRUE(pumpUntil([&] { return state().isCardsFailed(); }, 8000));
     settle();
     EXPECT_FALSE(state().isCardsLoaded());
