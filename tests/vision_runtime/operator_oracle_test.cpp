@@ -435,11 +435,20 @@ TEST(OperatorOracle, ResidualBlock) {
   }
 }
 
-// Two blocks back to back, then one whose input also feeds another operator.
-TEST(OperatorOracle, ResidualBlocksInARow) {
-  std::mt19937 rng(900);
-  ModelBuilder b;
-  const int input = b.addInput("x", {1, 10, 12, 24});
+// The steps of one run of the model, with their labels; none when it does not run.
+std::vector<StepTime> profiledSteps(ModelBuilder& b) {
+  InterpreterOptions options;
+  options.profileSteps = true;
+  std::string error;
+  auto interpreter = Interpreter::create(b.bytes(), options, &error);
+  const bool ran = interpreter && interpreter->allocateTensors(&error) && interpreter->invoke(&error);
+  EXPECT_TRUE(ran) << error;
+  return ran ? interpreter->stepTimes() : std::vector<StepTime>{};
+}
+
+// clamp(x + conv1x1(depthwise3x3(x))) with random float16 weights, as the detector writes it.
+int addResidualBlock(ModelBuilder& b, int x, int channels, std::mt19937& rng, int8_t addActivation = f::kActNone,
+                     int32_t trailing = f::kRelu) {
   OpParams dw;
   dw.padding = kSame;
   dw.strideH = dw.strideW = 1;
@@ -447,18 +456,27 @@ TEST(OperatorOracle, ResidualBlocksInARow) {
   OpParams pw;
   pw.padding = kValid;
   pw.strideH = pw.strideW = 1;
-  int x = input;
-  for (int k = 0; k < 3; ++k) {
-    const int d = addOp(b, f::kDepthwiseConv2D,
-                        {x, b.addConstant("wd", {1, 3, 3, 24}, randomValues(9 * 24, rng), true),
-                         b.addConstant("bd", {24}, randomValues(24, rng), true)},
-                        dw);
-    const int p = addOp(b, f::kConv2D,
-                        {d, b.addConstant("wp", {24, 1, 1, 24}, randomValues(24 * 24, rng), true),
-                         b.addConstant("bp", {24}, randomValues(24, rng), true)},
-                        pw);
-    x = addOp(b, f::kRelu, {addOp(b, f::kAdd, {x, p}, {})}, {});
-  }
+  OpParams add;
+  add.activation = addActivation;
+  const int c = channels;
+  const int d = addOp(b, f::kDepthwiseConv2D,
+                      {x, b.addConstant("wd", {1, 3, 3, c}, randomValues(9 * c, rng), true),
+                       b.addConstant("bd", {c}, randomValues(c, rng), true)},
+                      dw);
+  const int p = addOp(b, f::kConv2D,
+                      {d, b.addConstant("wp", {c, 1, 1, c}, randomValues(c * c, rng, -0.3f, 0.3f), true),
+                       b.addConstant("bp", {c}, randomValues(c, rng), true)},
+                      pw);
+  const int y = addOp(b, f::kAdd, {x, p}, add);
+  return trailing ? addOp(b, trailing, {y}, {}) : y;
+}
+
+// Two blocks back to back, then one whose input also feeds another operator.
+TEST(OperatorOracle, ResidualBlocksInARow) {
+  std::mt19937 rng(900);
+  ModelBuilder b;
+  int x = b.addInput("x", {1, 10, 12, 24});
+  for (int k = 0; k < 3; ++k) x = addResidualBlock(b, x, 24, rng);
   OpParams pool;
   pool.padding = kValid;
   pool.filterH = pool.filterW = 2;
@@ -466,6 +484,59 @@ TEST(OperatorOracle, ResidualBlocksInARow) {
   b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
   b.markOutput(x);
   expectMatchesReference(b, "blocks in a row");
+}
+
+struct PlaneRunCase {
+  const char* name;
+  int batch, h, w, c, blocks;
+  int8_t addActivation;
+  int32_t trailing;  // activation operator after each addition, 0 for none
+  int sharedBlock;   // this block's result also feeds a pooling that is a model output; -1 for none
+  int handOffs;      // blocks expected to give their result to the next one as planes
+};
+
+// Runs of blocks whose channels leave lanes idle go on channel planes: odd widths, widths that
+// are no multiple of 16, one to three rows, every activation, one block or several, and a block
+// whose result has another reader, which must hand it over as pixels.
+TEST(OperatorOracle, ResidualBlocksOnPlanes) {
+  const PlaneRunCase cases[] = {
+      {"one block", 1, 9, 37, 24, 1, f::kActNone, f::kRelu, -1, 0},
+      {"three blocks, width 16", 1, 5, 16, 24, 3, f::kActNone, f::kRelu, -1, 2},
+      {"width 33, relu6", 1, 4, 33, 24, 2, f::kActNone, f::kRelu6, -1, 1},
+      {"one row", 1, 1, 21, 24, 2, f::kActNone, f::kRelu, -1, 1},
+      {"two rows, fused relu_n1_to_1", 1, 2, 40, 24, 3, f::kActReluN1To1, 0, -1, 2},
+      {"three rows, no activation", 1, 3, 7, 24, 2, f::kActNone, 0, -1, 1},
+      {"one column", 1, 6, 1, 24, 2, f::kActNone, f::kReluN1To1, -1, 1},
+      {"width 64, 8 channels", 1, 4, 64, 8, 3, f::kActNone, f::kRelu, -1, 2},
+      {"5 channels", 1, 5, 19, 5, 2, f::kActRelu, 0, -1, 1},
+      {"40 channels, width 17", 1, 3, 17, 40, 2, f::kActNone, f::kRelu6, -1, 1},
+      {"batch of two", 2, 4, 18, 24, 3, f::kActNone, f::kRelu, -1, 2},
+      {"middle result shared", 1, 6, 20, 24, 3, f::kActNone, f::kRelu, 1, 1},
+      {"last result shared", 1, 6, 20, 24, 2, f::kActNone, f::kRelu, 1, 1},
+  };
+  uint32_t seed = 1200;
+  for (const PlaneRunCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
+    OpParams pool;
+    pool.padding = kSame;
+    pool.filterH = pool.filterW = 2;
+    pool.strideH = pool.strideW = 1;
+    for (int k = 0; k < c.blocks; ++k) {
+      x = addResidualBlock(b, x, c.c, rng, c.addActivation, c.trailing);
+      if (k == c.sharedBlock) b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
+    }
+    b.markOutput(x);
+    expectMatchesReference(b, c.name, seed);
+    int onPlanes = 0, handOffs = 0;
+    for (const StepTime& t : profiledSteps(b)) {
+      onPlanes += t.label.find("on planes") != std::string::npos;
+      handOffs += t.label.find("to planes") != std::string::npos;
+    }
+    EXPECT_EQ(onPlanes, avx512Allowed() ? c.blocks : 0) << c.name;
+    EXPECT_EQ(handOffs, avx512Allowed() ? c.handOffs : 0) << c.name;
+  }
 }
 
 struct HalvingCase {
@@ -539,12 +610,7 @@ TEST(OperatorOracle, HalvingBlock) {
     if (c.sharePool) b.markOutput(m);
     expectMatchesReference(b, c.name, seed);
     // Where the hand kernels run, the block is one step of its own unless a part of it is shared.
-    InterpreterOptions options;
-    options.profileSteps = true;
-    std::string error;
-    auto interpreter = Interpreter::create(b.bytes(), options, &error);
-    ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error) && interpreter->invoke(&error)) << error;
-    const auto steps = interpreter->stepTimes();
+    const auto steps = profiledSteps(b);
     const bool fused = std::any_of(steps.begin(), steps.end(), [](const StepTime& t) {
       return t.label.rfind("halving block", 0) == 0;
     });

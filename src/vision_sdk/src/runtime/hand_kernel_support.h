@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/tflite_format.h"
 
@@ -23,6 +24,14 @@ constexpr size_t kMaxVectors = 8;  // up to 128 channels keep the sums in regist
 
 inline bool isClampOp(int32_t code) {
   return code == format::kRelu || code == format::kRelu6 || code == format::kReluN1To1;
+}
+
+// Vectors of 16 floats load fastest from whole cache lines: buffers get kLineFloats more floats
+// than they need and are used from their first line boundary on.
+constexpr size_t kLineFloats = 16;
+inline float* lineAligned(std::vector<float>& v) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+  return reinterpret_cast<float*>((p + 63) & ~static_cast<uintptr_t>(63));
 }
 
 // Pixels per tile, so that tile sums, one row of weights and a broadcast fit 32 registers.

@@ -19,6 +19,8 @@ bool intermediate(const Graph& g, const std::vector<int>& consumers, int t) {
   return consumers[static_cast<size_t>(t)] == 1 && !g.tensors[static_cast<size_t>(t)].modelOutput;
 }
 
+size_t vectorsOf(size_t width) { return (width + kLanes - 1) / kLanes; }
+
 #if NNRT_HAVE_AVX512_KERNELS
 template <int NV>
 __attribute__((target("avx512f"))) inline __mmask16 laneMask(int v, __mmask16 tail) {
@@ -199,6 +201,196 @@ __attribute__((target("avx512f"))) void runBlock(ResidualBlock& b, const float* 
   }
 }
 
+// Rows r - 1, r and r + 1 at column 0 of channel 0; channel c is `stride` floats further.
+struct PlaneRows {
+  const float* rows[3];
+  size_t stride;
+};
+
+// One vector of the depthwise row of one channel: for each of the three rows, the centre vector
+// and its neighbours, from which the left and right windows are made by shifting one lane.
+__attribute__((target("avx512f"))) void depthwisePlaneChannel(const __m512* w, __m512 bias, const float* const* r,
+                                                             size_t vectors, float* d) {
+  const __m512 zero = _mm512_setzero_ps();
+  __m512 prev[3], cur[3];
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    prev[k] = zero;
+    cur[k] = _mm512_loadu_ps(r[k]);
+  }
+  for (size_t j = 0; j < vectors; ++j) {
+    __m512 acc = bias;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      const __m512 next = j + 1 < vectors ? _mm512_loadu_ps(r[k] + (j + 1) * kLanes) : zero;
+      const __m512i c = _mm512_castps_si512(cur[k]);
+      const __m512 left = _mm512_castsi512_ps(_mm512_alignr_epi32(c, _mm512_castps_si512(prev[k]), 15));
+      const __m512 right = _mm512_castsi512_ps(_mm512_alignr_epi32(_mm512_castps_si512(next), c, 1));
+      acc = _mm512_fmadd_ps(left, w[k * 3], acc);
+      acc = _mm512_fmadd_ps(cur[k], w[k * 3 + 1], acc);
+      acc = _mm512_fmadd_ps(right, w[k * 3 + 2], acc);
+      prev[k] = cur[k];
+      cur[k] = next;
+    }
+    _mm512_storeu_ps(d + j * kLanes, acc);
+  }
+}
+
+// The depthwise row of every channel into `d`, [channels][vectors x 16].
+__attribute__((target("avx512f"))) void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
+  const size_t CP = b.paddedChannels, vectors = vectorsOf(b.width), DS = vectors * kLanes;
+  for (size_t c = 0; c < b.channels; ++c, d += DS) {
+    __m512 w[9];
+#pragma GCC unroll 9
+    for (int t = 0; t < 9; ++t) w[t] = _mm512_set1_ps(b.dwWeights[static_cast<size_t>(t) * CP + c]);
+    const float* r[3] = {in.rows[0] + c * in.stride, in.rows[1] + c * in.stride, in.rows[2] + c * in.stride};
+    depthwisePlaneChannel(w, _mm512_set1_ps(b.dwBias[c]), r, vectors, d);
+  }
+}
+
+// O output channels from o0 by P vectors of pixels from j0: pointwise over the depthwise row `d`,
+// the residual `x` and the clamp. Lanes past the width are stored as zeros: the padding.
+template <int O, int P>
+__attribute__((target("avx512f"))) void pointwisePlaneTile(const ResidualBlock& b, const float* d, size_t DS, size_t o0,
+                                                          size_t j0, const float* x, size_t xs, float* y, size_t ys,
+                                                          size_t lastVector, __mmask16 tail, __m512 lo, __m512 hi) {
+  __m512 acc[O][P];
+#pragma GCC unroll 8
+  for (int o = 0; o < O; ++o) {
+    const __m512 bias = _mm512_set1_ps(b.pwBias[o0 + static_cast<size_t>(o)]);
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) acc[o][p] = bias;
+  }
+  const float* w = b.pwWeights.data() + o0;
+  const float* dk = d + j0 * kLanes;
+  for (size_t k = 0; k < b.channels; ++k, w += b.paddedOut, dk += DS) {
+    __m512 dv[P];
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) dv[p] = _mm512_loadu_ps(dk + static_cast<size_t>(p) * kLanes);
+#pragma GCC unroll 8
+    for (int o = 0; o < O; ++o) {
+      const __m512 s = _mm512_set1_ps(w[o]);
+#pragma GCC unroll 4
+      for (int p = 0; p < P; ++p) acc[o][p] = _mm512_fmadd_ps(s, dv[p], acc[o][p]);
+    }
+  }
+#pragma GCC unroll 8
+  for (int o = 0; o < O; ++o) {
+    const size_t oc = o0 + static_cast<size_t>(o);
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) {
+      const size_t at = (j0 + static_cast<size_t>(p)) * kLanes;
+      __m512 r = _mm512_add_ps(_mm512_loadu_ps(x + oc * xs + at), acc[o][p]);
+      r = _mm512_min_ps(_mm512_max_ps(r, lo), hi);
+      if (j0 + static_cast<size_t>(p) == lastVector) r = _mm512_maskz_mov_ps(tail, r);
+      _mm512_storeu_ps(y + oc * ys + at, r);
+    }
+  }
+}
+
+template <int P>
+__attribute__((target("avx512f"))) void pointwisePlaneColumns(const ResidualBlock& b, const float* d, size_t DS, size_t j0,
+                                                             const float* x, size_t xs, float* y, size_t ys,
+                                                             __mmask16 tail, __m512 lo, __m512 hi) {
+  constexpr int O = 24 / P;
+  const size_t last = vectorsOf(b.width) - 1;
+  size_t o = 0;
+  for (; o + O <= b.outChannels; o += O) pointwisePlaneTile<O, P>(b, d, DS, o, j0, x, xs, y, ys, last, tail, lo, hi);
+  for (; o < b.outChannels; ++o) pointwisePlaneTile<1, P>(b, d, DS, o, j0, x, xs, y, ys, last, tail, lo, hi);
+}
+
+// r[i] becomes what was lane i of r[0..15].
+__attribute__((target("avx512f"))) inline void transpose16(__m512* r) {
+  __m512 t[16];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    t[2 * i] = _mm512_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+    t[2 * i + 1] = _mm512_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+  }
+#pragma GCC unroll 4
+  for (int g = 0; g < 16; g += 4) {
+    r[g] = _mm512_shuffle_ps(t[g], t[g + 2], 0x44);
+    r[g + 1] = _mm512_shuffle_ps(t[g], t[g + 2], 0xEE);
+    r[g + 2] = _mm512_shuffle_ps(t[g + 1], t[g + 3], 0x44);
+    r[g + 3] = _mm512_shuffle_ps(t[g + 1], t[g + 3], 0xEE);
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 16; h += 8)
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      t[h + i] = _mm512_shuffle_f32x4(r[h + i], r[h + 4 + i], 0x88);
+      t[h + 4 + i] = _mm512_shuffle_f32x4(r[h + i], r[h + 4 + i], 0xDD);
+    }
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) {
+    r[i] = _mm512_shuffle_f32x4(t[i], t[8 + i], 0x88);
+    r[8 + i] = _mm512_shuffle_f32x4(t[i], t[8 + i], 0xDD);
+  }
+}
+
+__attribute__((target("avx512f"))) inline __mmask16 firstLanes(size_t n) {
+  return n >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << n) - 1);
+}
+
+// A row of pixels ([width][channels]) to planes ([channels][stride]) or back, 16 pixels by 16
+// channels at a time; plane lanes past the width are zeros.
+template <bool kToPlanes>
+__attribute__((target("avx512f"))) void convertRow(const ResidualBlock& b, float* pixels, float* planes, size_t stride) {
+  const size_t C = b.channels, W = b.width;
+  for (size_t x = 0; x < W; x += kLanes) {
+    const size_t n = std::min(kLanes, W - x);
+    for (size_t c = 0; c < C; c += kLanes) {
+      const size_t channels = std::min(kLanes, C - c);
+      const __mmask16 m = firstLanes(channels);
+      const size_t count = kToPlanes ? n : channels;
+      __m512 r[16];
+      for (size_t i = 0; i < kLanes; ++i)
+        r[i] = i >= count          ? _mm512_setzero_ps()
+               : kToPlanes         ? _mm512_maskz_loadu_ps(m, pixels + (x + i) * C + c)
+                                   : _mm512_loadu_ps(planes + (c + i) * stride + x);
+      transpose16(r);
+      if (kToPlanes)
+        for (size_t i = 0; i < channels; ++i) _mm512_storeu_ps(planes + (c + i) * stride + x, r[i]);
+      else
+        for (size_t p = 0; p < n; ++p) _mm512_mask_storeu_ps(pixels + (x + p) * C + c, m, r[p]);
+    }
+  }
+}
+
+__attribute__((target("avx512f"))) void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
+  const size_t H = b.height, W = b.width, C = b.channels, DS = vectorsOf(W) * kLanes, rowFloats = C * DS;
+  const size_t vectors = vectorsOf(W);
+  const __mmask16 tail = W % kLanes ? static_cast<__mmask16>((1u << (W % kLanes)) - 1) : static_cast<__mmask16>(0xFFFF);
+  const __m512 lo = _mm512_set1_ps(b.outMin), hi = _mm512_set1_ps(b.outMax);
+  float* d = lineAligned(b.row);
+  float* ring = lineAligned(b.ring);
+  const float* zeros = lineAligned(b.zeros);
+  auto slot = [&](size_t k) { return ring + (k % 3) * rowFloats; };
+  for (size_t n = 0; n < b.batch; ++n) {
+    const float* xs = x + n * (b.planarIn ? H * rowFloats : H * W * C);
+    float* ys = y + n * (b.planarOut ? H * rowFloats : H * W * C);
+    size_t loaded = 0;
+    for (size_t r = 0; r < H; ++r) {
+      // Rows of pixels become planes as the window reaches them; three are kept.
+      if (!b.planarIn)
+        for (; loaded < std::min(H, r + 2); ++loaded) convertRow<true>(b, const_cast<float*>(xs) + loaded * W * C, slot(loaded), DS);
+      PlaneRows in{};
+      for (size_t k = 0; k < 3; ++k) {
+        const size_t rr = r + k - 1;  // wraps for the row above the first
+        in.rows[k] = rr >= H ? zeros : b.planarIn ? xs + rr * rowFloats : slot(rr);
+      }
+      in.stride = DS;
+      depthwisePlanes(b, in, d);
+      float* out = b.planarOut ? ys + r * rowFloats : lineAligned(b.outRow);
+      size_t j = 0;
+      for (; j + 4 <= vectors; j += 4) pointwisePlaneColumns<4>(b, d, DS, j, in.rows[1], DS, out, DS, tail, lo, hi);
+      for (; j + 2 <= vectors; j += 2) pointwisePlaneColumns<2>(b, d, DS, j, in.rows[1], DS, out, DS, tail, lo, hi);
+      for (; j < vectors; ++j) pointwisePlaneColumns<1>(b, d, DS, j, in.rows[1], DS, out, DS, tail, lo, hi);
+      if (!b.planarOut) convertRow<false>(b, ys + r * W * C, out, DS);
+    }
+  }
+}
+
 #endif  // NNRT_HAVE_AVX512_KERNELS
 
 }  // namespace
@@ -371,10 +563,26 @@ size_t matchResidualBlock(const Graph& g, size_t first, const std::vector<int>& 
 
 void runResidualBlock(ResidualBlock& b, const float* x, float* y) {
 #if NNRT_HAVE_AVX512_KERNELS
+  if (b.planes) return runPlanarBlock(b, x, y);
   hand::withVectorCount(b.paddedOut / kLanes, [&](auto vectors) { runBlock<vectors()>(b, x, y); });
 #else
   (void)b, (void)x, (void)y;
 #endif
+}
+
+size_t planarFloats(const ResidualBlock& b) { return b.batch * b.height * b.channels * vectorsOf(b.width) * kLanes; }
+
+bool planesPay(const ResidualBlock& b) { return !b.halving && b.channels % kLanes != 0; }
+
+void usePlanes(ResidualBlock& b, bool planarIn, bool planarOut) {
+  b.planes = true;
+  b.planarIn = planarIn;
+  b.planarOut = planarOut;
+  const size_t rowFloats = b.channels * vectorsOf(b.width) * kLanes;
+  b.ring.assign(planarIn ? 0 : 3 * rowFloats + kLineFloats, 0.0f);
+  b.outRow.assign(planarOut ? 0 : rowFloats + kLineFloats, 0.0f);
+  b.row.assign(rowFloats + kLineFloats, 0.0f);
+  b.zeros.assign(rowFloats + kLineFloats, 0.0f);
 }
 
 }  // namespace nnrt

@@ -26,6 +26,13 @@ struct ResidualBlock {
   std::vector<float> row;        // one row of the depthwise result
   std::vector<float> zeros;      // one row of input padding
   std::vector<float> pooled;     // one row of a halving block's residual, [width / 2][outChannels]
+  // Channel planes (see planarFloats): a vector holds 16 neighbouring pixels of one channel, so
+  // that 24 or 48 channels fill every lane. Within a run of such blocks the tensors between them
+  // stay planes; the first block of a run reads its input rows into `ring` as planes, the last
+  // one turns each output row in `outRow` back into pixels.
+  bool planes = false, planarIn = false, planarOut = false;
+  std::vector<float> ring;       // three input rows and one zero row, each [channels][planeRow]
+  std::vector<float> outRow;     // [channels][width rounded up to 16]
 };
 
 // Whether this processor runs the hand block; otherwise the engine keeps these operators.
@@ -36,5 +43,17 @@ bool residualBlocksAvailable();
 size_t matchResidualBlock(const Graph& graph, size_t first, const std::vector<int>& consumers, ResidualBlock* block);
 
 void runResidualBlock(ResidualBlock& block, const float* x, float* y);
+
+// Whether the block runs on channel planes; only a plain (not halving) block whose channels
+// leave lanes idle does.
+bool planesPay(const ResidualBlock& block);
+
+// Makes a block that takes channel planes (input) or gives them (output), sizing its buffers.
+void usePlanes(ResidualBlock& block, bool planarIn, bool planarOut);
+
+// Floats of the block's input as channel planes: per picture and channel, height + 2 rows (the
+// first and the last zero) of planeRowFloats(width), whose first 16 and last 16 or more are zero.
+size_t planarFloats(const ResidualBlock& block);
+size_t planeRowFloats(size_t width);
 
 }  // namespace nnrt
