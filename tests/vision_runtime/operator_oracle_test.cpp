@@ -486,6 +486,17 @@ TEST(OperatorOracle, ResidualBlocksInARow) {
   expectMatchesReference(b, "blocks in a row");
 }
 
+// Where the hand kernels run, `blocks` steps run on planes and `handOffs` give planes on.
+void expectPlaneSteps(ModelBuilder& b, const char* name, int blocks, int handOffs) {
+  int onPlanes = 0, givers = 0;
+  for (const StepTime& t : profiledSteps(b)) {
+    onPlanes += t.label.find("on planes") != std::string::npos;
+    givers += t.label.find("to planes") != std::string::npos;
+  }
+  EXPECT_EQ(onPlanes, avx512Allowed() ? blocks : 0) << name;
+  EXPECT_EQ(givers, avx512Allowed() ? handOffs : 0) << name;
+}
+
 struct PlaneRunCase {
   const char* name;
   int batch, h, w, c, blocks;
@@ -529,13 +540,55 @@ TEST(OperatorOracle, ResidualBlocksOnPlanes) {
     }
     b.markOutput(x);
     expectMatchesReference(b, c.name, seed);
-    int onPlanes = 0, handOffs = 0;
-    for (const StepTime& t : profiledSteps(b)) {
-      onPlanes += t.label.find("on planes") != std::string::npos;
-      handOffs += t.label.find("to planes") != std::string::npos;
-    }
-    EXPECT_EQ(onPlanes, avx512Allowed() ? c.blocks : 0) << c.name;
-    EXPECT_EQ(handOffs, avx512Allowed() ? c.handOffs : 0) << c.name;
+    expectPlaneSteps(b, c.name, c.blocks, c.handOffs);
+  }
+}
+
+struct LeadConvCase {
+  const char* name;
+  int batch, h, w, inC, kernel, stride;
+  int8_t padding;
+  int8_t activation;
+  bool shared;   // the convolution's result is also a model output
+  int handOffs;  // steps expected to give their result to the next one as planes
+};
+
+// A convolution of the picture that feeds a run of blocks writes channel planes itself: odd
+// sizes, padding on every side, strides 1 and 2, a stride it cannot split (3), and a result
+// with another reader, which must stay pixels.
+TEST(OperatorOracle, ConvolutionIntoBlocksOnPlanes) {
+  const LeadConvCase cases[] = {
+      {"5x5 stride 2, 3 channels", 1, 12, 40, 3, 5, 2, kSame, f::kActNone, false, 2},
+      {"odd picture", 1, 9, 33, 3, 5, 2, kSame, f::kActRelu, false, 2},
+      {"3x3 stride 1, 4 channels", 1, 5, 18, 4, 3, 1, kSame, f::kActRelu6, false, 2},
+      {"7x7 stride 2 valid", 1, 15, 37, 2, 7, 2, kValid, f::kActNone, false, 2},
+      {"7x7 stride 1, one channel", 1, 6, 21, 1, 7, 1, kSame, f::kActNone, false, 2},
+      {"one column", 1, 7, 2, 3, 5, 2, kSame, f::kActNone, false, 2},
+      {"batch of two", 2, 8, 35, 3, 5, 2, kSame, f::kActNone, false, 2},
+      {"stride 3", 1, 9, 30, 3, 5, 3, kSame, f::kActNone, false, 1},
+      {"result shared", 1, 8, 20, 3, 5, 2, kSame, f::kActNone, true, 1},
+  };
+  uint32_t seed = 1300;
+  for (const LeadConvCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("x", {c.batch, c.h, c.w, c.inC});
+    OpParams p;
+    p.padding = c.padding;
+    p.strideH = p.strideW = c.stride;
+    p.activation = c.activation;
+    const int k = c.kernel, taps = k * k * c.inC;
+    int y = addOp(b, f::kConv2D,
+                  {x, b.addConstant("w", {24, k, k, c.inC}, randomValues(static_cast<size_t>(24 * taps), rng), true),
+                   b.addConstant("b", {24}, randomValues(24, rng), true)},
+                  p);
+    // As the detector writes it: the activation as an operator of its own.
+    if (c.activation == f::kActNone) y = addOp(b, f::kRelu, {y}, {});
+    if (c.shared) b.markOutput(y);
+    for (int block = 0; block < 2; ++block) y = addResidualBlock(b, y, 24, rng);
+    b.markOutput(y);
+    expectMatchesReference(b, c.name, seed);
+    expectPlaneSteps(b, c.name, 2, c.handOffs);
   }
 }
 

@@ -19,8 +19,6 @@ bool intermediate(const Graph& g, const std::vector<int>& consumers, int t) {
   return consumers[static_cast<size_t>(t)] == 1 && !g.tensors[static_cast<size_t>(t)].modelOutput;
 }
 
-size_t vectorsOf(size_t width) { return (width + kLanes - 1) / kLanes; }
-
 #if NNRT_HAVE_AVX512_KERNELS
 template <int NV>
 __attribute__((target("avx512f"))) inline __mmask16 laneMask(int v, __mmask16 tail) {
@@ -255,25 +253,10 @@ __attribute__((target("avx512f"))) void pointwisePlaneTile(const ResidualBlock& 
                                                           size_t j0, const float* x, size_t xs, float* y, size_t ys,
                                                           size_t lastVector, __mmask16 tail, __m512 lo, __m512 hi) {
   __m512 acc[O][P];
-#pragma GCC unroll 8
-  for (int o = 0; o < O; ++o) {
-    const __m512 bias = _mm512_set1_ps(b.pwBias[o0 + static_cast<size_t>(o)]);
-#pragma GCC unroll 4
-    for (int p = 0; p < P; ++p) acc[o][p] = bias;
-  }
+  startSums<O, P>(acc, b.pwBias.data() + o0);
   const float* w = b.pwWeights.data() + o0;
   const float* dk = d + j0 * kLanes;
-  for (size_t k = 0; k < b.channels; ++k, w += b.paddedOut, dk += DS) {
-    __m512 dv[P];
-#pragma GCC unroll 4
-    for (int p = 0; p < P; ++p) dv[p] = _mm512_loadu_ps(dk + static_cast<size_t>(p) * kLanes);
-#pragma GCC unroll 8
-    for (int o = 0; o < O; ++o) {
-      const __m512 s = _mm512_set1_ps(w[o]);
-#pragma GCC unroll 4
-      for (int p = 0; p < P; ++p) acc[o][p] = _mm512_fmadd_ps(s, dv[p], acc[o][p]);
-    }
-  }
+  for (size_t k = 0; k < b.channels; ++k, w += b.paddedOut, dk += DS) addProducts<O, P>(acc, w, dk);
 #pragma GCC unroll 8
   for (int o = 0; o < O; ++o) {
     const size_t oc = o0 + static_cast<size_t>(o);
@@ -326,10 +309,6 @@ __attribute__((target("avx512f"))) inline void transpose16(__m512* r) {
     r[i] = _mm512_shuffle_f32x4(t[i], t[8 + i], 0x88);
     r[8 + i] = _mm512_shuffle_f32x4(t[i], t[8 + i], 0xDD);
   }
-}
-
-__attribute__((target("avx512f"))) inline __mmask16 firstLanes(size_t n) {
-  return n >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << n) - 1);
 }
 
 // A row of pixels ([width][channels]) to planes ([channels][stride]) or back, 16 pixels by 16

@@ -178,7 +178,8 @@ class XnnInterpreter final : public Interpreter {
     if (s.conv >= 0) {
       const DirectConv& c = convs_[static_cast<size_t>(s.conv)];
       return "convolution " + std::to_string(c.kernelH) + "x" + std::to_string(c.kernelW) + " to " +
-             std::to_string(c.outC) + " x " + std::to_string(c.outH) + " x " + std::to_string(c.outW) + " by hand";
+             std::to_string(c.outC) + " x " + std::to_string(c.outH) + " x " + std::to_string(c.outW) + " by hand" +
+             (c.planarOut ? ", to planes" : "");
     }
     if (s.handNode >= 0)
       return std::string(format::builtinOpName(graph_.nodes[static_cast<size_t>(s.handNode)].code)) + " by hand";
@@ -254,6 +255,11 @@ class XnnInterpreter final : public Interpreter {
     // Neighbouring blocks on channel planes hand their tensor over as planes, which need more room.
     std::vector<size_t> planarSize(tensorCount, 0);
     for (size_t s = 0; s < steps_.size(); ++s) {
+      if (steps_[s].conv >= 0 && s + 1 < steps_.size() && planesFlow(s, s + 1, consumers)) {
+        DirectConv& c = convs_[static_cast<size_t>(steps_[s].conv)];
+        givePlanes(c);
+        planarSize[static_cast<size_t>(c.output)] = planarOutputFloats(c);
+      }
       if (steps_[s].block < 0 || !planesPay(blocks_[static_cast<size_t>(steps_[s].block)])) continue;
       const bool in = s > 0 && planesFlow(s - 1, s, consumers);
       const bool out = s + 1 < steps_.size() && planesFlow(s, s + 1, consumers);
@@ -339,16 +345,17 @@ class XnnInterpreter final : public Interpreter {
     return true;
   }
 
-  // Whether step `from` may give its result to step `to` as channel planes: both are blocks on
-  // planes and nothing else reads that tensor.
+  // Whether step `from` may give its result to step `to` as channel planes: `to` is a block on
+  // planes, `from` one too or a convolution that can write planes, and nothing else reads that
+  // tensor.
   bool planesFlow(size_t from, size_t to, const std::vector<int>& consumers) const {
     const Step& a = steps_[from];
     const Step& b = steps_[to];
-    if (a.block < 0 || b.block < 0) return false;
-    const ResidualBlock& first = blocks_[static_cast<size_t>(a.block)];
-    const ResidualBlock& second = blocks_[static_cast<size_t>(b.block)];
-    const int t = first.output;
-    if (!planesPay(first) || !planesPay(second) || second.input != t || graph_.tensors[static_cast<size_t>(t)].modelOutput)
+    if (b.block < 0 || !planesPay(blocks_[static_cast<size_t>(b.block)])) return false;
+    int t = -1;
+    if (a.block >= 0 && planesPay(blocks_[static_cast<size_t>(a.block)])) t = blocks_[static_cast<size_t>(a.block)].output;
+    if (a.conv >= 0 && planesPossible(convs_[static_cast<size_t>(a.conv)])) t = convs_[static_cast<size_t>(a.conv)].output;
+    if (t < 0 || blocks_[static_cast<size_t>(b.block)].input != t || graph_.tensors[static_cast<size_t>(t)].modelOutput)
       return false;
     int readers = 0;
     for (size_t n = 0; n < graph_.nodes.size(); ++n)
