@@ -601,8 +601,52 @@ struct HalvingCase {
   bool sharePool;        // the pooled tensor is also a model output
 };
 
+// A halving block after `x` as the detector writes it; `pooled` is its 2 x 2 maximum.
+int addHalvingBlock(ModelBuilder& b, int x, const HalvingCase& c, std::mt19937& rng, int* pooled) {
+  OpParams dw;
+  dw.padding = kSame;
+  dw.strideH = dw.strideW = 2;
+  dw.depthMultiplier = 1;
+  const int d = addOp(b, f::kDepthwiseConv2D,
+                      {x, b.addConstant("wd", {1, 3, 3, c.c}, randomValues(9 * c.c, rng), true),
+                       b.addConstant("bd", {c.c}, randomValues(c.c, rng), true)},
+                      dw);
+  OpParams pool;
+  pool.padding = kValid;
+  pool.filterH = pool.filterW = 2;
+  pool.strideH = pool.strideW = 2;
+  OpParams pw;
+  pw.padding = kValid;
+  pw.strideH = pw.strideW = 1;
+  auto pointwise = [&] {
+    return addOp(b, f::kConv2D,
+                 {d, b.addConstant("wp", {c.outC, 1, 1, c.c}, randomValues(c.outC * c.c, rng), true),
+                  b.addConstant("bp", {c.outC}, randomValues(c.outC, rng), true)},
+                 pw);
+  };
+  int p, m;
+  if (c.poolFirst) {
+    m = addOp(b, f::kMaxPool2D, {x}, pool);
+    p = pointwise();
+  } else {
+    p = pointwise();
+    m = addOp(b, f::kMaxPool2D, {x}, pool);
+  }
+  int residual = m;
+  if (c.poolFirst) {
+    const std::vector<int32_t> pads{0, 0, 0, 0, 0, 0, 0, c.outC - c.c};
+    residual = addOp(b, f::kPad, {m, b.addIntConstant("pads", {4, 2}, pads)}, {}, {{}, pads});
+  }
+  OpParams add;
+  add.activation = c.addActivation;
+  const int out = addOp(b, f::kAdd, {residual, p}, add);
+  *pooled = m;
+  return c.trailing ? addOp(b, c.trailing, {out}, {}) : out;
+}
+
 // The block that halves the picture: a depthwise 3x3 with stride 2 and a pointwise convolution,
 // added to the 2 x 2 maximum of the input (with zero channels after the input's when it widens).
+// Alone, and between blocks on planes with widths whose halves end inside a vector.
 TEST(OperatorOracle, HalvingBlock) {
   const HalvingCase cases[] = {
       {"24 channels", 1, 10, 12, 24, 24, false, f::kActNone, f::kRelu, false},
@@ -615,59 +659,37 @@ TEST(OperatorOracle, HalvingBlock) {
       {"two by two", 1, 2, 2, 24, 24, false, f::kActNone, f::kRelu, false},
       {"batch of two", 2, 6, 4, 24, 48, true, f::kActNone, f::kRelu, false},
       {"pool shared", 1, 6, 6, 24, 24, false, f::kActNone, f::kRelu, true},
+      {"width 34", 1, 6, 34, 24, 24, false, f::kActNone, f::kRelu, false},
+      {"width 40, widening to 40", 1, 4, 40, 24, 40, true, f::kActNone, f::kRelu6, false},
+      {"width 64", 1, 4, 64, 24, 24, false, f::kActReluN1To1, 0, false},
+      {"width 2", 1, 4, 2, 24, 24, false, f::kActNone, f::kRelu, false},
   };
   uint32_t seed = 950;
   for (const HalvingCase& c : cases) {
-    std::mt19937 rng(seed++);
-    ModelBuilder b;
-    const int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
-    OpParams dw;
-    dw.padding = kSame;
-    dw.strideH = dw.strideW = 2;
-    dw.depthMultiplier = 1;
-    const int d = addOp(b, f::kDepthwiseConv2D,
-                        {x, b.addConstant("wd", {1, 3, 3, c.c}, randomValues(9 * c.c, rng), true),
-                         b.addConstant("bd", {c.c}, randomValues(c.c, rng), true)},
-                        dw);
-    OpParams pool;
-    pool.padding = kValid;
-    pool.filterH = pool.filterW = 2;
-    pool.strideH = pool.strideW = 2;
-    OpParams pw;
-    pw.padding = kValid;
-    pw.strideH = pw.strideW = 1;
-    auto pointwise = [&] {
-      return addOp(b, f::kConv2D,
-                   {d, b.addConstant("wp", {c.outC, 1, 1, c.c}, randomValues(c.outC * c.c, rng), true),
-                    b.addConstant("bp", {c.outC}, randomValues(c.outC, rng), true)},
-                   pw);
-    };
-    int p, m;
-    if (c.poolFirst) {
-      m = addOp(b, f::kMaxPool2D, {x}, pool);
-      p = pointwise();
-    } else {
-      p = pointwise();
-      m = addOp(b, f::kMaxPool2D, {x}, pool);
+    for (const bool between : {false, true}) {
+      std::mt19937 rng(seed++);
+      ModelBuilder b;
+      int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
+      if (between) x = addResidualBlock(b, x, c.c, rng);
+      int pooled = -1;
+      int out = addHalvingBlock(b, x, c, rng, &pooled);
+      if (between) out = addResidualBlock(b, out, c.outC, rng);
+      b.markOutput(out);
+      if (c.sharePool) b.markOutput(pooled);
+      const std::string name = std::string(c.name) + (between ? " between blocks" : "");
+      expectMatchesReference(b, name.c_str(), seed);
+      // Where the hand kernels run, the block is one step of its own unless a part of it is
+      // shared, and between blocks on planes it takes planes and gives them on.
+      const auto steps = profiledSteps(b);
+      const auto halving = std::find_if(steps.begin(), steps.end(), [](const StepTime& t) {
+        return t.label.rfind("halving block", 0) == 0;
+      });
+      EXPECT_EQ(halving != steps.end(), avx512Allowed() && !c.sharePool) << name;
+      const bool planes = c.c % 16 != 0 && c.outC % 16 != 0;
+      if (halving != steps.end()) {
+        EXPECT_EQ(halving->label.find("from planes, to planes") != std::string::npos, planes && between) << name;
+      }
     }
-    int residual = m;
-    if (c.poolFirst) {
-      const std::vector<int32_t> pads{0, 0, 0, 0, 0, 0, 0, c.outC - c.c};
-      residual = addOp(b, f::kPad, {m, b.addIntConstant("pads", {4, 2}, pads)}, {}, {{}, pads});
-    }
-    OpParams add;
-    add.activation = c.addActivation;
-    int out = addOp(b, f::kAdd, {residual, p}, add);
-    if (c.trailing) out = addOp(b, c.trailing, {out}, {});
-    b.markOutput(out);
-    if (c.sharePool) b.markOutput(m);
-    expectMatchesReference(b, c.name, seed);
-    // Where the hand kernels run, the block is one step of its own unless a part of it is shared.
-    const auto steps = profiledSteps(b);
-    const bool fused = std::any_of(steps.begin(), steps.end(), [](const StepTime& t) {
-      return t.label.rfind("halving block", 0) == 0;
-    });
-    EXPECT_EQ(fused, avx512Allowed() && !c.sharePool) << c.name;
   }
 }
 

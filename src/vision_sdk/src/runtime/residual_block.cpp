@@ -234,16 +234,65 @@ __attribute__((target("avx512f"))) void depthwisePlaneChannel(const __m512* w, _
   }
 }
 
-// The depthwise row of every channel into `d`, [channels][vectors x 16].
+// Columns 2c and 2c + 1 of the 32 in a and b: the even and the odd lanes.
+__attribute__((target("avx512f"))) inline __m512 evenLanes(__m512 a, __m512 b) {
+  return _mm512_permutex2var_ps(a, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), b);
+}
+__attribute__((target("avx512f"))) inline __m512 oddLanes(__m512 a, __m512 b) {
+  return _mm512_permutex2var_ps(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
+}
+
+// Vector v of a plane row of `count` vectors; zeros past its end.
+__attribute__((target("avx512f"))) inline __m512 planeVector(const float* row, size_t v, size_t count) {
+  return v < count ? _mm512_loadu_ps(row + v * kLanes) : _mm512_setzero_ps();
+}
+
+// The same with stride 2 (a halving block): output column c takes input columns 2c, 2c + 1 and
+// 2c + 2, the even and odd lanes of two input vectors and the even ones shifted by one lane.
+__attribute__((target("avx512f"))) void depthwiseHalvingChannel(const __m512* w, __m512 bias, const float* const* r,
+                                                               size_t inVectors, size_t vectors, float* d) {
+  for (size_t j = 0; j < vectors; ++j) {
+    __m512 acc = bias;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      const __m512 even = evenLanes(planeVector(r[k], 2 * j, inVectors), planeVector(r[k], 2 * j + 1, inVectors));
+      const __m512 odd = oddLanes(planeVector(r[k], 2 * j, inVectors), planeVector(r[k], 2 * j + 1, inVectors));
+      const __m512 next = planeVector(r[k], 2 * j + 2, inVectors);
+      const __m512 right = _mm512_castsi512_ps(_mm512_alignr_epi32(_mm512_castps_si512(next), _mm512_castps_si512(even), 1));
+      acc = _mm512_fmadd_ps(even, w[k * 3], acc);
+      acc = _mm512_fmadd_ps(odd, w[k * 3 + 1], acc);
+      acc = _mm512_fmadd_ps(right, w[k * 3 + 2], acc);
+    }
+    _mm512_storeu_ps(d + j * kLanes, acc);
+  }
+}
+
+size_t outWidth(const ResidualBlock& b) { return b.halving ? b.width / 2 : b.width; }
+
+// The depthwise row of every channel into `d`, [channels][output vectors x 16].
 __attribute__((target("avx512f"))) void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
-  const size_t CP = b.paddedChannels, vectors = vectorsOf(b.width), DS = vectors * kLanes;
-  for (size_t c = 0; c < b.channels; ++c, d += DS) {
+  const size_t CP = b.paddedChannels, inVectors = vectorsOf(b.width), vectors = vectorsOf(outWidth(b));
+  for (size_t c = 0; c < b.channels; ++c, d += vectors * kLanes) {
     __m512 w[9];
 #pragma GCC unroll 9
     for (int t = 0; t < 9; ++t) w[t] = _mm512_set1_ps(b.dwWeights[static_cast<size_t>(t) * CP + c]);
     const float* r[3] = {in.rows[0] + c * in.stride, in.rows[1] + c * in.stride, in.rows[2] + c * in.stride};
-    depthwisePlaneChannel(w, _mm512_set1_ps(b.dwBias[c]), r, vectors, d);
+    if (b.halving) depthwiseHalvingChannel(w, _mm512_set1_ps(b.dwBias[c]), r, inVectors, vectors, d);
+    else depthwisePlaneChannel(w, _mm512_set1_ps(b.dwBias[c]), r, vectors, d);
   }
+}
+
+// The residual of a halving block on planes: the 2 x 2 maximum of rows `top` and `bottom` into
+// the first channels of `pooled`; the channels after the input's stay zero.
+__attribute__((target("avx512f"))) void pooledPlanes(const ResidualBlock& b, const float* top, const float* bottom,
+                                                    size_t stride, float* pooled) {
+  const size_t inVectors = vectorsOf(b.width), vectors = vectorsOf(outWidth(b));
+  for (size_t c = 0; c < b.channels; ++c, top += stride, bottom += stride, pooled += vectors * kLanes)
+    for (size_t j = 0; j < vectors; ++j) {
+      const __m512 a = _mm512_max_ps(planeVector(top, 2 * j, inVectors), planeVector(bottom, 2 * j, inVectors));
+      const __m512 e = _mm512_max_ps(planeVector(top, 2 * j + 1, inVectors), planeVector(bottom, 2 * j + 1, inVectors));
+      _mm512_storeu_ps(pooled + j * kLanes, _mm512_max_ps(evenLanes(a, e), oddLanes(a, e)));
+    }
 }
 
 // O output channels from o0 by P vectors of pixels from j0: pointwise over the depthwise row `d`,
@@ -276,7 +325,7 @@ __attribute__((target("avx512f"))) void pointwisePlaneColumns(const ResidualBloc
                                                              const float* x, size_t xs, float* y, size_t ys,
                                                              __mmask16 tail, __m512 lo, __m512 hi) {
   constexpr int O = 24 / P;
-  const size_t last = vectorsOf(b.width) - 1;
+  const size_t last = vectorsOf(outWidth(b)) - 1;
   size_t o = 0;
   for (; o + O <= b.outChannels; o += O) pointwisePlaneTile<O, P>(b, d, DS, o, j0, x, xs, y, ys, last, tail, lo, hi);
   for (; o < b.outChannels; ++o) pointwisePlaneTile<1, P>(b, d, DS, o, j0, x, xs, y, ys, last, tail, lo, hi);
@@ -314,8 +363,7 @@ __attribute__((target("avx512f"))) inline void transpose16(__m512* r) {
 // A row of pixels ([width][channels]) to planes ([channels][stride]) or back, 16 pixels by 16
 // channels at a time; plane lanes past the width are zeros.
 template <bool kToPlanes>
-__attribute__((target("avx512f"))) void convertRow(const ResidualBlock& b, float* pixels, float* planes, size_t stride) {
-  const size_t C = b.channels, W = b.width;
+__attribute__((target("avx512f"))) void convertRow(size_t C, size_t W, float* pixels, float* planes, size_t stride) {
   for (size_t x = 0; x < W; x += kLanes) {
     const size_t n = std::min(kLanes, W - x);
     for (size_t c = 0; c < C; c += kLanes) {
@@ -337,35 +385,45 @@ __attribute__((target("avx512f"))) void convertRow(const ResidualBlock& b, float
 }
 
 __attribute__((target("avx512f"))) void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
-  const size_t H = b.height, W = b.width, C = b.channels, DS = vectorsOf(W) * kLanes, rowFloats = C * DS;
-  const size_t vectors = vectorsOf(W);
-  const __mmask16 tail = W % kLanes ? static_cast<__mmask16>((1u << (W % kLanes)) - 1) : static_cast<__mmask16>(0xFFFF);
+  const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels, DS = vectorsOf(W) * kLanes;
+  const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b), vectors = vectorsOf(outW), outDS = vectors * kLanes;
+  const size_t rowFloats = C * DS, outRowFloats = OC * outDS;
+  const __mmask16 tail = outW % kLanes ? firstLanes(outW % kLanes) : static_cast<__mmask16>(0xFFFF);
   const __m512 lo = _mm512_set1_ps(b.outMin), hi = _mm512_set1_ps(b.outMax);
   float* d = lineAligned(b.row);
   float* ring = lineAligned(b.ring);
+  float* pooled = lineAligned(b.pooled);
   const float* zeros = lineAligned(b.zeros);
   auto slot = [&](size_t k) { return ring + (k % 3) * rowFloats; };
   for (size_t n = 0; n < b.batch; ++n) {
     const float* xs = x + n * (b.planarIn ? H * rowFloats : H * W * C);
-    float* ys = y + n * (b.planarOut ? H * rowFloats : H * W * C);
+    float* ys = y + n * (b.planarOut ? outH * outRowFloats : outH * outW * OC);
     size_t loaded = 0;
-    for (size_t r = 0; r < H; ++r) {
+    for (size_t r = 0; r < outH; ++r) {
+      // The window's rows: r - 1 to r + 1, or 2r to 2r + 2 when halving; past the picture zeros.
+      const size_t top = b.halving ? 2 * r : r - 1;  // wraps for the row above the first
       // Rows of pixels become planes as the window reaches them; three are kept.
       if (!b.planarIn)
-        for (; loaded < std::min(H, r + 2); ++loaded) convertRow<true>(b, const_cast<float*>(xs) + loaded * W * C, slot(loaded), DS);
+        for (; loaded < std::min(H, top + 3); ++loaded)
+          convertRow<true>(C, W, const_cast<float*>(xs) + loaded * W * C, slot(loaded), DS);
       PlaneRows in{};
       for (size_t k = 0; k < 3; ++k) {
-        const size_t rr = r + k - 1;  // wraps for the row above the first
+        const size_t rr = top + k;
         in.rows[k] = rr >= H ? zeros : b.planarIn ? xs + rr * rowFloats : slot(rr);
       }
       in.stride = DS;
       depthwisePlanes(b, in, d);
-      float* out = b.planarOut ? ys + r * rowFloats : lineAligned(b.outRow);
+      const float* residual = in.rows[1];
+      if (b.halving) {
+        pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
+        residual = pooled;
+      }
+      float* out = b.planarOut ? ys + r * outRowFloats : lineAligned(b.outRow);
       size_t j = 0;
-      for (; j + 4 <= vectors; j += 4) pointwisePlaneColumns<4>(b, d, DS, j, in.rows[1], DS, out, DS, tail, lo, hi);
-      for (; j + 2 <= vectors; j += 2) pointwisePlaneColumns<2>(b, d, DS, j, in.rows[1], DS, out, DS, tail, lo, hi);
-      for (; j < vectors; ++j) pointwisePlaneColumns<1>(b, d, DS, j, in.rows[1], DS, out, DS, tail, lo, hi);
-      if (!b.planarOut) convertRow<false>(b, ys + r * W * C, out, DS);
+      for (; j + 4 <= vectors; j += 4) pointwisePlaneColumns<4>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
+      for (; j + 2 <= vectors; j += 2) pointwisePlaneColumns<2>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
+      for (; j < vectors; ++j) pointwisePlaneColumns<1>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
+      if (!b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
     }
   }
 }
@@ -549,19 +607,25 @@ void runResidualBlock(ResidualBlock& b, const float* x, float* y) {
 #endif
 }
 
-size_t planarFloats(const ResidualBlock& b) { return b.batch * b.height * b.channels * vectorsOf(b.width) * kLanes; }
+size_t planarFloats(const ResidualBlock& b) {
+  return b.batch * (b.halving ? b.height / 2 : b.height) * b.outChannels * vectorsOf(outWidth(b)) * kLanes;
+}
 
-bool planesPay(const ResidualBlock& b) { return !b.halving && b.channels % kLanes != 0; }
+bool planesPay(const ResidualBlock& b) {
+  // A halving block that widens to whole vectors does better on pixels, as do the blocks after it.
+  return b.channels % kLanes != 0 && b.outChannels % kLanes != 0;
+}
 
 void usePlanes(ResidualBlock& b, bool planarIn, bool planarOut) {
   b.planes = true;
   b.planarIn = planarIn;
   b.planarOut = planarOut;
-  const size_t rowFloats = b.channels * vectorsOf(b.width) * kLanes;
+  const size_t rowFloats = b.channels * vectorsOf(b.width) * kLanes, outDS = vectorsOf(outWidth(b)) * kLanes;
   b.ring.assign(planarIn ? 0 : 3 * rowFloats + kLineFloats, 0.0f);
-  b.outRow.assign(planarOut ? 0 : rowFloats + kLineFloats, 0.0f);
-  b.row.assign(rowFloats + kLineFloats, 0.0f);
+  b.outRow.assign(planarOut ? 0 : b.outChannels * outDS + kLineFloats, 0.0f);
+  b.row.assign(b.channels * outDS + kLineFloats, 0.0f);
   b.zeros.assign(rowFloats + kLineFloats, 0.0f);
+  b.pooled.assign(b.halving ? b.outChannels * outDS + kLineFloats : 0, 0.0f);
 }
 
 }  // namespace nnrt

@@ -168,12 +168,13 @@ class XnnInterpreter final : public Interpreter {
     const Step& s = steps_[step];
     if (s.block >= 0) {
       const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+      const std::string planes =
+          std::string(b.planes ? " on planes" : "") + (b.planarIn ? ", from planes" : "") + (b.planarOut ? ", to planes" : "");
       if (b.halving)
         return "halving block " + std::to_string(b.channels) + " to " + std::to_string(b.outChannels) + " x " +
-               std::to_string(b.height / 2) + " x " + std::to_string(b.width / 2) + " by hand";
+               std::to_string(b.height / 2) + " x " + std::to_string(b.width / 2) + " by hand" + planes;
       return "residual block " + std::to_string(b.channels) + " x " + std::to_string(b.height) + " x " +
-             std::to_string(b.width) + " by hand" + (b.planes ? " on planes" : "") + (b.planarIn ? ", from planes" : "") +
-             (b.planarOut ? ", to planes" : "");
+             std::to_string(b.width) + " by hand" + planes;
     }
     if (s.conv >= 0) {
       const DirectConv& c = convs_[static_cast<size_t>(s.conv)];
