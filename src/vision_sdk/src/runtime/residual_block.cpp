@@ -19,6 +19,8 @@ bool intermediate(const Graph& g, const std::vector<int>& consumers, int t) {
   return consumers[static_cast<size_t>(t)] == 1 && !g.tensors[static_cast<size_t>(t)].modelOutput;
 }
 
+size_t outWidth(const ResidualBlock& b) { return b.halving ? b.width / 2 : b.width; }
+
 #if NNRT_HAVE_AVX512_KERNELS
 template <int NV>
 __attribute__((target("avx512f"))) inline __mmask16 laneMask(int v, __mmask16 tail) {
@@ -266,8 +268,6 @@ __attribute__((target("avx512f"))) void depthwiseHalvingChannel(const __m512* w,
     _mm512_storeu_ps(d + j * kLanes, acc);
   }
 }
-
-size_t outWidth(const ResidualBlock& b) { return b.halving ? b.width / 2 : b.width; }
 
 // The depthwise row of every channel into `d`, [channels][output vectors x 16].
 __attribute__((target("avx512f"))) void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
