@@ -219,20 +219,21 @@ __attribute__((target("avx512f"))) void depthwisePlaneChannel(const __m512* w, _
     cur[k] = _mm512_loadu_ps(r[k]);
   }
   for (size_t j = 0; j < vectors; ++j) {
-    __m512 acc = bias;
+    // One sum per row, added at the end: three short chains of multiply-adds instead of one long.
+    __m512 acc[3] = {bias, zero, zero};
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       const __m512 next = j + 1 < vectors ? _mm512_loadu_ps(r[k] + (j + 1) * kLanes) : zero;
       const __m512i c = _mm512_castps_si512(cur[k]);
       const __m512 left = _mm512_castsi512_ps(_mm512_alignr_epi32(c, _mm512_castps_si512(prev[k]), 15));
       const __m512 right = _mm512_castsi512_ps(_mm512_alignr_epi32(_mm512_castps_si512(next), c, 1));
-      acc = _mm512_fmadd_ps(left, w[k * 3], acc);
-      acc = _mm512_fmadd_ps(cur[k], w[k * 3 + 1], acc);
-      acc = _mm512_fmadd_ps(right, w[k * 3 + 2], acc);
+      acc[k] = _mm512_fmadd_ps(left, w[k * 3], acc[k]);
+      acc[k] = _mm512_fmadd_ps(cur[k], w[k * 3 + 1], acc[k]);
+      acc[k] = _mm512_fmadd_ps(right, w[k * 3 + 2], acc[k]);
       prev[k] = cur[k];
       cur[k] = next;
     }
-    _mm512_storeu_ps(d + j * kLanes, acc);
+    _mm512_storeu_ps(d + j * kLanes, _mm512_add_ps(_mm512_add_ps(acc[0], acc[1]), acc[2]));
   }
 }
 
@@ -253,19 +254,20 @@ __attribute__((target("avx512f"))) inline __m512 planeVector(const float* row, s
 // 2c + 2, the even and odd lanes of two input vectors and the even ones shifted by one lane.
 __attribute__((target("avx512f"))) void depthwiseHalvingChannel(const __m512* w, __m512 bias, const float* const* r,
                                                                size_t inVectors, size_t vectors, float* d) {
+  const __m512 zero = _mm512_setzero_ps();
   for (size_t j = 0; j < vectors; ++j) {
-    __m512 acc = bias;
+    __m512 acc[3] = {bias, zero, zero};
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       const __m512 even = evenLanes(planeVector(r[k], 2 * j, inVectors), planeVector(r[k], 2 * j + 1, inVectors));
       const __m512 odd = oddLanes(planeVector(r[k], 2 * j, inVectors), planeVector(r[k], 2 * j + 1, inVectors));
       const __m512 next = planeVector(r[k], 2 * j + 2, inVectors);
       const __m512 right = _mm512_castsi512_ps(_mm512_alignr_epi32(_mm512_castps_si512(next), _mm512_castps_si512(even), 1));
-      acc = _mm512_fmadd_ps(even, w[k * 3], acc);
-      acc = _mm512_fmadd_ps(odd, w[k * 3 + 1], acc);
-      acc = _mm512_fmadd_ps(right, w[k * 3 + 2], acc);
+      acc[k] = _mm512_fmadd_ps(even, w[k * 3], acc[k]);
+      acc[k] = _mm512_fmadd_ps(odd, w[k * 3 + 1], acc[k]);
+      acc[k] = _mm512_fmadd_ps(right, w[k * 3 + 2], acc[k]);
     }
-    _mm512_storeu_ps(d + j * kLanes, acc);
+    _mm512_storeu_ps(d + j * kLanes, _mm512_add_ps(_mm512_add_ps(acc[0], acc[1]), acc[2]));
   }
 }
 
