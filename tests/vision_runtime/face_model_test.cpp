@@ -106,7 +106,7 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
   EXPECT_EQ(steps.front().label.rfind(first, 0), 0u) << steps.front().label;
   EXPECT_EQ(steps.back().label, "CONCATENATION by hand");
   const bool blocks = std::any_of(steps.begin(), steps.end(), [](const StepTime& s) {
-    return s.label == "residual block 24 x 128 x 128 by hand";
+    return s.label.rfind("residual block 24 x 128 x 128 by hand on planes", 0) == 0;
   });
   EXPECT_EQ(blocks, avx512Allowed());
   for (const StepTime& s : steps) EXPECT_GE(s.microseconds, 0.0) << s.label;

@@ -435,11 +435,20 @@ TEST(OperatorOracle, ResidualBlock) {
   }
 }
 
-// Two blocks back to back, then one whose input also feeds another operator.
-TEST(OperatorOracle, ResidualBlocksInARow) {
-  std::mt19937 rng(900);
-  ModelBuilder b;
-  const int input = b.addInput("x", {1, 10, 12, 24});
+// The steps of one run of the model, with their labels; none when it does not run.
+std::vector<StepTime> profiledSteps(ModelBuilder& b) {
+  InterpreterOptions options;
+  options.profileSteps = true;
+  std::string error;
+  auto interpreter = Interpreter::create(b.bytes(), options, &error);
+  const bool ran = interpreter && interpreter->allocateTensors(&error) && interpreter->invoke(&error);
+  EXPECT_TRUE(ran) << error;
+  return ran ? interpreter->stepTimes() : std::vector<StepTime>{};
+}
+
+// clamp(x + conv1x1(depthwise3x3(x))) with random float16 weights, as the detector writes it.
+int addResidualBlock(ModelBuilder& b, int x, int channels, std::mt19937& rng, int8_t addActivation = f::kActNone,
+                     int32_t trailing = f::kRelu) {
   OpParams dw;
   dw.padding = kSame;
   dw.strideH = dw.strideW = 1;
@@ -447,18 +456,27 @@ TEST(OperatorOracle, ResidualBlocksInARow) {
   OpParams pw;
   pw.padding = kValid;
   pw.strideH = pw.strideW = 1;
-  int x = input;
-  for (int k = 0; k < 3; ++k) {
-    const int d = addOp(b, f::kDepthwiseConv2D,
-                        {x, b.addConstant("wd", {1, 3, 3, 24}, randomValues(9 * 24, rng), true),
-                         b.addConstant("bd", {24}, randomValues(24, rng), true)},
-                        dw);
-    const int p = addOp(b, f::kConv2D,
-                        {d, b.addConstant("wp", {24, 1, 1, 24}, randomValues(24 * 24, rng), true),
-                         b.addConstant("bp", {24}, randomValues(24, rng), true)},
-                        pw);
-    x = addOp(b, f::kRelu, {addOp(b, f::kAdd, {x, p}, {})}, {});
-  }
+  OpParams add;
+  add.activation = addActivation;
+  const int c = channels;
+  const int d = addOp(b, f::kDepthwiseConv2D,
+                      {x, b.addConstant("wd", {1, 3, 3, c}, randomValues(9 * c, rng), true),
+                       b.addConstant("bd", {c}, randomValues(c, rng), true)},
+                      dw);
+  const int p = addOp(b, f::kConv2D,
+                      {d, b.addConstant("wp", {c, 1, 1, c}, randomValues(c * c, rng, -0.3f, 0.3f), true),
+                       b.addConstant("bp", {c}, randomValues(c, rng), true)},
+                      pw);
+  const int y = addOp(b, f::kAdd, {x, p}, add);
+  return trailing ? addOp(b, trailing, {y}, {}) : y;
+}
+
+// Two blocks back to back, then one whose input also feeds another operator.
+TEST(OperatorOracle, ResidualBlocksInARow) {
+  std::mt19937 rng(900);
+  ModelBuilder b;
+  int x = b.addInput("x", {1, 10, 12, 24});
+  for (int k = 0; k < 3; ++k) x = addResidualBlock(b, x, 24, rng);
   OpParams pool;
   pool.padding = kValid;
   pool.filterH = pool.filterW = 2;
@@ -466,6 +484,112 @@ TEST(OperatorOracle, ResidualBlocksInARow) {
   b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
   b.markOutput(x);
   expectMatchesReference(b, "blocks in a row");
+}
+
+// Where the hand kernels run, `blocks` steps run on planes and `handOffs` give planes on.
+void expectPlaneSteps(ModelBuilder& b, const char* name, int blocks, int handOffs) {
+  int onPlanes = 0, givers = 0;
+  for (const StepTime& t : profiledSteps(b)) {
+    onPlanes += t.label.find("on planes") != std::string::npos;
+    givers += t.label.find("to planes") != std::string::npos;
+  }
+  EXPECT_EQ(onPlanes, avx512Allowed() ? blocks : 0) << name;
+  EXPECT_EQ(givers, avx512Allowed() ? handOffs : 0) << name;
+}
+
+struct PlaneRunCase {
+  const char* name;
+  int batch, h, w, c, blocks;
+  int8_t addActivation;
+  int32_t trailing;  // activation operator after each addition, 0 for none
+  int sharedBlock;   // this block's result also feeds a pooling that is a model output; -1 for none
+  int handOffs;      // blocks expected to give their result to the next one as planes
+};
+
+// Runs of blocks whose channels leave lanes idle go on channel planes: odd widths, widths that
+// are no multiple of 16, one to three rows, every activation, one block or several, and a block
+// whose result has another reader, which must hand it over as pixels.
+TEST(OperatorOracle, ResidualBlocksOnPlanes) {
+  const PlaneRunCase cases[] = {
+      {"one block", 1, 9, 37, 24, 1, f::kActNone, f::kRelu, -1, 0},
+      {"three blocks, width 16", 1, 5, 16, 24, 3, f::kActNone, f::kRelu, -1, 2},
+      {"width 33, relu6", 1, 4, 33, 24, 2, f::kActNone, f::kRelu6, -1, 1},
+      {"one row", 1, 1, 21, 24, 2, f::kActNone, f::kRelu, -1, 1},
+      {"two rows, fused relu_n1_to_1", 1, 2, 40, 24, 3, f::kActReluN1To1, 0, -1, 2},
+      {"three rows, no activation", 1, 3, 7, 24, 2, f::kActNone, 0, -1, 1},
+      {"one column", 1, 6, 1, 24, 2, f::kActNone, f::kReluN1To1, -1, 1},
+      {"width 64, 8 channels", 1, 4, 64, 8, 3, f::kActNone, f::kRelu, -1, 2},
+      {"5 channels", 1, 5, 19, 5, 2, f::kActRelu, 0, -1, 1},
+      {"40 channels, width 17", 1, 3, 17, 40, 2, f::kActNone, f::kRelu6, -1, 1},
+      {"batch of two", 2, 4, 18, 24, 3, f::kActNone, f::kRelu, -1, 2},
+      {"middle result shared", 1, 6, 20, 24, 3, f::kActNone, f::kRelu, 1, 1},
+      {"last result shared", 1, 6, 20, 24, 2, f::kActNone, f::kRelu, 1, 1},
+  };
+  uint32_t seed = 1200;
+  for (const PlaneRunCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
+    OpParams pool;
+    pool.padding = kSame;
+    pool.filterH = pool.filterW = 2;
+    pool.strideH = pool.strideW = 1;
+    for (int k = 0; k < c.blocks; ++k) {
+      x = addResidualBlock(b, x, c.c, rng, c.addActivation, c.trailing);
+      if (k == c.sharedBlock) b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
+    }
+    b.markOutput(x);
+    expectMatchesReference(b, c.name, seed);
+    expectPlaneSteps(b, c.name, c.blocks, c.handOffs);
+  }
+}
+
+struct LeadConvCase {
+  const char* name;
+  int batch, h, w, inC, kernel, stride;
+  int8_t padding;
+  int8_t activation;
+  bool shared;   // the convolution's result is also a model output
+  int handOffs;  // steps expected to give their result to the next one as planes
+};
+
+// A convolution of the picture that feeds a run of blocks writes channel planes itself: odd
+// sizes, padding on every side, strides 1 and 2, a stride it cannot split (3), and a result
+// with another reader, which must stay pixels.
+TEST(OperatorOracle, ConvolutionIntoBlocksOnPlanes) {
+  const LeadConvCase cases[] = {
+      {"5x5 stride 2, 3 channels", 1, 12, 40, 3, 5, 2, kSame, f::kActNone, false, 2},
+      {"odd picture", 1, 9, 33, 3, 5, 2, kSame, f::kActRelu, false, 2},
+      {"3x3 stride 1, 4 channels", 1, 5, 18, 4, 3, 1, kSame, f::kActRelu6, false, 2},
+      {"7x7 stride 2 valid", 1, 15, 37, 2, 7, 2, kValid, f::kActNone, false, 2},
+      {"7x7 stride 1, one channel", 1, 6, 21, 1, 7, 1, kSame, f::kActNone, false, 2},
+      {"one column", 1, 7, 2, 3, 5, 2, kSame, f::kActNone, false, 2},
+      {"batch of two", 2, 8, 35, 3, 5, 2, kSame, f::kActNone, false, 2},
+      {"stride 3", 1, 9, 30, 3, 5, 3, kSame, f::kActNone, false, 1},
+      {"result shared", 1, 8, 20, 3, 5, 2, kSame, f::kActNone, true, 1},
+  };
+  uint32_t seed = 1300;
+  for (const LeadConvCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    const int x = b.addInput("x", {c.batch, c.h, c.w, c.inC});
+    OpParams p;
+    p.padding = c.padding;
+    p.strideH = p.strideW = c.stride;
+    p.activation = c.activation;
+    const int k = c.kernel, taps = k * k * c.inC;
+    int y = addOp(b, f::kConv2D,
+                  {x, b.addConstant("w", {24, k, k, c.inC}, randomValues(static_cast<size_t>(24 * taps), rng), true),
+                   b.addConstant("b", {24}, randomValues(24, rng), true)},
+                  p);
+    // As the detector writes it: the activation as an operator of its own.
+    if (c.activation == f::kActNone) y = addOp(b, f::kRelu, {y}, {});
+    if (c.shared) b.markOutput(y);
+    for (int block = 0; block < 2; ++block) y = addResidualBlock(b, y, 24, rng);
+    b.markOutput(y);
+    expectMatchesReference(b, c.name, seed);
+    expectPlaneSteps(b, c.name, 2, c.handOffs);
+  }
 }
 
 struct HalvingCase {
@@ -477,8 +601,52 @@ struct HalvingCase {
   bool sharePool;        // the pooled tensor is also a model output
 };
 
+// A halving block after `x` as the detector writes it; `pooled` is its 2 x 2 maximum.
+int addHalvingBlock(ModelBuilder& b, int x, const HalvingCase& c, std::mt19937& rng, int* pooled) {
+  OpParams dw;
+  dw.padding = kSame;
+  dw.strideH = dw.strideW = 2;
+  dw.depthMultiplier = 1;
+  const int d = addOp(b, f::kDepthwiseConv2D,
+                      {x, b.addConstant("wd", {1, 3, 3, c.c}, randomValues(9 * c.c, rng), true),
+                       b.addConstant("bd", {c.c}, randomValues(c.c, rng), true)},
+                      dw);
+  OpParams pool;
+  pool.padding = kValid;
+  pool.filterH = pool.filterW = 2;
+  pool.strideH = pool.strideW = 2;
+  OpParams pw;
+  pw.padding = kValid;
+  pw.strideH = pw.strideW = 1;
+  auto pointwise = [&] {
+    return addOp(b, f::kConv2D,
+                 {d, b.addConstant("wp", {c.outC, 1, 1, c.c}, randomValues(c.outC * c.c, rng), true),
+                  b.addConstant("bp", {c.outC}, randomValues(c.outC, rng), true)},
+                 pw);
+  };
+  int p, m;
+  if (c.poolFirst) {
+    m = addOp(b, f::kMaxPool2D, {x}, pool);
+    p = pointwise();
+  } else {
+    p = pointwise();
+    m = addOp(b, f::kMaxPool2D, {x}, pool);
+  }
+  int residual = m;
+  if (c.poolFirst) {
+    const std::vector<int32_t> pads{0, 0, 0, 0, 0, 0, 0, c.outC - c.c};
+    residual = addOp(b, f::kPad, {m, b.addIntConstant("pads", {4, 2}, pads)}, {}, {{}, pads});
+  }
+  OpParams add;
+  add.activation = c.addActivation;
+  const int out = addOp(b, f::kAdd, {residual, p}, add);
+  *pooled = m;
+  return c.trailing ? addOp(b, c.trailing, {out}, {}) : out;
+}
+
 // The block that halves the picture: a depthwise 3x3 with stride 2 and a pointwise convolution,
 // added to the 2 x 2 maximum of the input (with zero channels after the input's when it widens).
+// Alone, and between blocks on planes with widths whose halves end inside a vector.
 TEST(OperatorOracle, HalvingBlock) {
   const HalvingCase cases[] = {
       {"24 channels", 1, 10, 12, 24, 24, false, f::kActNone, f::kRelu, false},
@@ -491,64 +659,37 @@ TEST(OperatorOracle, HalvingBlock) {
       {"two by two", 1, 2, 2, 24, 24, false, f::kActNone, f::kRelu, false},
       {"batch of two", 2, 6, 4, 24, 48, true, f::kActNone, f::kRelu, false},
       {"pool shared", 1, 6, 6, 24, 24, false, f::kActNone, f::kRelu, true},
+      {"width 34", 1, 6, 34, 24, 24, false, f::kActNone, f::kRelu, false},
+      {"width 40, widening to 40", 1, 4, 40, 24, 40, true, f::kActNone, f::kRelu6, false},
+      {"width 64", 1, 4, 64, 24, 24, false, f::kActReluN1To1, 0, false},
+      {"width 2", 1, 4, 2, 24, 24, false, f::kActNone, f::kRelu, false},
   };
   uint32_t seed = 950;
   for (const HalvingCase& c : cases) {
-    std::mt19937 rng(seed++);
-    ModelBuilder b;
-    const int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
-    OpParams dw;
-    dw.padding = kSame;
-    dw.strideH = dw.strideW = 2;
-    dw.depthMultiplier = 1;
-    const int d = addOp(b, f::kDepthwiseConv2D,
-                        {x, b.addConstant("wd", {1, 3, 3, c.c}, randomValues(9 * c.c, rng), true),
-                         b.addConstant("bd", {c.c}, randomValues(c.c, rng), true)},
-                        dw);
-    OpParams pool;
-    pool.padding = kValid;
-    pool.filterH = pool.filterW = 2;
-    pool.strideH = pool.strideW = 2;
-    OpParams pw;
-    pw.padding = kValid;
-    pw.strideH = pw.strideW = 1;
-    auto pointwise = [&] {
-      return addOp(b, f::kConv2D,
-                   {d, b.addConstant("wp", {c.outC, 1, 1, c.c}, randomValues(c.outC * c.c, rng), true),
-                    b.addConstant("bp", {c.outC}, randomValues(c.outC, rng), true)},
-                   pw);
-    };
-    int p, m;
-    if (c.poolFirst) {
-      m = addOp(b, f::kMaxPool2D, {x}, pool);
-      p = pointwise();
-    } else {
-      p = pointwise();
-      m = addOp(b, f::kMaxPool2D, {x}, pool);
+    for (const bool between : {false, true}) {
+      std::mt19937 rng(seed++);
+      ModelBuilder b;
+      int x = b.addInput("x", {c.batch, c.h, c.w, c.c});
+      if (between) x = addResidualBlock(b, x, c.c, rng);
+      int pooled = -1;
+      int out = addHalvingBlock(b, x, c, rng, &pooled);
+      if (between) out = addResidualBlock(b, out, c.outC, rng);
+      b.markOutput(out);
+      if (c.sharePool) b.markOutput(pooled);
+      const std::string name = std::string(c.name) + (between ? " between blocks" : "");
+      expectMatchesReference(b, name.c_str(), seed);
+      // Where the hand kernels run, the block is one step of its own unless a part of it is
+      // shared, and between blocks on planes it takes planes and gives them on.
+      const auto steps = profiledSteps(b);
+      const auto halving = std::find_if(steps.begin(), steps.end(), [](const StepTime& t) {
+        return t.label.rfind("halving block", 0) == 0;
+      });
+      EXPECT_EQ(halving != steps.end(), avx512Allowed() && !c.sharePool) << name;
+      const bool planes = c.c % 16 != 0 && c.outC % 16 != 0;
+      if (halving != steps.end()) {
+        EXPECT_EQ(halving->label.find("from planes, to planes") != std::string::npos, planes && between) << name;
+      }
     }
-    int residual = m;
-    if (c.poolFirst) {
-      const std::vector<int32_t> pads{0, 0, 0, 0, 0, 0, 0, c.outC - c.c};
-      residual = addOp(b, f::kPad, {m, b.addIntConstant("pads", {4, 2}, pads)}, {}, {{}, pads});
-    }
-    OpParams add;
-    add.activation = c.addActivation;
-    int out = addOp(b, f::kAdd, {residual, p}, add);
-    if (c.trailing) out = addOp(b, c.trailing, {out}, {});
-    b.markOutput(out);
-    if (c.sharePool) b.markOutput(m);
-    expectMatchesReference(b, c.name, seed);
-    // Where the hand kernels run, the block is one step of its own unless a part of it is shared.
-    InterpreterOptions options;
-    options.profileSteps = true;
-    std::string error;
-    auto interpreter = Interpreter::create(b.bytes(), options, &error);
-    ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error) && interpreter->invoke(&error)) << error;
-    const auto steps = interpreter->stepTimes();
-    const bool fused = std::any_of(steps.begin(), steps.end(), [](const StepTime& t) {
-      return t.label.rfind("halving block", 0) == 0;
-    });
-    EXPECT_EQ(fused, avx512Allowed() && !c.sharePool) << c.name;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/tflite_format.h"
 
@@ -25,8 +26,49 @@ inline bool isClampOp(int32_t code) {
   return code == format::kRelu || code == format::kRelu6 || code == format::kReluN1To1;
 }
 
+inline size_t vectorsOf(size_t floats) { return (floats + kLanes - 1) / kLanes; }
+
+// Vectors of 16 floats load fastest from whole cache lines: buffers get kLineFloats more floats
+// than they need and are used from their first line boundary on.
+constexpr size_t kLineFloats = 16;
+inline float* lineAligned(std::vector<float>& v) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+  return reinterpret_cast<float*>((p + 63) & ~static_cast<uintptr_t>(63));
+}
+
 // Pixels per tile, so that tile sums, one row of weights and a broadcast fit 32 registers.
 constexpr int tilePixels(int vectors) { return vectors <= 3 ? 8 : vectors <= 4 ? 6 : vectors <= 6 ? 4 : vectors <= 7 ? 3 : 2; }
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) inline __mmask16 firstLanes(size_t n) {
+  return n >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << n) - 1);
+}
+
+// Sums of O channels by P vectors of pixels on channel planes: each starts at its channel's bias
+// and takes w[o] x in[p], the weight broadcast over the pixels.
+template <int O, int P>
+__attribute__((target("avx512f"))) inline void startSums(__m512 (&acc)[O][P], const float* bias) {
+#pragma GCC unroll 8
+  for (int o = 0; o < O; ++o) {
+    const __m512 b = _mm512_set1_ps(bias[o]);
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) acc[o][p] = b;
+  }
+}
+
+template <int O, int P>
+__attribute__((target("avx512f"))) inline void addProducts(__m512 (&acc)[O][P], const float* w, const float* in) {
+  __m512 v[P];
+#pragma GCC unroll 4
+  for (int p = 0; p < P; ++p) v[p] = _mm512_loadu_ps(in + static_cast<size_t>(p) * kLanes);
+#pragma GCC unroll 8
+  for (int o = 0; o < O; ++o) {
+    const __m512 s = _mm512_set1_ps(w[o]);
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) acc[o][p] = _mm512_fmadd_ps(s, v[p], acc[o][p]);
+  }
+}
+#endif
 
 // Calls f(std::integral_constant<int, n>) for 1 <= n <= kMaxVectors; nothing otherwise.
 template <class F>

@@ -26,6 +26,14 @@ struct ResidualBlock {
   std::vector<float> row;        // one row of the depthwise result
   std::vector<float> zeros;      // one row of input padding
   std::vector<float> pooled;     // one row of a halving block's residual, [width / 2][outChannels]
+                                 // (on planes [outChannels][output plane])
+  // Channel planes (see planarFloats): a vector holds 16 neighbouring pixels of one channel, so
+  // that 24 or 48 channels fill every lane. Within a run of such blocks the tensors between them
+  // stay planes; the first block of a run reads its input rows into `ring` as planes, the last
+  // one turns each output row in `outRow` back into pixels.
+  bool planes = false, planarIn = false, planarOut = false;
+  std::vector<float> ring;       // three input rows and one zero row, each [channels][planeRow]
+  std::vector<float> outRow;     // [outChannels][output width rounded up to 16]
 };
 
 // Whether this processor runs the hand block; otherwise the engine keeps these operators.
@@ -36,5 +44,15 @@ bool residualBlocksAvailable();
 size_t matchResidualBlock(const Graph& graph, size_t first, const std::vector<int>& consumers, ResidualBlock* block);
 
 void runResidualBlock(ResidualBlock& block, const float* x, float* y);
+
+// Whether the block runs on channel planes: a block whose channels leave lanes idle.
+bool planesPay(const ResidualBlock& block);
+
+// Makes a block that takes channel planes (input) or gives them (output), sizing its buffers.
+void usePlanes(ResidualBlock& block, bool planarIn, bool planarOut);
+
+// Floats of the block's output as channel planes: per picture, row and channel one plane of the
+// output width rounded up to 16, lanes past the width zero.
+size_t planarFloats(const ResidualBlock& block);
 
 }  // namespace nnrt

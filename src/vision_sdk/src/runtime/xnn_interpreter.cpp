@@ -10,6 +10,7 @@
 
 #include "runtime/direct_conv.h"
 #include "runtime/graph.h"
+#include "runtime/hand_kernel_support.h"
 #include "runtime/hand_kernels.h"
 #include "runtime/interpreter.h"
 #include "runtime/model_reader.h"
@@ -167,16 +168,19 @@ class XnnInterpreter final : public Interpreter {
     const Step& s = steps_[step];
     if (s.block >= 0) {
       const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+      const std::string planes =
+          std::string(b.planes ? " on planes" : "") + (b.planarIn ? ", from planes" : "") + (b.planarOut ? ", to planes" : "");
       if (b.halving)
         return "halving block " + std::to_string(b.channels) + " to " + std::to_string(b.outChannels) + " x " +
-               std::to_string(b.height / 2) + " x " + std::to_string(b.width / 2) + " by hand";
+               std::to_string(b.height / 2) + " x " + std::to_string(b.width / 2) + " by hand" + planes;
       return "residual block " + std::to_string(b.channels) + " x " + std::to_string(b.height) + " x " +
-             std::to_string(b.width) + " by hand";
+             std::to_string(b.width) + " by hand" + planes;
     }
     if (s.conv >= 0) {
       const DirectConv& c = convs_[static_cast<size_t>(s.conv)];
       return "convolution " + std::to_string(c.kernelH) + "x" + std::to_string(c.kernelW) + " to " +
-             std::to_string(c.outC) + " x " + std::to_string(c.outH) + " x " + std::to_string(c.outW) + " by hand";
+             std::to_string(c.outC) + " x " + std::to_string(c.outH) + " x " + std::to_string(c.outW) + " by hand" +
+             (c.planarOut ? ", to planes" : "");
     }
     if (s.handNode >= 0)
       return std::string(format::builtinOpName(graph_.nodes[static_cast<size_t>(s.handNode)].code)) + " by hand";
@@ -249,6 +253,21 @@ class XnnInterpreter final : public Interpreter {
       stepOfNode[i] = static_cast<int>(steps_.size()) - 1;
       ++i;
     }
+    // Neighbouring blocks on channel planes hand their tensor over as planes, which need more room.
+    std::vector<size_t> planarSize(tensorCount, 0);
+    for (size_t s = 0; s < steps_.size(); ++s) {
+      if (steps_[s].conv >= 0 && s + 1 < steps_.size() && planesFlow(s, s + 1, consumers)) {
+        DirectConv& c = convs_[static_cast<size_t>(steps_[s].conv)];
+        givePlanes(c);
+        planarSize[static_cast<size_t>(c.output)] = planarOutputFloats(c);
+      }
+      if (steps_[s].block < 0 || !planesPay(blocks_[static_cast<size_t>(steps_[s].block)])) continue;
+      const bool in = s > 0 && planesFlow(s - 1, s, consumers);
+      const bool out = s + 1 < steps_.size() && planesFlow(s, s + 1, consumers);
+      ResidualBlock& b = blocks_[static_cast<size_t>(steps_[s].block)];
+      usePlanes(b, in, out);
+      if (out) planarSize[static_cast<size_t>(b.output)] = planarFloats(b);
+    }
     // Which steps touch each tensor.
     std::vector<int> firstStep(tensorCount, -1);
     std::vector<bool> shared(tensorCount, false);
@@ -294,7 +313,7 @@ class XnnInterpreter final : public Interpreter {
       }
       if (gt.modelInput || gt.modelOutput) shared[t] = true;
       if (!shared[t]) continue;
-      const size_t floats = gt.elements + XNN_EXTRA_BYTES / sizeof(float);
+      const size_t floats = std::max(gt.elements, planarSize[t]) + XNN_EXTRA_BYTES / sizeof(float);
       if (gt.modelInput || gt.modelOutput || firstStep[t] < 0) {
         slotOf[t] = static_cast<int>(slots.size());
         slots.push_back({floats, static_cast<int>(steps_.size())});
@@ -314,9 +333,9 @@ class XnnInterpreter final : public Interpreter {
       slotOf[t] = best;
     }
     storage_.resize(slots.size());
-    for (size_t k = 0; k < slots.size(); ++k) storage_[k].assign(slots[k].floats, 0.0f);
+    for (size_t k = 0; k < slots.size(); ++k) storage_[k].assign(slots[k].floats + hand::kLineFloats, 0.0f);
     for (size_t t = 0; t < tensorCount; ++t)
-      if (slotOf[t] >= 0) data_[t] = storage_[static_cast<size_t>(slotOf[t])].data();
+      if (slotOf[t] >= 0) data_[t] = hand::lineAligned(storage_[static_cast<size_t>(slotOf[t])]);
     for (Step& s : steps_)
       if (s.handNode >= 0 && s.block < 0 && s.conv < 0)
         for (int t : graph_.nodes[static_cast<size_t>(s.handNode)].inputs) s.handInputs.push_back(data_[static_cast<size_t>(t)]);
@@ -325,6 +344,25 @@ class XnnInterpreter final : public Interpreter {
       if (!defineStep(static_cast<int>(s), stepOfNode, shared, error)) return false;
     }
     return true;
+  }
+
+  // Whether step `from` may give its result to step `to` as channel planes: `to` is a block on
+  // planes, `from` one too or a convolution that can write planes, and nothing else reads that
+  // tensor.
+  bool planesFlow(size_t from, size_t to, const std::vector<int>& consumers) const {
+    const Step& a = steps_[from];
+    const Step& b = steps_[to];
+    if (b.block < 0 || !planesPay(blocks_[static_cast<size_t>(b.block)])) return false;
+    int t = -1;
+    if (a.block >= 0 && planesPay(blocks_[static_cast<size_t>(a.block)])) t = blocks_[static_cast<size_t>(a.block)].output;
+    if (a.conv >= 0 && planesPossible(convs_[static_cast<size_t>(a.conv)])) t = convs_[static_cast<size_t>(a.conv)].output;
+    if (t < 0 || blocks_[static_cast<size_t>(b.block)].input != t || graph_.tensors[static_cast<size_t>(t)].modelOutput)
+      return false;
+    int readers = 0;
+    for (size_t n = 0; n < graph_.nodes.size(); ++n)
+      if (stepOfNode_[n] == static_cast<int>(to))
+        readers += static_cast<int>(std::count(graph_.nodes[n].inputs.begin(), graph_.nodes[n].inputs.end(), t));
+    return readers == consumers[static_cast<size_t>(t)];
   }
 
   bool defineStep(int step, const std::vector<int>& stepOfNode, const std::vector<bool>& shared, std::string* error) {
