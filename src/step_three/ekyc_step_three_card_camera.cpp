@@ -143,9 +143,14 @@ void EKycStepThreeCardCamera::onPushNavigatorBack() { onNewCameraSelected(); }
 
 void EKycStepThreeCardCamera::_disposeCamera() { camera_->release(); }
 
+bool EKycStepThreeCardCamera::isUploading() const {
+  // Also an upload of this side that the way back left behind: it still sends the side's file.
+  return state_.isLoading() || (isFront() ? state_.isUploadingFront() : state_.isUploadingBack());
+}
+
 void EKycStepThreeCardCamera::takePicture() {
   // One check and one upload at a time: a press meanwhile does nothing.
-  if (isChecking_ || state_.isLoading() || (isFront() ? state_.isUploadingFront() : state_.isUploadingBack())) return;
+  if (isChecking_ || isUploading()) return;
   CameraController* controller = camera_->controller();
   if (controller && controller->isTakingPicture()) return;
   if (!cardValidation_) return;
@@ -244,7 +249,7 @@ void EKycStepThreeCardCamera::refresh() {
   const bool isError = isFront() ? state_.isCaptureFrontCameraError() : state_.isCaptureBackCameraError();
   errorBox_->setText(isFront() ? state_.captureFrontCameraErrorMessage() : state_.captureBackCameraErrorMessage());
   errorBox_->setVisible(isError);
-  capture_->setBusy(state_.isLoading());
+  capture_->setBusy(isUploading());
   noCamera_->setVisible(!camera_->selected());
   relayout();
   update();
