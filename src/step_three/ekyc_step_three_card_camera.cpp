@@ -11,6 +11,7 @@
 #include "components/ekyc_palette.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/assets.h"
 #include "platform/base/target_platform.h"
@@ -247,7 +248,7 @@ void EKycStepThreeCardCamera::refresh() {
   else
     window_->setPixmap(QPixmap(Assets::resourcePath(QStringLiteral("assets/images/camera_temp.png"))));
   const bool isError = isFront() ? state_.isCaptureFrontCameraError() : state_.isCaptureBackCameraError();
-  errorBox_->setText(isFront() ? state_.captureFrontCameraErrorMessage() : state_.captureBackCameraErrorMessage());
+  ShownText::setPlain(errorBox_, isFront() ? state_.captureFrontCameraErrorMessage() : state_.captureBackCameraErrorMessage());
   errorBox_->setVisible(isError);
   capture_->setBusy(isUploading());
   noCamera_->setVisible(!camera_->selected());

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "card_validation/card_validation.h"
+#include "helpers/shown_text.h"
 #include "step_three/card_check_messages.h"
 #include "backend_sim/scenarios.h"
 #include "step_three/ekyc_step_three_card_camera.h"
@@ -328,6 +329,27 @@ TEST_F(CardCamera, AnUploadLeftBehindKeepsTheNextScreenOfItsSideBusy) {
     capture(again);
     ASSERT_TRUE(waitRoute(route + QStringLiteral("_review")));
     EXPECT_EQ(requestsTo(path).size(), 2u);
+  }
+}
+
+// A refusal whose message is markup and a megabyte of text: the error box shows its beginning,
+// as text.
+TEST_F(CardCamera, AHostileRefusalShowsInTheErrorBoxCutAndAsText) {
+  const QString message = ShownText::cut(QString::fromUtf8(sim::kHostileMarkup) + QString(1024 * 1024, QLatin1Char('x')));
+  for (const bool front : {true, false}) {
+    SCOPED_TRACE(front ? "front" : "back");
+    backend->setFault(front ? kFrontPath : kBackPath, sim::Fault::Hostile, 1);
+    EKycStepThreeCardCamera* screen = openCamera(front ? kFrontRoute : kBackRoute,
+                                                 front ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back);
+    ASSERT_NE(screen, nullptr);
+    capture(screen);
+    ASSERT_TRUE(waitIdle());
+    settle();
+    auto* box = qobject_cast<QLabel*>(visible(screen->side().name + QStringLiteral("_error")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), message);
+    saveScreenshot(root.get(), screen->side().name + QStringLiteral("_hostile_refusal"));
   }
 }
 

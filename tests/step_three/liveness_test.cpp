@@ -4,6 +4,8 @@
 #include "step_three/ekyc_step_three_liveness_prompts.h"
 #include "step_three/ekyc_step_three_recording_button.h"
 #include "step_three/ekyc_step_three_zoom_in_out_anim.h"
+#include "backend_sim/scenarios.h"
+#include "helpers/shown_text.h"
 #include "step_three_fixture.h"
 #include "support/screenshot.h"
 
@@ -326,6 +328,8 @@ TEST_F(Liveness, EachUploadFailureShowsItsMessage) {
       {"not json", sim::Fault::NotJson, EKycStepThreeLiveness::kDefaultVideoError},
       {"no status", sim::Fault::NoStatus, "Thành công"},  // not "SUCCESS": its message, as a failure
       {"time-out", sim::Fault::StallBeforeHeaders, "Time out"},
+      {"hostile", sim::Fault::Hostile,
+       ShownText::cut(QString::fromUtf8(sim::kHostileMarkup) + QString(1024 * 1024, QLatin1Char('x'))).toHtmlEscaped()},
   };
   ApiTimeouts t = ApiTimeouts::current();
   t.videoHeadersMs = 400;
