@@ -9,6 +9,7 @@
 #include "capture/capture_widgets.h"
 #include "helpers/event_helper.h"
 #include "helpers/i18n_helper.h"
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/target_platform.h"
 #include "platform/change_notifier.h"
@@ -181,7 +182,7 @@ void CaptureIDScreen::refresh() {
   const View v = view();
   window_->setPicture(v.captured ? v.picture : QImage());
   errorBox_->setVisible(v.error);
-  errorText_->setText(v.message);
+  ShownText::setPlain(errorText_, v.message);
   spinner_->setVisible(v.loading);
   capture_->setAsset(v.loading ? QString() : QStringLiteral("./assets/images/ic_capture_green.png"));
 }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
 namespace {
@@ -17,12 +18,13 @@ void setTextColor(QLabel* label, const QColor& color) {
 }  // namespace
 
 EKycLabelInfo::EKycLabelInfo(const QString& label, const QString& value, const QColor& valueColor, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(label, this)), value_(new QLabel(value, this)) {
+    : QWidget(parent), label_(new QLabel(this)), value_(new QLabel(this)) {
   setObjectName(QStringLiteral("ekycLabelInfo"));
   const QFont font = Fonts::font(QStringLiteral("svn_gilroy_medium"), 14);
+  ShownText::setPlain(label_, label);
+  ShownText::setPlain(value_, value);
   for (QLabel* l : {label_, value_}) {
     l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
   setTextColor(label_, EKycPalette::color(EKycPalette::kLightGrey));
@@ -35,6 +37,6 @@ EKycLabelInfo::EKycLabelInfo(const QString& label, const QString& value, const Q
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-void EKycLabelInfo::setLabel(const QString& label) { label_->setText(label); }
-void EKycLabelInfo::setValue(const QString& value) { value_->setText(value); }
+void EKycLabelInfo::setLabel(const QString& label) { ShownText::setPlain(label_, label); }
+void EKycLabelInfo::setValue(const QString& value) { ShownText::setPlain(value_, value); }
 void EKycLabelInfo::setValueColor(const QColor& color) { setTextColor(value_, color); }

@@ -5,13 +5,15 @@
 
 #include "components/ekyc_palette.h"
 #include "components/ekyc_screen_width.h"
+#include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
 EKycLabelInfoCMND::EKycLabelInfoCMND(const QString&, const QString& value, const QColor&, QWidget* parent)
     : QWidget(parent),
       label_(new QLabel(QStringLiteral("Nơi cấp"), this)),
-      value_(new QLabel(value, this)) {
+      value_(new QLabel(this)) {
   setObjectName(QStringLiteral("ekycLabelInfoCMND"));
+  ShownText::setPlain(value_, value);
   const QFont font = Fonts::font(QStringLiteral("svn_gilroy_medium"), 14);
   const std::pair<QLabel*, QRgb> lines[] = {{label_, EKycPalette::kLightGrey}, {value_, EKycPalette::kDarkText}};
   for (const auto& [l, rgb] : lines) {

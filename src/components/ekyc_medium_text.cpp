@@ -1,6 +1,7 @@
 #include "components/ekyc_medium_text.h"
 
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
 EKycMediumText::EKycMediumText(const Fields& fields, QWidget* parent) : QLabel(parent), fields_(fields) {
@@ -20,7 +21,7 @@ void EKycMediumText::setFields(const Fields& fields) {
 
 void EKycMediumText::setText(const QString& text) {
   fields_.text = text;
-  QLabel::setText(text);
+  QLabel::setText(ShownText::cut(text));
 }
 
 void EKycMediumText::setFontSize(qreal size) {
@@ -34,5 +35,5 @@ void EKycMediumText::apply() {
   setFont(f);
   setAlignment(fields_.textAlign | Qt::AlignVCenter);
   setTextFormat(Qt::PlainText);
-  QLabel::setText(fields_.text);
+  QLabel::setText(ShownText::cut(fields_.text));
 }

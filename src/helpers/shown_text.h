@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 
 // Texts that come from a server, cut before they reach any layout: laying out a text of
@@ -16,6 +17,13 @@ inline QString cut(const QString& text, qsizetype max = kMaxLength) {
   qsizetype keep = max - 1;
   if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
   return text.left(keep) + QChar(0x2026);
+}
+
+// Puts a text that may come from a server or from the host's configuration on `label`: cut,
+// and read as plain text, so that "<b>" or "<img src=...>" in it is shown, never rendered.
+inline void setPlain(QLabel* label, const QString& text) {
+  label->setTextFormat(Qt::PlainText);
+  label->setText(cut(text));
 }
 
 }  // namespace ShownText

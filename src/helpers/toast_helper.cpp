@@ -35,7 +35,8 @@ QWidget* buildToastContent(const QString& message, bool error, int areaWidth) {
   layout->setContentsMargins(30, 0, 30, 50);
   layout->setSpacing(0);
   layout->addStretch(1);
-  auto* box = new QLabel(message);
+  auto* box = new QLabel;
+  ShownText::setPlain(box, message);
   box->setObjectName(QStringLiteral("toast_message"));
   box->setWordWrap(true);
   box->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "helpers/shown_text.h"
 #include "platform/fonts.h"
 #include "platform/modal_overlay.h"
 
@@ -18,7 +19,7 @@ constexpr int kPadding = 24;
 QString paragraphHtml(const QList<AlertSpan>& spans) {
   QString html;
   for (const AlertSpan& s : spans) {
-    const QString text = s.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    const QString text = ShownText::cut(s.text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     html += s.bold ? QStringLiteral("<b>") + text + QStringLiteral("</b>") : text;
   }
   return html;
@@ -107,7 +108,7 @@ QList<AlertSpan> alertText(const QString& text) { return {AlertSpan{text, false}
 ModalOverlay* showAlertDialog(QWidget* context, const AlertDialogSpec& spec, std::function<void()> onClosed) {
   auto* card = new DialogCard;
   card->setObjectName(spec.objectName + QStringLiteral("_card"));
-  card->title->setText(spec.title);
+  ShownText::setPlain(card->title, spec.title);
   card->title->setObjectName(spec.objectName + QStringLiteral("_title"));
   for (int i = 0; i < spec.paragraphs.size(); ++i) {
     auto* label = new QLabel(paragraphHtml(spec.paragraphs.at(i)));

@@ -5,6 +5,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "helpers/shown_text.h"
 #include "platform/loading_overlay.h"
 
 namespace {
@@ -41,7 +42,8 @@ QWidget* Navigator::build(const QString& name, const QVariant& arguments) {
     // Without a factory every name is unknown; the page says so rather than leaving a gap.
     page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(QStringLiteral("No route defined for ") + name, page);
+    auto* label = new QLabel(page);
+    ShownText::setPlain(label, QStringLiteral("No route defined for ") + name);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
   }

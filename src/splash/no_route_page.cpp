@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "helpers/shown_text.h"
+
 NoRoutePage::NoRoutePage(const QString& name, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("no_route_page"));
   setAutoFillBackground(true);
@@ -10,7 +12,9 @@ NoRoutePage::NoRoutePage(const QString& name, QWidget* parent) : QWidget(parent)
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
   auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(QStringLiteral("No route defined for ") + name, this);
+  // The name comes from the host's configuration.
+  auto* label = new QLabel(this);
+  ShownText::setPlain(label, QStringLiteral("No route defined for ") + name);
   label->setObjectName(QStringLiteral("no_route_text"));
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include "components/ekyc_palette.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
+#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/assets.h"
 #include "platform/base/target_platform.h"
@@ -143,9 +144,14 @@ void EKycStepThreeCardCamera::onPushNavigatorBack() { onNewCameraSelected(); }
 
 void EKycStepThreeCardCamera::_disposeCamera() { camera_->release(); }
 
+bool EKycStepThreeCardCamera::isUploading() const {
+  // Also an upload of this side that the way back left behind: it still sends the side's file.
+  return state_.isLoading() || (isFront() ? state_.isUploadingFront() : state_.isUploadingBack());
+}
+
 void EKycStepThreeCardCamera::takePicture() {
   // One check and one upload at a time: a press meanwhile does nothing.
-  if (isChecking_ || state_.isLoading() || (isFront() ? state_.isUploadingFront() : state_.isUploadingBack())) return;
+  if (isChecking_ || isUploading()) return;
   CameraController* controller = camera_->controller();
   if (controller && controller->isTakingPicture()) return;
   if (!cardValidation_) return;
@@ -242,9 +248,9 @@ void EKycStepThreeCardCamera::refresh() {
   else
     window_->setPixmap(QPixmap(Assets::resourcePath(QStringLiteral("assets/images/camera_temp.png"))));
   const bool isError = isFront() ? state_.isCaptureFrontCameraError() : state_.isCaptureBackCameraError();
-  errorBox_->setText(isFront() ? state_.captureFrontCameraErrorMessage() : state_.captureBackCameraErrorMessage());
+  ShownText::setPlain(errorBox_, isFront() ? state_.captureFrontCameraErrorMessage() : state_.captureBackCameraErrorMessage());
   errorBox_->setVisible(isError);
-  capture_->setBusy(state_.isLoading());
+  capture_->setBusy(isUploading());
   noCamera_->setVisible(!camera_->selected());
   relayout();
   update();

@@ -85,6 +85,8 @@ class EKycStepThreeCardCamera : public QWidget {
   void refresh();
   void relayout();
   bool isFront() const { return side_.step == vision::ValidationStep::CARDFRONT; }
+  // The capture control is busy: an upload of this side waits for its answer.
+  bool isUploading() const;
 
   Side side_;
   EKycStepThreeNotifier& state_;

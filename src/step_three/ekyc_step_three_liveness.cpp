@@ -142,17 +142,47 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(QWidget* parent)
 EKycStepThreeLiveness::~EKycStepThreeLiveness() {
   // Leaving, whatever the cause: timers, throttles, camera and player go with the screen.
   disconnect(&state_, nullptr, this, nullptr);
-  startupDelay_.reset();
-  resetWait_.reset();
-  _timer_3_secondCountDown.reset();
-  _timer.reset();
-  messageThrottler_.dispose();
-  buttonStateThrottler_.dispose();
-  turnMessageThrottler_.dispose();
+  stopTimers();
   if (_assetsAudioPlayer) _assetsAudioPlayer->release();
 }
 
 int EKycStepThreeLiveness::phase() const { return state_.captureButtonState(); }
+
+bool EKycStepThreeLiveness::isShown() const { return !resting_ && Navigator::isCurrent(this); }
+
+void EKycStepThreeLiveness::stopTimers() {
+  for (LivenessClock::Timer* timer : {startupDelay_.get(), resetWait_.get(), _timer_3_secondCountDown.get(), _timer.get()})
+    if (timer) timer->cancel();
+  messageThrottler_.dispose();
+  buttonStateThrottler_.dispose();
+  turnMessageThrottler_.dispose();
+}
+
+void EKycStepThreeLiveness::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (resting_) return;
+  // Covered by another page (or on its way out): nothing may count, record, play or look on.
+  resting_ = true;
+  stopTimers();
+  disposeAssetAudioPlayer();
+  _disposeCamera();
+}
+
+void EKycStepThreeLiveness::resumeShown() {
+  if (!Navigator::isLive(this)) return;
+  const int p = phase();
+  if (hasReset_ && (p == kSuccess || p == kUploading || p == kFailed)) return reopenCamera();
+  // A countdown or a recording that was cut off starts over from the waiting phase.
+  countDownValue_ = 3;
+  recordSecondsLeft_ = 7;
+  faceTurnStep_ = 0;
+  refresh();
+  _resetState();
+}
+
+void EKycStepThreeLiveness::reopenCamera() {
+  if (!camera_->controller()) onNewCameraSelected();
+}
 
 void EKycStepThreeLiveness::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -161,6 +191,10 @@ void EKycStepThreeLiveness::showEvent(QShowEvent* event) {
     isSdkInitialized_ = true;
   }
   relayout();
+  if (resting_) {
+    resting_ = false;
+    resumeShown();
+  }
 }
 
 void EKycStepThreeLiveness::initBrinexSDK() {
@@ -198,6 +232,7 @@ void EKycStepThreeLiveness::_resetState() {
   QPointer<EKycStepThreeLiveness> self(this);
   resetWait_ = LivenessClock::current().start(300, false, [self] {
     if (!self) return;
+    self->hasReset_ = true;
     self->faceTurnStep_ = 0;
     self->onNewCameraSelected();
     self->state_.clearData();
@@ -211,7 +246,7 @@ void EKycStepThreeLiveness::_resetState() {
 }
 
 void EKycStepThreeLiveness::onFaceLivenessCallback(bool, const QString& name, const QString&) {
-  if (!Navigator::isLive(this) || phase() != kWaiting) return;
+  if (!isShown() || phase() != kWaiting) return;
   if (_assetsAudioPlayer) _assetsAudioPlayer->setVolume(1);
   const FaceResultPrompt prompt = forFaceResult(name);
   if (name == QLatin1String("VALID")) {
@@ -228,7 +263,7 @@ void EKycStepThreeLiveness::onFaceLivenessCallback(bool, const QString& name, co
 
 void EKycStepThreeLiveness::onFaceDetectionCallback(const std::vector<vision::Detection>&, const QImage&, bool isValid,
                                                     const QString&, const QString&, double percent) {
-  if (!Navigator::isLive(this) || phase() != kRecording) return;
+  if (!isShown() || phase() != kRecording) return;
   // The prompt of the step before this result moves it on.
   const TurnStepPrompt prompt = forTurnStep(faceTurnStep_);
   const int next = nextTurnStep(faceTurnStep_, isValid, percent);
@@ -265,7 +300,7 @@ void EKycStepThreeLiveness::startVideoRecording() {
   if (controller->isRecordingVideo()) return;
   QPointer<EKycStepThreeLiveness> self(this);
   controller->startVideoRecording([self](std::optional<QString> error) {
-    if (!self || !Navigator::isLive(self)) return;
+    if (!self || !self->isShown()) return;
     if (error) {
       Log::write(QStringLiteral("Video recording refused: ") + *error);
       ToastHelper::showError(self, QStringLiteral("Lỗi, không quay được video"));
@@ -303,7 +338,7 @@ void EKycStepThreeLiveness::onRecordingTick() {
   if (!controller) return onRecordingStopped(Result<QString>::failure(QStringLiteral("No camera")));
   QPointer<EKycStepThreeLiveness> self(this);
   controller->stopVideoRecording([self](Result<QString> file) {
-    if (self) self->onRecordingStopped(file);
+    if (self && self->isShown()) self->onRecordingStopped(file);
   });
 }
 
@@ -339,7 +374,7 @@ void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message)
     QPointer<EKycStepThreeLiveness> self(this);
     NavigatorHelper::pushNamedWithCallback(this, [self] {
       // Back from screen 4.1: the camera picture returns, nothing else starts.
-      if (self && Navigator::isCurrent(self)) self->onNewCameraSelected();
+      if (self && Navigator::isCurrent(self)) self->reopenCamera();
     });
     return;
   }
@@ -352,6 +387,7 @@ void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message)
 }
 
 void EKycStepThreeLiveness::openAudio(const QString& assetKey) {
+  if (!isShown()) return;
   const bool playing = _assetsAudioPlayer && _assetsAudioPlayer->isPlaying();
   if (!shouldStartSound(playing, lastAudioPath_, assetKey, phase())) return;
   if (_assetsAudioPlayer) _assetsAudioPlayer->release();

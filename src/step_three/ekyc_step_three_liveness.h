@@ -33,6 +33,8 @@ struct Detection;
 //
 // The phase and the prompt live in EKycStepThreeLivenessNotifier; timers run on LivenessClock.
 // Timers, answers, sounds and face results that come after the screen is gone do nothing.
+// While another page covers it the screen rests: no timers, camera, sound or face checks;
+// shown again, it goes on in its phase (a face video that was under way starts over).
 class EKycStepThreeLiveness : public QWidget {
   Q_OBJECT
  public:
@@ -60,11 +62,18 @@ class EKycStepThreeLiveness : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int phase() const;
+  // The page the person is on (dialogs over it included) and not resting.
+  bool isShown() const;
+  void stopTimers();
+  void resumeShown();
+  // The camera picture back without a new opening when one is open or opening.
+  void reopenCamera();
   void initBrinexSDK();
   void onNewCameraSelected();
   void _disposeCamera();
@@ -96,6 +105,8 @@ class EKycStepThreeLiveness : public QWidget {
   int countDownValue_ = 3;
   int recordSecondsLeft_ = 7;
   int livenessRetryCount_ = 0;
+  bool hasReset_ = false;  // this visit reached its waiting phase once
+  bool resting_ = false;   // covered by another page since it was last shown
   std::unique_ptr<LivenessClock::Timer> startupDelay_;
   std::unique_ptr<LivenessClock::Timer> resetWait_;
   std::unique_ptr<LivenessClock::Timer> _timer_3_secondCountDown;

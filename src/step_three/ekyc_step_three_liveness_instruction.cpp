@@ -54,11 +54,11 @@ EKycStepThreeLivenessInstruction::EKycStepThreeLivenessInstruction(QWidget* pare
 
   auto* animation = new QLabel(content);
   animation->setObjectName(QStringLiteral("step_three_liveness_instruction_picture"));
-  auto* movie = new QMovie(Assets::resourcePath(QStringLiteral("assets/images/liveness_instruction.gif")), QByteArray(), animation);
-  movie->setScaledSize(QSize(300, 240));
+  movie_ = new QMovie(Assets::resourcePath(QStringLiteral("assets/images/liveness_instruction.gif")), QByteArray(), animation);
+  movie_->setScaledSize(QSize(300, 240));
   animation->setFixedSize(300, 240);
-  animation->setMovie(movie);
-  movie->start();
+  animation->setMovie(movie_);
+  movie_->start();
   column->addWidget(animation, 0, Qt::AlignHCenter);
   column->addSpacing(27);
 
@@ -98,6 +98,17 @@ EKycStepThreeLivenessInstruction::EKycStepThreeLivenessInstruction(QWidget* pare
   buttonRow->addWidget(start);
   column->addLayout(buttonRow);
   column->addStretch(1);
+}
+
+void EKycStepThreeLivenessInstruction::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (movie_->state() == QMovie::Paused) movie_->setPaused(false);
+}
+
+void EKycStepThreeLivenessInstruction::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Under the face video and the pages after it nobody sees it.
+  if (movie_->state() == QMovie::Running) movie_->setPaused(true);
 }
 
 void EKycStepThreeLivenessInstruction::onBackPressed() { StepThree::returnTo(this, QStringLiteral("/step_three")); }

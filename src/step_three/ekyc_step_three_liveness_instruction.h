@@ -4,7 +4,8 @@
 
 class QMovie;
 
-// Route "/step_three_liveeness_instruction": how the face video works, and its start.
+// Route "/step_three_liveeness_instruction": how the face video works, and its start. Its
+// animation rests while the pages after it cover it.
 class EKycStepThreeLivenessInstruction : public QWidget {
   Q_OBJECT
  public:
@@ -14,4 +15,9 @@ class EKycStepThreeLivenessInstruction : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QMovie* movie_ = nullptr;
 };

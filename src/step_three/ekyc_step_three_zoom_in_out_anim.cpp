@@ -51,6 +51,19 @@ void EKycStepThreeZoomInOutAnim::setVisibleHint(bool isVisible) {
   update();
 }
 
+void EKycStepThreeZoomInOutAnim::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_scaleAnimationController && _scaleAnimationController->state() == QAbstractAnimation::Paused)
+    _scaleAnimationController->resume();
+}
+
+void EKycStepThreeZoomInOutAnim::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A page covered by the next one draws nothing: no frames for it.
+  if (_scaleAnimationController && _scaleAnimationController->state() == QAbstractAnimation::Running)
+    _scaleAnimationController->pause();
+}
+
 double EKycStepThreeZoomInOutAnim::scale() const {
   return _scaleAnimationController ? _scaleAnimationController->currentValue().toDouble() : 1.0;
 }

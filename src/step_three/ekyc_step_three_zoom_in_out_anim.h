@@ -7,7 +7,7 @@ class QVariantAnimation;
 
 // The hint that pulses slowly in and out over the face frame (between 0.7 and 1.0 of its
 // size, 700 ms each way); draws nothing while not visible. Its animation starts at the first
-// visible build and runs until the component goes.
+// visible build and runs until the component goes; it rests while the page is not shown.
 class EKycStepThreeZoomInOutAnim : public QWidget {
   Q_OBJECT
  public:
@@ -22,6 +22,8 @@ class EKycStepThreeZoomInOutAnim : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   bool isVisible_;

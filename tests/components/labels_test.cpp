@@ -9,6 +9,7 @@
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
 #include "components/ekyc_radio.h"
+#include "helpers/shown_text.h"
 
 using namespace component_test;
 
@@ -49,6 +50,28 @@ TEST(LabelInfoCMND, AlwaysPlaceOfIssueInDarkTextScreenWidthLess96) {
   screen.window->resize(414, 300);
   QApplication::processEvents();
   EXPECT_EQ(info->width(), 414 - 96);
+}
+
+// These labels show what the back end read or sent: its markup stays text and megabytes of
+// it are cut before any layout.
+TEST(Labels, ServerTextsAreCutAndShownAsText) {
+  const QString markup = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
+  const QString huge(1024 * 1024, QLatin1Char('m'));
+  for (const QString& text : {markup, huge}) {
+    EKycLabelInfo info(text, text, Qt::black);
+    EKycLabelInfo later(QString(), QString(), Qt::black);
+    later.setLabel(text);
+    later.setValue(text);
+    EKycLabelInfoCMND place(QString(), text, Qt::black);
+    EKycMediumText medium(text);
+    EKycMediumText mediumLater{QString()};
+    mediumLater.setText(text);
+    for (const QLabel* l : std::initializer_list<const QLabel*>{info.labelWidget(), info.valueWidget(), later.labelWidget(), later.valueWidget(),
+                            place.valueWidget(), static_cast<const QLabel*>(&medium), static_cast<const QLabel*>(&mediumLater)}) {
+      EXPECT_EQ(l->textFormat(), Qt::PlainText);
+      EXPECT_EQ(l->text(), ShownText::cut(text));
+    }
+  }
 }
 
 TEST(MediumText, GreyMediumFaceWithTheGivenSizeWeightStyleAndAlignment) {

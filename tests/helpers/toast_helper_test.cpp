@@ -74,6 +74,17 @@ TEST_F(ToastTest, AVeryLongMessageIsCutBeforeItIsLaidOut) {
   EXPECT_EQ(ShownText::cut(fits), fits);
 }
 
+// A server's markup is shown as the characters it sent, never rendered.
+TEST_F(ToastTest, MarkupInAMessageIsShownAsText) {
+  const QString markup = QStringLiteral("<b>Lỗi</b><img src=\"file:///etc/hostname\">");
+  ToastHelper::showError(page, markup);
+  ASSERT_EQ(toasts().size(), 1);
+  const auto* label = toasts().first()->findChild<QLabel*>(QStringLiteral("toast_message"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text(), markup);
+}
+
 TEST_F(ToastTest, ClosesItselfAfterItsTimeThenRunsTheCallbackOnce) {
   int calls = 0;
   ToastHelper::showErrorWithCallback(page, QStringLiteral("Quý khách thực hiện quá số lần cho phép"),

@@ -66,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    "No route defined for /step_three_liveness_instruction"},
                       FallbackCase{"/STEP_ONE", {}, "No route defined for /STEP_ONE"}));
 
+// The host names the screen: what it sent is shown as text, never as markup.
+TEST_F(RouteTable, AnUnknownScreenOfTheHostIsNamedAsText) {
+  start();
+  sendConfig(QStringLiteral(R"({"screen_id":"<b>x</b><img src='file:///etc/hostname'>"})"));
+  auto* text = nav->currentPage()->findChild<QLabel*>(QStringLiteral("no_route_text"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  EXPECT_EQ(text->text(), QStringLiteral("No route defined for <b>x</b><img src='file:///etc/hostname'>"));
+}
+
 TEST_F(RouteTable, NoRoutePageLooksBare) {
   start();
   nav->pushNamed(QStringLiteral("/nowhere"));

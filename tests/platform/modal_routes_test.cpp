@@ -4,8 +4,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest/QTest>
 
+#include "helpers/shown_text.h"
 #include "platform/alert_dialog.h"
 #include "platform/bottom_sheet.h"
 #include "platform/modal_overlay.h"
@@ -52,6 +54,29 @@ TEST_F(ModalRoutes, DialogButtonsCloseTheDialogThenRunTheirAction) {
   EXPECT_EQ(pressed, QStringList{"new"});
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(nav->routeNames(), QStringList{"/step_one"});
+}
+
+// Title and body may carry a server's text: cut before the layout and never read as markup.
+TEST_F(ModalRoutes, DialogTextsAreCutAndShownAsText) {
+  const QString markup = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
+  AlertDialogSpec spec;
+  spec.objectName = QStringLiteral("hostile");
+  spec.title = markup;
+  spec.paragraphs = {alertText(markup), alertText(QString(1024 * 1024, QLatin1Char('m')))};
+  ASSERT_NE(showAlertDialog(nav.get(), spec), nullptr);
+  auto* title = nav->findChild<QLabel*>(QStringLiteral("hostile_title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  EXPECT_EQ(title->text(), markup);
+  auto* body = nav->findChild<QLabel*>(QStringLiteral("hostile_text_0"));
+  ASSERT_NE(body, nullptr);
+  const auto shown = [&](int i) {
+    QTextDocument document;
+    document.setHtml(nav->findChild<QLabel*>(QStringLiteral("hostile_text_") + QString::number(i))->text());
+    return document.toPlainText();
+  };
+  EXPECT_EQ(shown(0), markup);
+  EXPECT_EQ(shown(1).size(), ShownText::kMaxLength);
 }
 
 TEST_F(ModalRoutes, TapOnTheBarrierClosesTheDialogAndRunsNothing) {

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "card_validation/card_validation.h"
+#include "helpers/shown_text.h"
 #include "step_three/card_check_messages.h"
 #include "backend_sim/scenarios.h"
 #include "step_three/ekyc_step_three_card_camera.h"
@@ -290,6 +291,66 @@ TEST_F(CardCamera, APressWhileAnUploadWaitsDoesNothing) {
   capture(screen);
   ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
   EXPECT_EQ(requestsTo(kFrontPath).size(), 1u);
+}
+
+// The way back leaves an upload waiting; the screen opened again stays busy until it has its
+// answer: a press meanwhile neither checks, reports nor uploads over the file being sent.
+TEST_F(CardCamera, AnUploadLeftBehindKeepsTheNextScreenOfItsSideBusy) {
+  for (const bool front : {true, false}) {
+    SCOPED_TRACE(front ? "front" : "back");
+    const QString route = front ? kFrontRoute : kBackRoute;
+    const std::string path = front ? kFrontPath : kBackPath;
+    const auto kind = front ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back;
+    open(front ? QStringLiteral("/step_three") : QStringLiteral("/step_three_front_camera_review"));
+    backend->clearRequests();
+    backend->setStallMs(700);
+    backend->setFault(path, sim::Fault::StallBeforeHeaders, 1);
+    EKycStepThreeCardCamera* screen = openCamera(route, kind);
+    ASSERT_NE(screen, nullptr);
+    capture(screen);
+    tap(screen->side().name + QStringLiteral("_back"));
+    ASSERT_FALSE(cards().isLoading());
+    ASSERT_TRUE(front ? cards().isUploadingFront() : cards().isUploadingBack());
+
+    EKycStepThreeCardCamera* again = openCamera(route, kind);
+    ASSERT_NE(again, nullptr);
+    auto* control = static_cast<StepThreeCaptureControl*>(again->captureControl());
+    EXPECT_TRUE(control->isBusy());
+    host.events.clear();
+    capture(again);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_TRUE(control->isBusy());
+    ASSERT_TRUE(waitIdle());
+    settle();
+    EXPECT_FALSE(control->isBusy());
+    EXPECT_EQ(requestsTo(path).size(), 1u);
+    EXPECT_EQ(nav->currentPage(), again);
+    // Once it has its answer, the next press uploads.
+    capture(again);
+    ASSERT_TRUE(waitRoute(route + QStringLiteral("_review")));
+    EXPECT_EQ(requestsTo(path).size(), 2u);
+  }
+}
+
+// A refusal whose message is markup and a megabyte of text: the error box shows its beginning,
+// as text.
+TEST_F(CardCamera, AHostileRefusalShowsInTheErrorBoxCutAndAsText) {
+  const QString message = ShownText::cut(QString::fromUtf8(sim::kHostileMarkup) + QString(1024 * 1024, QLatin1Char('x')));
+  for (const bool front : {true, false}) {
+    SCOPED_TRACE(front ? "front" : "back");
+    backend->setFault(front ? kFrontPath : kBackPath, sim::Fault::Hostile, 1);
+    EKycStepThreeCardCamera* screen = openCamera(front ? kFrontRoute : kBackRoute,
+                                                 front ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back);
+    ASSERT_NE(screen, nullptr);
+    capture(screen);
+    ASSERT_TRUE(waitIdle());
+    settle();
+    auto* box = qobject_cast<QLabel*>(visible(screen->side().name + QStringLiteral("_error")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), message);
+    saveScreenshot(root.get(), screen->side().name + QStringLiteral("_hostile_refusal"));
+  }
 }
 
 TEST_F(CardCamera, AnAnswerForAScreenThatWasLeftOnlyReturnsToIdle) {

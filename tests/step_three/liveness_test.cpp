@@ -3,6 +3,9 @@
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "step_three/ekyc_step_three_liveness_prompts.h"
 #include "step_three/ekyc_step_three_recording_button.h"
+#include "step_three/ekyc_step_three_zoom_in_out_anim.h"
+#include "backend_sim/scenarios.h"
+#include "helpers/shown_text.h"
 #include "step_three_fixture.h"
 #include "support/screenshot.h"
 
@@ -171,6 +174,11 @@ TEST_F(Liveness, OneGoodVisitFromTheFaceToScreenFourPointOneAndBack) {
   EXPECT_EQ(screen->camera()->controller(), nullptr);
   EXPECT_EQ(sounds.calls().back().name, QStringLiteral("release"));
   EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_four_point_one"));
+  // Under screen 4.1 nothing of this screen runs.
+  auto* hint = root->findChild<EKycStepThreeZoomInOutAnim*>();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->isAnimating());
+  EXPECT_EQ(clock.activeTimers(), 0);
 
   // The video went up as the recorded MP4 file.
   const auto uploads = requestsTo(kUploadPath);
@@ -188,6 +196,7 @@ TEST_F(Liveness, OneGoodVisitFromTheFaceToScreenFourPointOneAndBack) {
   ASSERT_EQ(nav->currentPage(), screen);
   ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
   EXPECT_EQ(phase(), kSuccess);
+  EXPECT_TRUE(hint->isAnimating());
   liveness("VALID");
   detection(true, 80);
   advance(3000);
@@ -319,6 +328,8 @@ TEST_F(Liveness, EachUploadFailureShowsItsMessage) {
       {"not json", sim::Fault::NotJson, EKycStepThreeLiveness::kDefaultVideoError},
       {"no status", sim::Fault::NoStatus, "Thành công"},  // not "SUCCESS": its message, as a failure
       {"time-out", sim::Fault::StallBeforeHeaders, "Time out"},
+      {"hostile", sim::Fault::Hostile,
+       ShownText::cut(QString::fromUtf8(sim::kHostileMarkup) + QString(1024 * 1024, QLatin1Char('x'))).toHtmlEscaped()},
   };
   ApiTimeouts t = ApiTimeouts::current();
   t.videoHeadersMs = 400;
@@ -484,6 +495,54 @@ TEST_F(Liveness, WithFewerThanTwoCamerasTheScreenSaysSoAndTheSwitchOpensWhatTher
     settle();
     NavigatorHelper::clearForTests();
   }
+}
+
+// Another page over the screen in the middle of the face video: nothing counts, records, plays
+// or looks on beneath it, and shown again the screen starts over from the waiting phase.
+TEST_F(Liveness, UnderAnotherPageNothingRunsAndShownAgainItStartsOver) {
+  ASSERT_NE(openLiveness(), nullptr);
+  auto* hint = root->findChild<EKycStepThreeZoomInOutAnim*>();
+  ASSERT_NE(hint, nullptr);
+  for (const int covered : {kWaiting, kCountdown, kRecording}) {
+    SCOPED_TRACE(covered);
+    if (covered == kCountdown) liveness("VALID");
+    if (covered == kRecording) ASSERT_NO_FATAL_FAILURE(recordAfterValidFace());
+    ASSERT_EQ(phase(), covered);
+    ASSERT_TRUE(hint->isAnimating());
+    const int playedBefore = sounds.played().size();
+    host.events.clear();
+    nav->push(new QWidget);
+    settle();
+    EXPECT_EQ(clock.activeTimers(), 0);
+    EXPECT_EQ(screen->camera()->controller(), nullptr);
+    EXPECT_FALSE(sounds.isPlaying());
+    EXPECT_FALSE(hint->isAnimating());
+    // Late results of the face checks change nothing either.
+    sounds.finishAll();
+    liveness("VALID");
+    detection(true, 80);
+    advance(12000);
+    EXPECT_EQ(phase(), covered);
+    EXPECT_EQ(sounds.played().size(), playedBefore);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_TRUE(requestsTo(kUploadPath).empty());
+
+    nav->pop();
+    settle();
+    advance(600);
+    ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
+    EXPECT_EQ(phase(), kWaiting);
+    EXPECT_EQ(message(), QStringLiteral("Đưa mặt vào khung hình"));
+    EXPECT_EQ(screen->countDownValue(), 3);
+    EXPECT_EQ(screen->recordSecondsLeft(), 7);
+    EXPECT_TRUE(screen->camera()->controller()->isStreamingImages());
+    EXPECT_TRUE(hint->isAnimating());
+  }
+  // The visit goes on as before.
+  ASSERT_NO_FATAL_FAILURE(recordAfterValidFace());
+  finishRecording();
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_four_point_one")));
+  EXPECT_EQ(requestsTo(kUploadPath).size(), 1u);
 }
 
 TEST_F(Liveness, NothingActsAfterTheScreenIsGone) {

@@ -213,10 +213,13 @@ TEST_F(Screens, TheInstructionStartsTheVideoAndGoesBackToTheIntroduction) {
   EXPECT_EQ(picture->width(), 300);
   EXPECT_EQ(labelText(QStringLiteral("step_three_liveness_instruction_steps")),
             QStringLiteral("1. Nhìn thẳng camera và cử động nhẹ\n2. Không đeo kính, khẩu trang để đạt kết quả tốt nhất"));
+  EXPECT_EQ(picture->movie()->state(), QMovie::Running);
   tap(QStringLiteral("step_three_liveness_instruction_start"));
   EXPECT_EQ(topRoute(), QStringLiteral("/step_three_liveness"));
+  EXPECT_EQ(picture->movie()->state(), QMovie::Paused) << "no frames for a covered page";
   NavigatorHelper::pop(nav->currentPage());
   settle();
+  EXPECT_EQ(picture->movie()->state(), QMovie::Running);
   tap(QStringLiteral("step_three_liveness_instruction_back"));
   EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
   // Without the introduction in the history, a new one takes the instruction's place.

@@ -95,6 +95,10 @@ Json answerVariant(Fault fault, Json j) {
       if (!j["data"].is_object()) j["data"] = Json::object();
       j["data"]["type"] = "old_back";
       break;
+    case Fault::Hostile:
+      j["status"] = "FAIL";
+      j["message"] = std::string(kHostileMarkup) + std::string(1024 * 1024, 'x');
+      break;
     default:
       break;
   }
@@ -288,6 +292,7 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::FailNoMessage:
     case Fault::Teen:
     case Fault::OldBack:
+    case Fault::Hostile:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
     case Fault::DropConnection:
@@ -309,7 +314,8 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection},
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
-      {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack}};
+      {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
+      {"hostile", Fault::Hostile}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;

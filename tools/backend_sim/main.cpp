@@ -30,6 +30,7 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "failempty") return sim::Fault::FailNoMessage;
   if (kind == "teen") return sim::Fault::Teen;
   if (kind == "oldback") return sim::Fault::OldBack;
+  if (kind == "hostile") return sim::Fault::Hostile;
   return std::nullopt;
 }
 
@@ -42,7 +43,7 @@ Options:
   --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path; a Dravik
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
-                             faillower | nostatus | failempty | teen | oldback |
+                             faillower | nostatus | failempty | teen | oldback | hostile |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
                              fail on a Dravik path: a refusal with statusCode 5)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key

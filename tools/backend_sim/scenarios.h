@@ -22,6 +22,9 @@ struct Request {
 inline constexpr const char* kTeenMessage =
     "Quý khách chưa đủ 18 tuổi, vui lòng quay lại bước chọn số tài khoản để tiếp tục đăng ký";
 
+// The start of the message of a `hostile` answer: markup a text label would render.
+inline constexpr const char* kHostileMarkup = "<b>Lỗi</b><img src=\"file:///etc/hostname\">";
+
 struct Answer {
   int status = 200;
   std::string contentType;  // "" : JSON

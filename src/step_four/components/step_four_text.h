@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
 // Plain-text labels of the step-four blocks, in "svn_gilroy_medium".
@@ -30,7 +31,7 @@ inline QLabel* label(const QString& text, const Style& style, QWidget* parent) {
   pal.setColor(QPalette::WindowText, style.colour);
   l->setPalette(pal);
   l->setWordWrap(style.wrap);
-  l->setText(text);
+  l->setText(ShownText::cut(text));
   return l;
 }
 

@@ -7,6 +7,7 @@
 
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/base/settings.h"
 #include "platform/fonts.h"
@@ -35,8 +36,8 @@ EKycCardGiftBanner::EKycCardGiftBanner(const EKycCardModel& card, std::function<
   row->setSpacing(16);
   auto* icon = new EKycNetworkImage(giftIconUrl(), kIconSize, kIconSize, 0, this);
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* gift = new QLabel(card.gift, this);
-  gift->setTextFormat(Qt::PlainText);
+  auto* gift = new QLabel(this);
+  ShownText::setPlain(gift, card.gift);
   gift->setWordWrap(true);
   gift->setAlignment(Qt::AlignCenter);
   QFont f = Fonts::font(QStringLiteral("svn_gilroy_medium"), 13);
