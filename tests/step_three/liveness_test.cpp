@@ -506,7 +506,9 @@ TEST_F(Liveness, UnderAnotherPageNothingRunsAndShownAgainItStartsOver) {
   for (const int covered : {kWaiting, kCountdown, kRecording}) {
     SCOPED_TRACE(covered);
     if (covered == kCountdown) liveness("VALID");
-    if (covered == kRecording) ASSERT_NO_FATAL_FAILURE(recordAfterValidFace());
+    if (covered == kRecording) {
+      ASSERT_NO_FATAL_FAILURE(recordAfterValidFace());
+    }
     ASSERT_EQ(phase(), covered);
     ASSERT_TRUE(hint->isAnimating());
     const int playedBefore = sounds.played().size();
