@@ -195,6 +195,29 @@ TEST_F(PointTwoScreen, TheBackIconReturnsToScreenFourOneWhenItIsBelow) {
   EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/step_four_point_two")));
 }
 
+TEST_F(PointTwoScreen, AfterTheSystemBackFromScreenFourOneTheBackIconStillLeadsToIt) {
+  // Resumed at 4.2; its back icon puts 4.1 in its place; the phone's back closes 4.1.
+  screen = openLoaded();
+  const QStringList before = nav->routeNames();
+  tap(QStringLiteral("step_four_two_back"));
+  ASSERT_EQ(nav->topRouteName(), QStringLiteral("/step_four_point_one"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+  nav->back();
+  settle();
+  ASSERT_NE(nav->topRouteName(), QStringLiteral("/step_four_point_one"));
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/step_four_point_one")));
+
+  // Screen 4.2 again: its back icon must open 4.1, not fall back to the first page.
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(waitLoaded());
+  tap(QStringLiteral("step_four_two_back"));
+  EXPECT_EQ(nav->topRouteName(), QStringLiteral("/step_four_point_one"));
+  QStringList expected = before;
+  expected.last() = QStringLiteral("/step_four_point_one");
+  EXPECT_EQ(nav->routeNames(), expected);
+  EXPECT_EQ(NavigatorHelper::routingHistory().count(QStringLiteral("/step_four_point_one")), 1);
+}
+
 TEST_F(PointTwoScreen, AReservedNumberIsShownInsteadOfTheNote) {
   // Phone ending in 50: a lead of type "SPECIAL".
   ASSERT_TRUE(openLoaded(kOrdinary, QStringLiteral("0912345650")));
