@@ -420,9 +420,12 @@ void EKycStepFourNotifier::getDAO(Context context) {
     return;
   }
   QPointer<EKycStepFourNotifier> self(this);
-  StepFourApi(context.data()).getDAO(daoNumber_, [self](Result<DAOResponseModel> answer) {
+  const QString code = daoNumber_;
+  StepFourApi(context.data()).getDAO(code, [self, code](Result<DAOResponseModel> answer) {
     if (!self) return;
     if (!answer.ok()) return logFailure("Referrer lookup", answer.error());
+    // The person typed another code meanwhile: this name is not that code's.
+    if (self->daoNumber_ != code) return;
     self->daoName_ = answer->data.name;
     if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
     self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;

@@ -304,6 +304,36 @@ TEST_F(StateTest, ReferrerLookup) {
   EXPECT_EQ(state().fourPointTwoRequestModel().daoCode, QString());
 }
 
+TEST_F(StateTest, ALookupAnsweredAfterTheCodeChangedNamesNobody) {
+  login();
+  ASSERT_TRUE(loadFourTwo());
+  QWidget* screen = openScreen();
+  auto answered = [&] {
+    int n = 0;
+    for (const QString& e : log.entries()) n += e.startsWith(QStringLiteral("API_RESPONSE: ")) && e.contains("daoInfo");
+    return n;
+  };
+  backend->setStallMs(600);
+  struct Case {
+    const char* next;  // the code typed while the lookup of "DAO001" is slow
+    bool lookedUp;     // and looked up at once
+    const char* name;
+  } cases[] = {{"DAO9", false, ""}, {"19655", true, "Phòng Kinh doanh Số"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    const int before = answered();
+    backend->setFault("user-api/lead-auth/private/api/daoInfo", sim::Fault::StallBeforeHeaders, 1);
+    state().setDaoNumber(QStringLiteral("DAO001"));
+    state().getDAO(screen);
+    state().setDaoNumber(QString::fromLatin1(c.next));
+    if (c.lookedUp) state().getDAO(screen);
+    ASSERT_TRUE(pumpUntil([&] { return answered() == before + (c.lookedUp ? 2 : 1); }));
+    settle();
+    EXPECT_EQ(state().daoName(), QString::fromUtf8(c.name));
+    EXPECT_TRUE(state().daoError().isEmpty());
+  }
+}
+
 TEST_F(StateTest, FourTwoValidationOrderAndTexts) {
   login(QStringLiteral("001092012373"));  // two standard cards
   ASSERT_TRUE(loadFourTwo());
