@@ -399,11 +399,10 @@ void EKycStepFourNotifier::getListCards(Context context) {
       t.isRegisterCard = false;
     }
     self->isCardsLoaded_ = true;
-    for (const EKycCard& card : self->shownCards_)
-      if (card.cardType == kPremiumCardType) {
-        self->hasGmcCard_ = true;
-        break;
-      }
+    // The premium tier is offered by this catalogue, not by an earlier one (another visit,
+    // another customer of the same run).
+    self->hasGmcCard_ = std::any_of(cards.cbegin(), cards.cend(),
+                                    [](const EKycCard& card) { return card.cardType == kPremiumCardType; });
     if (self->hasGmcCard_) self->setSelectedIndexOpenOrlentOrCorvane(0);
     self->notifyListeners();
   });
@@ -599,7 +598,7 @@ FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {
     r.isReceiveAtHome = false;
   }
   const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
-  const bool premium = selectedIndexOpenOrlentOrCorvane_ != 0;
+  const bool premium = isPremiumChosen();
   if ((premium && !d.isCanRegisterCardCorvaneVirtual) || (!premium && !d.isCanRegisterCardVirtual))
     r.isRegisterCardVirtual = false;
   return r;

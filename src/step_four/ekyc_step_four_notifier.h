@@ -126,7 +126,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isDaoEditable() const { return isDaoEditable_; }
   // The 4.2 lead names a customer aged 15 to 18 (reduced confirm, contract title, success).
   bool isTeenCustomer() const { return leadInfoResponseModel_.data.ekycCusType == kTeenCustomerType; }
-  // The premium tier is offered (a "GMC" card) and chosen.
+  // The premium tier is offered (the last catalogue holds a "GMC" card) and chosen.
   bool isPremiumChosen() const;
   // Screen 4.2 asks whether to open a debit card: the lead allows a physical card, the lead is
   // loaded, and the loaded catalogue offers a card.

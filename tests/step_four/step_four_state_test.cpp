@@ -270,6 +270,19 @@ TEST_F(StateTest, ChoosingTheTierOffersItsCard) {
   EXPECT_EQ(state().selectedIndexOpenOrlentOrCorvane(), 5);
 }
 
+TEST_F(StateTest, ThePremiumTierGoesWithTheCatalogueOfTheLastAnswer) {
+  login();  // the three cards, the premium one among them
+  ASSERT_TRUE(loadFourTwo());
+  state().setSelectedIndexOpenOrlentOrCorvane(1);
+  ASSERT_TRUE(state().isPremiumChosen());
+  // Another customer of the same run, whose catalogue holds no premium card.
+  login(QStringLiteral("001092012373"));
+  ASSERT_TRUE(loadFourTwo());
+  EXPECT_EQ(types(state().shownCards()), (QStringList{"ORLENT", "VISA_DEBIT"}));
+  EXPECT_FALSE(state().hasGmcCard());
+  EXPECT_FALSE(state().isPremiumChosen());
+}
+
 TEST_F(StateTest, ReferrerLookup) {
   login();
   ASSERT_TRUE(loadFourTwo());
