@@ -73,16 +73,15 @@ bool EKycStepFourNotifier::isDaoLockedNetwork(const QString& networkName) {
 
 bool EKycStepFourNotifier::isPremiumChosen() const { return hasGmcCard_ && selectedIndexOpenOrlentOrCorvane_ == 1; }
 
+bool EKycStepFourNotifier::isCardOffered() const { return !(isCardsLoaded_ && shownCards_.isEmpty()); }
+
 bool EKycStepFourNotifier::isPhysicalCardAllowed() const {
-  if (!isLeadInfo42Loaded_) return false;
-  if (isCardsLoaded_ && shownCards_.isEmpty()) return false;
+  if (!isLeadInfo42Loaded_ || !isCardOffered()) return false;
   return leadInfoResponseModel_.data.isCanRegisterCardOrlentPhysical;
 }
 
 bool EKycStepFourNotifier::isVirtualCardAllowed() const {
-  if (openOrlentCard_ > 0 || !isLeadInfo42Loaded_) return false;
-  // A loaded catalogue that offers no card leaves only the branch to choose.
-  if (isCardsLoaded_ && shownCards_.isEmpty()) return false;
+  if (openOrlentCard_ > 0 || !isLeadInfo42Loaded_ || !isCardOffered()) return false;
   const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
   return isPremiumChosen() ? d.isCanRegisterCardCorvaneVirtual : d.isCanRegisterCardVirtual;
 }
@@ -536,7 +535,8 @@ bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
     errCardRegister_ = kCardQuestionUnanswered;
     valid = false;
   }
-  if (openOrlentCard_ == 0) {
+  // A "Có" given before the catalogue came empty asks for nothing: no card, no card details.
+  if (openOrlentCard_ == 0 && isCardOffered()) {
     if (openVirtualCard_ == -1 && isVirtualCardAllowed()) {
       errorVirtualCard_ = kVirtualCardUnanswered;
       valid = false;

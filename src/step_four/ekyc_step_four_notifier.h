@@ -128,6 +128,9 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isTeenCustomer() const { return leadInfoResponseModel_.data.ekycCusType == kTeenCustomerType; }
   // The premium tier is offered (the last catalogue holds a "GMC" card) and chosen.
   bool isPremiumChosen() const;
+  // A card is on offer: the catalogue has not come yet, or it offers one for the tier shown
+  // (a loaded catalogue that offers none leaves only the branch to choose).
+  bool isCardOffered() const;
   // Screen 4.2 asks whether to open a debit card: the lead allows a physical card, the lead is
   // loaded, and the loaded catalogue offers a card.
   bool isPhysicalCardAllowed() const;

@@ -347,6 +347,32 @@ TEST_F(StateTest, ALookupAnsweredAfterTheCodeChangedNamesNobody) {
   }
 }
 
+TEST_F(StateTest, NoCardOnOfferAsksForNoCardDetails) {
+  login();
+  // The catalogue answers with no card; the person had said "Có" while it was on its way.
+  backend->setFault("user-api/lead-auth/private/api/cardInfo", sim::Fault::StatusFail, 1);
+  ASSERT_TRUE(loadFourTwo());
+  ASSERT_TRUE(state().isCardsLoaded());
+  ASSERT_TRUE(state().shownCards().isEmpty());
+  QWidget* screen = openScreen();
+  fillValidFourTwo();
+  FourPointTwoRequestModel& t = state().fourPointTwoRequestModel();
+  t.answerQuestion.clear();
+  t.receiveAtHomeProvinceCode.clear();
+  state().setOpenOrlentCard(0);
+  state().setReceiveCardAt(0);
+  toasts.clear();
+  EXPECT_TRUE(state().validateFourPointTwo(screen));
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_EQ(state().answerError(), QString());
+  EXPECT_EQ(state().errorVirtualCard(), QString());
+  EXPECT_EQ(state().errCardRegister(), QString());
+  EXPECT_FALSE(state().isReceiveAtCurrentAddressProvinceError());
+  // What is sent says no card.
+  EXPECT_EQ(state().fourPointTwoRequest().isRegisterCard, std::optional<bool>(false));
+  EXPECT_EQ(state().fourPointTwoRequest().cardRegister, QString());
+}
+
 TEST_F(StateTest, FourTwoValidationOrderAndTexts) {
   login(QStringLiteral("001092012373"));  // two standard cards
   ASSERT_TRUE(loadFourTwo());
