@@ -29,6 +29,8 @@ inline QLabel* label(const QString& text, const Style& style, QWidget* parent) {
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, style.colour);
   l->setPalette(pal);
+  // Inside a button a label would paint with the button's text role (black) instead.
+  l->setForegroundRole(QPalette::WindowText);
   l->setWordWrap(style.wrap);
   l->setText(text);
   return l;
