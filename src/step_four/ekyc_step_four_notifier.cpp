@@ -232,7 +232,7 @@ void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
 
 // ---- Loads ----
 
-void EKycStepFourNotifier::reportLoadFailure(Context context, const QString& error) {
+void EKycStepFourNotifier::reportFailure(Context context, const QString& error) {
   // The endpoint group has toasted an HTTP failure already; a transport or reading failure
   // would otherwise pass unseen.
   if (error != EndpointCall::failureText() && Navigator::isCurrent(context)) ToastHelper::show(context, kLoadFailed);
@@ -244,7 +244,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
     if (!self) return;
     if (!plain.ok()) {
       logFailure("Address catalogue", plain.error());
-      reportLoadFailure(context, plain.error());
+      reportFailure(context, plain.error());
       return done(false);
     }
     self->provinceInfos_ = plain->data.provinceInfos;
@@ -252,7 +252,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
       if (!self) return;
       if (!branches.ok()) {
         logFailure("Branch catalogue", branches.error());
-        reportLoadFailure(context, branches.error());
+        reportFailure(context, branches.error());
         return done(false);
       }
       self->provinceInfosHasBrannch_ = branches->data.provinceInfos;
@@ -274,7 +274,7 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.1", answer.error());
-      reportLoadFailure(context, answer.error());
+      reportFailure(context, answer.error());
       return fail();
     }
     self->leadInfoResponseModel41_ = answer.value();
@@ -321,7 +321,7 @@ void EKycStepFourNotifier::loadLeadInfo42(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.2", answer.error());
-      reportLoadFailure(context, answer.error());
+      reportFailure(context, answer.error());
       return self->finishLeadInfo42(context, false);
     }
     self->leadInfoResponseModel_ = answer.value();
@@ -477,7 +477,10 @@ void EKycStepFourNotifier::submitFourPointOne(Context context) {
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).submitFourPointOne(request, [self, context, request](Result<BaseResponseModel> answer) {
     if (!self) return;
-    if (!answer.ok()) logFailure("Screen 4.1 submission", answer.error());
+    if (!answer.ok()) {
+      logFailure("Screen 4.1 submission", answer.error());
+      reportFailure(context, answer.error());
+    }
     if (isSuccess(answer)) {
       EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
                                  request.gender == QLatin1String("0") ? QStringLiteral("Male") : QStringLiteral("Female"));
@@ -615,7 +618,10 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).submitFourPointTwo(request, [self, context](Result<BaseResponseModel> answer) {
     if (!self) return;
-    if (!answer.ok()) logFailure("Screen 4.2 submission", answer.error());
+    if (!answer.ok()) {
+      logFailure("Screen 4.2 submission", answer.error());
+      reportFailure(context, answer.error());
+    }
     if (isSuccess(answer) && Navigator::isCurrent(context)) {
       // An unnamed page: the routing history stays as it is.
       if (Navigator* nav = Navigator::of(context)) {
@@ -641,6 +647,7 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
     self->isRegisteringOtp_ = false;
     if (!answer.ok()) {
       logFailure("Final OTP request", answer.error());
+      reportFailure(context, answer.error());
     } else if (answer->status == kSuccess) {
       lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
       if (Navigator::isCurrent(context))

@@ -580,6 +580,38 @@ TEST_F(StateTest, FourTwoSubmitEndsIdleAndStaysOnFailure) {
   EXPECT_EQ(requestsTo("stepFourSubmit"), 3);
 }
 
+TEST_F(StateTest, ASendAnsweredWithNoReadableBodyIsReportedToThePerson) {
+  login();
+  ASSERT_TRUE(loadFourOne());
+  ASSERT_TRUE(loadFourTwo());
+  QWidget* screen = openScreen();
+  fillValidFourTwo();
+  state().setOpenOrlentCard(1);
+  struct Case {
+    const char* path;
+    std::function<void()> send;
+  } cases[] = {
+      {"user-api/lead-auth/private/api/additional/information", [&] { state().submitFourPointOne(screen); }},
+      {"user-api/lead-auth/private/api/stepFourSubmit", [&] { state().submitFourPointTwo(screen); }},
+      {"user-api/lead-auth/private/api/registerOTP", [&] { state().registerOTPFinalStep(screen); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (sim::Fault fault : {sim::Fault::Http500Html, sim::Fault::StatusFail}) {
+      toasts.clear();
+      backend->setFault(c.path, fault, 1);
+      c.send();
+      waitIdle();
+      EXPECT_EQ(page(), screen);
+      int reported = 0;
+      for (const SeenToast& t : toasts) reported += t.message == N::kLoadFailed;
+      // A refusal the back end worded is shown by the client already; a broken answer is not.
+      EXPECT_EQ(reported, fault == sim::Fault::Http500Html ? 1 : 0);
+      EXPECT_FALSE(toasts.empty());
+    }
+  }
+}
+
 TEST_F(StateTest, FinalCodeRequest) {
   login();
   ASSERT_TRUE(loadFourTwo());
