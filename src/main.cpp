@@ -50,6 +50,7 @@ void startWithCameras(std::vector<CameraDescription> cameras, const std::functio
   auto* root = new AppRoot;
   Navigator* nav = root->navigator();
   Navigator::setRoot(nav);
+  NavigatorHelper::followBackAction(nav);
   nav->setRouteFactory(&AppRoutes::build);
   // The initial route: not part of the routing history.
   nav->pushNamed(QStringLiteral("/"));

@@ -9,6 +9,8 @@ EKycMediumText::EKycMediumText(const Fields& fields, QWidget* parent) : QLabel(p
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, EKycPalette::color(EKycPalette::kMediumGrey));
   setPalette(pal);
+  // Inside a button a label would paint with the button's text role (black) instead.
+  setForegroundRole(QPalette::WindowText);
   apply();
 }
 

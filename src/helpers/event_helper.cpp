@@ -1,15 +1,19 @@
 #include "helpers/event_helper.h"
 
 #include "platform/base/log.h"
+#include "platform/base/log_mask.h"
 #include "platform/method_channel.h"
 
 namespace {
 void send(const QString& eventName, const QString& payload) {
   MethodChannel(QStringLiteral("event")).invokeMethod(eventName, payload);
 }
-void logEvent(const QString& payload) {
+// The host gets the values as they are; the log masks the customer's data among them.
+void logEvent(const QList<EventKeyValue>& pairs) {
+  QList<EventKeyValue> shown;
+  for (const EventKeyValue& p : pairs) shown.append({p.key, LogMask::forLog(p.key.toStdString(), p.value)});
   Log::write(QStringLiteral("LOG_EVENT"));
-  Log::write(payload);
+  Log::write(EventHelper::payload(shown));
 }
 }  // namespace
 
@@ -45,21 +49,18 @@ QString EventHelper::payload(const QList<EventKeyValue>& pairs) {
 }
 
 void EventHelper::registerEventOnly(const QString& eventName) {
-  const QString text = payload({});
-  send(eventName, text);
-  logEvent(text);
+  send(eventName, payload({}));
+  logEvent({});
 }
 
 void EventHelper::registerEvent(const QString& eventName, const QString& key, const QString& value) {
   QList<EventKeyValue> pairs;
   if (!key.isEmpty() && !value.isEmpty()) pairs.append(EventKeyValue(key, value));
-  const QString text = payload(pairs);
-  send(eventName, text);
-  logEvent(text);
+  send(eventName, payload(pairs));
+  logEvent(pairs);
 }
 
 void EventHelper::registerEvents(const QString& eventName, const QList<EventKeyValue>& pairs) {
-  const QString text = payload(pairs);
-  logEvent(text);
-  send(eventName, text);
+  logEvent(pairs);
+  send(eventName, payload(pairs));
 }

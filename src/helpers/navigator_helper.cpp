@@ -71,6 +71,15 @@ void NavigatorHelper::removePage(QWidget* page) {
 
 bool NavigatorHelper::contains(const QString& name) { return history().contains(name); }
 
+void NavigatorHelper::followBackAction(Navigator* navigator) {
+  QObject::connect(navigator, &Navigator::poppedByBack, navigator, [](const QString& name) {
+    if (name.isEmpty()) return;  // dialogs, sheets and unnamed pages have no entry
+    QStringList& h = history();
+    const qsizetype at = h.lastIndexOf(name);
+    if (at >= 0) h.removeAt(at);
+  });
+}
+
 void NavigatorHelper::pushNamedWithCallback(QWidget* context, std::function<void()> callback) {
   const QString name = QStringLiteral("/step_four_point_one");
   addRoute(name);

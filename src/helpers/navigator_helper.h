@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <functional>
 
+class Navigator;
 class QWidget;
 
 // Route changes of the named screens, mirrored in the module's routing history.
@@ -25,6 +26,9 @@ class NavigatorHelper {
   // and drops the last routing-history entry when that page is a named one, as pop does.
   static void removePage(QWidget* page);
   static bool contains(const QString& name);
+  // Keeps the history in step with `navigator`'s system back action: a named page it closes
+  // takes its entry along, so that a later back action does not aim at a page that is gone.
+  static void followBackAction(Navigator* navigator);
   // Opens "/step_four_point_one" with the argument ""; `callback` runs once when that page
   // leaves the page stack (closed or replaced).
   static void pushNamedWithCallback(QWidget* context, std::function<void()> callback);

@@ -167,7 +167,10 @@ void Navigator::back() {
   if (auto handler = routes_.back().backHandler) {
     if (handler()) return;
   }
-  pop();
+  prune();
+  if (routes_.empty()) return;
+  const QString name = routes_.back().name;
+  if (pop()) emit poppedByBack(name);
 }
 
 void Navigator::setBackHandler(RouteId id, std::function<bool()> handler) {

@@ -46,7 +46,7 @@ class Navigator : public QWidget {
   bool removeRoute(RouteId id);
 
   // System back action: ignored while the loading overlay is shown; a route's back handler
-  // may take it (returns true); otherwise the top route is closed.
+  // may take it (returns true); otherwise the top route is closed and poppedByBack reports it.
   void back();
   void setBackHandler(RouteId id, std::function<bool()> handler);
 
@@ -81,6 +81,8 @@ class Navigator : public QWidget {
   // action: "push", "replace" or "pop"; name: the route pushed, or the route removed
   // ("" for unnamed pages and modal routes).
   void routeChanged(const QString& action, const QString& name);
+  // The system back action closed the top route ("" for unnamed pages and modal routes).
+  void poppedByBack(const QString& name);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

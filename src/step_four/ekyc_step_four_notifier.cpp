@@ -73,16 +73,15 @@ bool EKycStepFourNotifier::isDaoLockedNetwork(const QString& networkName) {
 
 bool EKycStepFourNotifier::isPremiumChosen() const { return hasGmcCard_ && selectedIndexOpenOrlentOrCorvane_ == 1; }
 
+bool EKycStepFourNotifier::isCardOffered() const { return !(isCardsLoaded_ && shownCards_.isEmpty()); }
+
 bool EKycStepFourNotifier::isPhysicalCardAllowed() const {
-  if (!isLeadInfo42Loaded_) return false;
-  if (isCardsLoaded_ && shownCards_.isEmpty()) return false;
+  if (!isLeadInfo42Loaded_ || !isCardOffered()) return false;
   return leadInfoResponseModel_.data.isCanRegisterCardOrlentPhysical;
 }
 
 bool EKycStepFourNotifier::isVirtualCardAllowed() const {
-  if (openOrlentCard_ > 0 || !isLeadInfo42Loaded_) return false;
-  // A loaded catalogue that offers no card leaves only the branch to choose.
-  if (isCardsLoaded_ && shownCards_.isEmpty()) return false;
+  if (openOrlentCard_ > 0 || !isLeadInfo42Loaded_ || !isCardOffered()) return false;
   const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
   return isPremiumChosen() ? d.isCanRegisterCardCorvaneVirtual : d.isCanRegisterCardVirtual;
 }
@@ -233,7 +232,7 @@ void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
 
 // ---- Loads ----
 
-void EKycStepFourNotifier::reportLoadFailure(Context context, const QString& error) {
+void EKycStepFourNotifier::reportFailure(Context context, const QString& error) {
   // The endpoint group has toasted an HTTP failure already; a transport or reading failure
   // would otherwise pass unseen.
   if (error != EndpointCall::failureText() && Navigator::isCurrent(context)) ToastHelper::show(context, kLoadFailed);
@@ -245,7 +244,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
     if (!self) return;
     if (!plain.ok()) {
       logFailure("Address catalogue", plain.error());
-      reportLoadFailure(context, plain.error());
+      reportFailure(context, plain.error());
       return done(false);
     }
     self->provinceInfos_ = plain->data.provinceInfos;
@@ -253,7 +252,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
       if (!self) return;
       if (!branches.ok()) {
         logFailure("Branch catalogue", branches.error());
-        reportLoadFailure(context, branches.error());
+        reportFailure(context, branches.error());
         return done(false);
       }
       self->provinceInfosHasBrannch_ = branches->data.provinceInfos;
@@ -275,7 +274,7 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.1", answer.error());
-      reportLoadFailure(context, answer.error());
+      reportFailure(context, answer.error());
       return fail();
     }
     self->leadInfoResponseModel41_ = answer.value();
@@ -322,7 +321,7 @@ void EKycStepFourNotifier::loadLeadInfo42(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.2", answer.error());
-      reportLoadFailure(context, answer.error());
+      reportFailure(context, answer.error());
       return self->finishLeadInfo42(context, false);
     }
     self->leadInfoResponseModel_ = answer.value();
@@ -390,7 +389,7 @@ void EKycStepFourNotifier::getListCards(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Card catalogue", answer.error());
-      reportLoadFailure(context, answer.error());
+      reportFailure(context, answer.error());
       self->isCardsFailed_ = true;
       self->notifyListeners();
       return;
@@ -406,11 +405,10 @@ void EKycStepFourNotifier::getListCards(Context context) {
       t.isRegisterCard = false;
     }
     self->isCardsLoaded_ = true;
-    for (const EKycCard& card : self->shownCards_)
-      if (card.cardType == kPremiumCardType) {
-        self->hasGmcCard_ = true;
-        break;
-      }
+    // The premium tier is offered by this catalogue, not by an earlier one (another visit,
+    // another customer of the same run).
+    self->hasGmcCard_ = std::any_of(cards.cbegin(), cards.cend(),
+                                    [](const EKycCard& card) { return card.cardType == kPremiumCardType; });
     if (self->hasGmcCard_) self->setSelectedIndexOpenOrlentOrCorvane(0);
     self->notifyListeners();
   });
@@ -427,9 +425,12 @@ void EKycStepFourNotifier::getDAO(Context context) {
     return;
   }
   QPointer<EKycStepFourNotifier> self(this);
-  StepFourApi(context.data()).getDAO(daoNumber_, [self](Result<DAOResponseModel> answer) {
+  const QString code = daoNumber_;
+  StepFourApi(context.data()).getDAO(code, [self, code](Result<DAOResponseModel> answer) {
     if (!self) return;
     if (!answer.ok()) return logFailure("Referrer lookup", answer.error());
+    // The person typed another code meanwhile: this name is not that code's.
+    if (self->daoNumber_ != code) return;
     self->daoName_ = answer->data.name;
     if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
     self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;
@@ -483,7 +484,10 @@ void EKycStepFourNotifier::submitFourPointOne(Context context) {
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).submitFourPointOne(request, [self, context, request](Result<BaseResponseModel> answer) {
     if (!self) return;
-    if (!answer.ok()) logFailure("Screen 4.1 submission", answer.error());
+    if (!answer.ok()) {
+      logFailure("Screen 4.1 submission", answer.error());
+      reportFailure(context, answer.error());
+    }
     if (isSuccess(answer)) {
       EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
                                  request.gender == QLatin1String("0") ? QStringLiteral("Male") : QStringLiteral("Female"));
@@ -541,7 +545,8 @@ bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
     errCardRegister_ = kCardQuestionUnanswered;
     valid = false;
   }
-  if (openOrlentCard_ == 0) {
+  // A "Có" given before the catalogue came empty asks for nothing: no card, no card details.
+  if (openOrlentCard_ == 0 && isCardOffered()) {
     if (openVirtualCard_ == -1 && isVirtualCardAllowed()) {
       errorVirtualCard_ = kVirtualCardUnanswered;
       valid = false;
@@ -603,7 +608,7 @@ FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {
     r.isReceiveAtHome = false;
   }
   const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
-  const bool premium = selectedIndexOpenOrlentOrCorvane_ != 0;
+  const bool premium = isPremiumChosen();
   if ((premium && !d.isCanRegisterCardCorvaneVirtual) || (!premium && !d.isCanRegisterCardVirtual))
     r.isRegisterCardVirtual = false;
   return r;
@@ -620,7 +625,10 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).submitFourPointTwo(request, [self, context](Result<BaseResponseModel> answer) {
     if (!self) return;
-    if (!answer.ok()) logFailure("Screen 4.2 submission", answer.error());
+    if (!answer.ok()) {
+      logFailure("Screen 4.2 submission", answer.error());
+      reportFailure(context, answer.error());
+    }
     if (isSuccess(answer) && Navigator::isCurrent(context)) {
       // An unnamed page: the routing history stays as it is.
       if (Navigator* nav = Navigator::of(context)) {
@@ -646,6 +654,7 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
     self->isRegisteringOtp_ = false;
     if (!answer.ok()) {
       logFailure("Final OTP request", answer.error());
+      reportFailure(context, answer.error());
     } else if (answer->status == kSuccess) {
       lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
       if (Navigator::isCurrent(context))

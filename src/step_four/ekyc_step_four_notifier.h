@@ -129,8 +129,11 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isDaoEditable() const { return isDaoEditable_; }
   // The 4.2 lead names a customer aged 15 to 18 (reduced confirm, contract title, success).
   bool isTeenCustomer() const { return leadInfoResponseModel_.data.ekycCusType == kTeenCustomerType; }
-  // The premium tier is offered (a "GMC" card) and chosen.
+  // The premium tier is offered (the last catalogue holds a "GMC" card) and chosen.
   bool isPremiumChosen() const;
+  // A card is on offer: the catalogue has not come yet, or it offers one for the tier shown
+  // (a loaded catalogue that offers none leaves only the branch to choose).
+  bool isCardOffered() const;
   // Screen 4.2 asks whether to open a debit card: the lead allows a physical card, the lead is
   // loaded, and the loaded catalogue offers a card.
   bool isPhysicalCardAllowed() const;
@@ -197,7 +200,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   void showDialogChooseCard(Context context);
   void finishLeadInfo42(Context context, bool ok);
   void loadCatalogues(Context context, std::function<void(bool ok)> done);
-  static void reportLoadFailure(Context context, const QString& error);
+  static void reportFailure(Context context, const QString& error);
 
   LeadInfoResponseModel41 leadInfoResponseModel41_;
   LeadInfoResponseModel leadInfoResponseModel_;

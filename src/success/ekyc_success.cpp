@@ -170,9 +170,18 @@ EKycSuccess::EKycSuccess(QWidget* parent) : QWidget(parent), stepFour_(lookupSta
 
   // Both start with the page and are not waited for.
   QTimer::singleShot(0, this, [this] {
+    holdSystemBack();
     loadBaseUrl();
     logEventFrom41();
   });
+}
+
+void EKycSuccess::holdSystemBack() {
+  // The account is open: the phone's back would lead to the spent final code and a second
+  // run of the last steps. The page stays, as it does after "Hoàn thành".
+  Navigator* navigator = Navigator::of(this);
+  if (const Navigator::RouteId route = navigator ? navigator->routeIdOf(this) : 0)
+    navigator->setBackHandler(route, [] { return true; });
 }
 
 void EKycSuccess::loadBaseUrl() {

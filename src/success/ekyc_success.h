@@ -43,6 +43,7 @@ class EKycSuccess : public QWidget {
   EKycButtonAction* finishButton() const { return finish_; }
 
  private:
+  void holdSystemBack();
   void loadBaseUrl();
   void logEventFrom41();
   void refresh();

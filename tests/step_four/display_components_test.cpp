@@ -3,6 +3,7 @@
 
 #include <QLabel>
 
+#include "components/ekyc_palette.h"
 #include "step_four/components/checked_buttons/ekyc_checked_button.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/ekyc_step_four_account_info.h"
@@ -119,6 +120,7 @@ TEST_F(AccountInfoTest, StandardAndPremiumForms) {
             QStringLiteral("Phí duy trì tài khoản: | Miễn phí trong 03 tháng đầu"));
   QLabel* link = block.findChild<QLabel*>(QStringLiteral("account_info_fee_schedule_link"));
   ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->palette().color(link->foregroundRole()), EKycPalette::color(EKycPalette::kDarkText));
   saveScreenshot(&block, QStringLiteral("step_four_account_info_premium"));
 
   // Android: the viewer's address is asked about and opened; iOS: the document itself.

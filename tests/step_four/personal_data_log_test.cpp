@@ -17,19 +17,19 @@ TEST(PersonalDataInTheLog, NamesAddressesAndEmailsAreMasked) {
        R"({"data":{"address":"***","home":"***","residentialStreet":"***","addressReceiveCard":"***"}})"},
       {R"({"receiveAtHomeDetail":"Số 12","placeOfOrigin":"Lạng Giang","placeOfResidence":"Kim Mã"})",
        R"({"receiveAtHomeDetail":"***","placeOfOrigin":"***","placeOfResidence":"***"})"},
+      // The outcome of the onboarding: the session, customer, virtual-account and card numbers,
+      // the user names.
+      {R"({"data":{"sessionId":"sim-onboarding-0912345678","cif":"10012343","van":"970412345678",)"
+       R"("debitCardNumber":"970400******5678","dravikUserName":"0912345678","cardName":"Thẻ ORLENT"}})",
+       R"({"data":{"sessionId":"***","cif":"***343","van":"***678","debitCardNumber":"***678","dravikUserName":"***",)"
+       R"("cardName":"Thẻ ORLENT"}})"},
+      {R"({"userNameRegisterVexa":"huong.nguyen92","daoCode":"DAO001"})",
+       R"({"userNameRegisterVexa":"***","daoCode":"DAO001"})"},
       // Catalogue names and the bank's branch addresses are no personal data.
       {R"({"provinceName":"Hà Nội","residentialWard":"Phường Kim Mã","branchAddress":"198 Trần Quang Khải"})",
        R"({"provinceName":"Hà Nội","residentialWard":"Phường Kim Mã","branchAddress":"198 Trần Quang Khải"})"},
   };
   for (const auto& [body, logged] : cases) EXPECT_EQ(maskSecretsForLog(QByteArray(body)), QString::fromUtf8(logged));
-}
-
-// Without a digital-banking user name of their own, the person's user names are the phone number.
-TEST(PersonalDataInTheLog, UserNamesKeepOnlyTheirLastThreeCharacters) {
-  EXPECT_EQ(maskSecretsForLog(R"({"data":{"userNameRegisterVexa":"0912345678","dravikUserName":"0912345678"}})"),
-            QStringLiteral(R"({"data":{"userNameRegisterVexa":"***678","dravikUserName":"***678"}})"));
-  EXPECT_EQ(maskSecretsForLog(R"({"userNameRegisterVexa":"huong.nguyen92","dravikUserName":""})"),
-            QStringLiteral(R"({"userNameRegisterVexa":"***n92","dravikUserName":""})"));
 }
 
 class PersonalDataFlowTest : public StepFourTest {};
@@ -52,7 +52,7 @@ TEST_F(PersonalDataFlowTest, StepFourRequestsAndAnswersLogNoPersonalData) {
   // Screen 4.2 showed and sent the phone number as the user name.
   const QString stepFour = log.all();
   EXPECT_FALSE(stepFour.contains(kPhone)) << stepFour.toStdString();
-  EXPECT_TRUE(stepFour.contains(QStringLiteral("\"userNameRegisterVexa\":\"***678\"")));
+  EXPECT_TRUE(stepFour.contains(QStringLiteral("\"userNameRegisterVexa\":\"***\"")));
   // The final code and its answer, which names the new digital-banking user.
   QString token;
   StepFourApi(nullptr).registerOTPFinalStep(nullptr, [&](Result<StepOneResponseModel> answer) {
@@ -70,8 +70,24 @@ TEST_F(PersonalDataFlowTest, StepFourRequestsAndAnswersLogNoPersonalData) {
   for (const char* personal : {"NGUYỄN THỊ THU HƯƠNG", "NGUYEN THI THU HUONG", "Trần Thị Bích Ngọc", "huong.nguyen@example.com",
                                "Số 12 Ngõ 45 Phố Kim Mã", "93 Hàm Nghi", "Nguyễn Thị Lan"})
     EXPECT_FALSE(all.contains(QString::fromUtf8(personal))) << personal;
-  EXPECT_TRUE(all.contains(QStringLiteral("\"dravikUserName\":\"***678\"")));
+  EXPECT_TRUE(all.contains(QStringLiteral("\"dravikUserName\":\"***\"")));
   EXPECT_FALSE(all.contains(QStringLiteral("\"dravikUserName\":\"") + kPhone));
+}
+
+TEST_F(PersonalDataFlowTest, TheSuccessEventsLogNoReferrerNameWhileTheHostGetsIt) {
+  login(QStringLiteral("001092012323"));  // a known lead: user name on file, referrer "DAO001"
+  ASSERT_TRUE(loadFourTwo());
+  ASSERT_EQ(state().daoName(), QStringLiteral("Trần Thị Bích Ngọc"));
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_test_screen"));
+  settle();
+  state().logEventEkycSuccess(page(), QStringLiteral("0912345678"), QStringLiteral("TXN900123"));
+  ASSERT_TRUE(pumpUntil([&] { return host.events.size() >= 2; }));
+  ASSERT_EQ(host.events[1].name, QStringLiteral("REGISTER_eKYC_SUCCESS_TEST"));
+  EXPECT_EQ(host.events[1].pairs.back(), (std::pair<QString, QString>{"test_daoName", "Trần Thị Bích Ngọc"}));
+  const QString all = log.all();
+  EXPECT_TRUE(all.contains(QStringLiteral(R"({"test_daoNumber": "DAO001"},{"test_errorDAO": ""},{"test_daoName": "***"})")));
+  for (const char* personal : {"Trần Thị Bích Ngọc", "huong.nguyen92"})
+    EXPECT_FALSE(all.contains(QString::fromUtf8(personal))) << personal;
 }
 
 }  // namespace

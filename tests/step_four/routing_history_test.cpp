@@ -21,6 +21,7 @@ class RoutingHistoryTest : public ::testing::Test {
     NavigatorHelper::clearForTests();
     nav.setRouteFactory([](const QString& name, const QVariant&) { return new QLabel(name); });
     nav.resize(390, 844);
+    NavigatorHelper::followBackAction(&nav);
     nav.pushNamed(QStringLiteral("/"));
     NavigatorHelper::pushNamed(nav.currentPage(), QStringLiteral("/step_four_point_one"));
     NavigatorHelper::pushNamed(nav.currentPage(), QStringLiteral("/step_four_point_two"));
@@ -64,6 +65,32 @@ TEST_F(RoutingHistoryTest, RemovingAnUnnamedPageUnderAToastKeepsTheHistory) {
   EXPECT_EQ(nav.routeNames(), (QStringList{"/", "/step_four_point_one", "/step_four_point_two", ""}));  // the toast stays
   NavigatorHelper::removePage(nav.currentPage());
   EXPECT_EQ(NavigatorHelper::routingHistory(), QStringList{"/step_four_point_one"});
+}
+
+TEST_F(RoutingHistoryTest, TheSystemBackTakesOnlyTheEntryOfANamedPage) {
+  QWidget* fourTwo = nav.currentPage();
+  AlertDialogSpec spec;
+  spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
+  showAlertDialog(fourTwo, spec);
+  nav.back();  // the dialog
+  BottomSheet::show(fourTwo, new QLabel(QStringLiteral("sheet")));
+  nav.back();  // the sheet
+  nav.push(new QLabel(QStringLiteral("confirm")));
+  nav.back();  // the unnamed page
+  settle();
+  EXPECT_EQ(nav.currentPage(), fourTwo);
+  EXPECT_EQ(NavigatorHelper::routingHistory(), kHistory);
+
+  nav.back();  // screen 4.2 itself
+  settle();
+  EXPECT_EQ(nav.topRouteName(), QStringLiteral("/step_four_point_one"));
+  EXPECT_EQ(NavigatorHelper::routingHistory(), QStringList{"/step_four_point_one"});
+  // A page put in place of another by a back action goes the same way.
+  NavigatorHelper::pushReplacementNamed(nav.currentPage(), QStringLiteral("/step_three_liveeness_instruction"));
+  nav.back();
+  settle();
+  EXPECT_EQ(nav.routeNames(), QStringList{"/"});
+  EXPECT_TRUE(NavigatorHelper::routingHistory().isEmpty());
 }
 
 }  // namespace

@@ -270,6 +270,19 @@ TEST_F(StateTest, ChoosingTheTierOffersItsCard) {
   EXPECT_EQ(state().selectedIndexOpenOrlentOrCorvane(), 5);
 }
 
+TEST_F(StateTest, ThePremiumTierGoesWithTheCatalogueOfTheLastAnswer) {
+  login();  // the three cards, the premium one among them
+  ASSERT_TRUE(loadFourTwo());
+  state().setSelectedIndexOpenOrlentOrCorvane(1);
+  ASSERT_TRUE(state().isPremiumChosen());
+  // Another customer of the same run, whose catalogue holds no premium card.
+  login(QStringLiteral("001092012373"));
+  ASSERT_TRUE(loadFourTwo());
+  EXPECT_EQ(types(state().shownCards()), (QStringList{"ORLENT", "VISA_DEBIT"}));
+  EXPECT_FALSE(state().hasGmcCard());
+  EXPECT_FALSE(state().isPremiumChosen());
+}
+
 TEST_F(StateTest, ReferrerLookup) {
   login();
   ASSERT_TRUE(loadFourTwo());
@@ -302,6 +315,62 @@ TEST_F(StateTest, ReferrerLookup) {
   EXPECT_TRUE(state().daoName().isEmpty());
   EXPECT_TRUE(state().daoError().isEmpty());
   EXPECT_EQ(state().fourPointTwoRequestModel().daoCode, QString());
+}
+
+TEST_F(StateTest, ALookupAnsweredAfterTheCodeChangedNamesNobody) {
+  login();
+  ASSERT_TRUE(loadFourTwo());
+  QWidget* screen = openScreen();
+  auto answered = [&] {
+    int n = 0;
+    for (const QString& e : log.entries()) n += e.startsWith(QStringLiteral("API_RESPONSE: ")) && e.contains("daoInfo");
+    return n;
+  };
+  backend->setStallMs(600);
+  struct Case {
+    const char* next;  // the code typed while the lookup of "DAO001" is slow
+    bool lookedUp;     // and looked up at once
+    const char* name;
+  } cases[] = {{"DAO9", false, ""}, {"19655", true, "Phòng Kinh doanh Số"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    const int before = answered();
+    backend->setFault("user-api/lead-auth/private/api/daoInfo", sim::Fault::StallBeforeHeaders, 1);
+    state().setDaoNumber(QStringLiteral("DAO001"));
+    state().getDAO(screen);
+    state().setDaoNumber(QString::fromLatin1(c.next));
+    if (c.lookedUp) state().getDAO(screen);
+    ASSERT_TRUE(pumpUntil([&] { return answered() == before + (c.lookedUp ? 2 : 1); }));
+    settle();
+    EXPECT_EQ(state().daoName(), QString::fromUtf8(c.name));
+    EXPECT_TRUE(state().daoError().isEmpty());
+  }
+}
+
+TEST_F(StateTest, NoCardOnOfferAsksForNoCardDetails) {
+  login();
+  // The catalogue answers with no card; the person had said "Có" while it was on its way.
+  backend->setFault("user-api/lead-auth/private/api/cardInfo", sim::Fault::StatusFail, 1);
+  ASSERT_TRUE(loadFourTwo());
+  ASSERT_TRUE(state().isCardsLoaded());
+  ASSERT_TRUE(state().shownCards().isEmpty());
+  QWidget* screen = openScreen();
+  fillValidFourTwo();
+  FourPointTwoRequestModel& t = state().fourPointTwoRequestModel();
+  t.answerQuestion.clear();
+  t.receiveAtHomeProvinceCode.clear();
+  state().setOpenOrlentCard(0);
+  state().setReceiveCardAt(0);
+  toasts.clear();
+  EXPECT_TRUE(state().validateFourPointTwo(screen));
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_EQ(state().answerError(), QString());
+  EXPECT_EQ(state().errorVirtualCard(), QString());
+  EXPECT_EQ(state().errCardRegister(), QString());
+  EXPECT_FALSE(state().isReceiveAtCurrentAddressProvinceError());
+  // What is sent says no card.
+  EXPECT_EQ(state().fourPointTwoRequest().isRegisterCard, std::optional<bool>(false));
+  EXPECT_EQ(state().fourPointTwoRequest().cardRegister, QString());
 }
 
 TEST_F(StateTest, FourTwoValidationOrderAndTexts) {
@@ -509,6 +578,38 @@ TEST_F(StateTest, FourTwoSubmitEndsIdleAndStaysOnFailure) {
     EXPECT_EQ(page(), screen);
   }
   EXPECT_EQ(requestsTo("stepFourSubmit"), 3);
+}
+
+TEST_F(StateTest, ASendAnsweredWithNoReadableBodyIsReportedToThePerson) {
+  login();
+  ASSERT_TRUE(loadFourOne());
+  ASSERT_TRUE(loadFourTwo());
+  QWidget* screen = openScreen();
+  fillValidFourTwo();
+  state().setOpenOrlentCard(1);
+  struct Case {
+    const char* path;
+    std::function<void()> send;
+  } cases[] = {
+      {"user-api/lead-auth/private/api/additional/information", [&] { state().submitFourPointOne(screen); }},
+      {"user-api/lead-auth/private/api/stepFourSubmit", [&] { state().submitFourPointTwo(screen); }},
+      {"user-api/lead-auth/private/api/registerOTP", [&] { state().registerOTPFinalStep(screen); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (sim::Fault fault : {sim::Fault::Http500Html, sim::Fault::StatusFail}) {
+      toasts.clear();
+      backend->setFault(c.path, fault, 1);
+      c.send();
+      waitIdle();
+      EXPECT_EQ(page(), screen);
+      int reported = 0;
+      for (const SeenToast& t : toasts) reported += t.message == N::kLoadFailed;
+      // A refusal the back end worded is shown by the client already; a broken answer is not.
+      EXPECT_EQ(reported, fault == sim::Fault::Http500Html ? 1 : 0);
+      EXPECT_FALSE(toasts.empty());
+    }
+  }
 }
 
 TEST_F(StateTest, FinalCodeRequest) {

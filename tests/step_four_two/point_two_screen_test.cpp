@@ -6,6 +6,8 @@
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_edit_text.h"
 #include "helpers/app_config.h"
+#include "components/ekyc_palette.h"
+#include "step_four/components/card_body/ekyc_card_body.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/ecorvane_buttons/ekyc_ecorvane_buttons.h"
 #include "step_four/components/ecorvane_info/ekyc_corvane_info.h"
@@ -239,6 +241,52 @@ TEST_F(PointTwoScreen, TheBackIconReturnsToScreenFourOneWhenItIsBelow) {
   EXPECT_EQ(page(), pointOne);
   EXPECT_EQ(state().receiveCardAt(), 0);
   EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/step_four_point_two")));
+}
+
+TEST_F(PointTwoScreen, AfterTheSystemBackFromScreenFourOneTheBackIconStillLeadsToIt) {
+  // Resumed at 4.2; its back icon puts 4.1 in its place; the phone's back closes 4.1.
+  screen = openLoaded();
+  const QStringList before = nav->routeNames();
+  tap(QStringLiteral("step_four_two_back"));
+  ASSERT_EQ(nav->topRouteName(), QStringLiteral("/step_four_point_one"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+  nav->back();
+  settle();
+  ASSERT_NE(nav->topRouteName(), QStringLiteral("/step_four_point_one"));
+  EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/step_four_point_one")));
+
+  // Screen 4.2 again: its back icon must open 4.1, not fall back to the first page.
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(waitLoaded());
+  tap(QStringLiteral("step_four_two_back"));
+  EXPECT_EQ(nav->topRouteName(), QStringLiteral("/step_four_point_one"));
+  QStringList expected = before;
+  expected.last() = QStringLiteral("/step_four_point_one");
+  EXPECT_EQ(nav->routeNames(), expected);
+  EXPECT_EQ(NavigatorHelper::routingHistory().count(QStringLiteral("/step_four_point_one")), 1);
+}
+
+TEST_F(PointTwoScreen, TextsInsideACardItemKeepTheirOwnColours) {
+  // Two standard cards: the list, each item a button holding its name, gift and descriptions.
+  ASSERT_TRUE(openLoaded(QStringLiteral("001092012373")));
+  auto* list = find<EKycMultipleCards>(QStringLiteral("multiple_cards"));
+  ASSERT_NE(list, nullptr);
+  // What a label paints its text with.
+  auto painted = [](const QLabel* l) { return l->palette().color(l->foregroundRole()); };
+  const QColor grey = EKycPalette::color(EKycPalette::kMediumGrey);
+  int names = 0, gifts = 0;
+  for (QLabel* label : list->findChildren<QLabel*>()) {
+    SCOPED_TRACE(label->text().toStdString());
+    if (label->objectName() == QLatin1String("card_gift_text")) {
+      EXPECT_EQ(painted(label), QColor::fromRgba(EKycCardGiftBanner::kGreen));
+      ++gifts;
+    } else if (!label->text().isEmpty()) {  // not a picture
+      EXPECT_EQ(painted(label), grey);
+      names += label->text() == QStringLiteral("Thẻ ghi nợ quốc tế Visa");
+    }
+  }
+  EXPECT_EQ(gifts, 2);
+  EXPECT_EQ(names, 1);
 }
 
 TEST_F(PointTwoScreen, AReservedNumberIsShownInsteadOfTheNote) {

@@ -187,6 +187,19 @@ TEST_F(SuccessScreen, OpenedDirectlyItShowsAnEmptyRecordAndHandsNothingBack) {
   EXPECT_TRUE(log.contains(QStringLiteral("Success page: no finish answer to hand back")));
 }
 
+TEST_F(SuccessScreen, ThePhonesBackActionLeavesTheSuccessPageShown) {
+  NavigatorHelper::pushNamed(page(), QStringLiteral("/otp_step_four"));
+  settle();
+  auto* screen = open<EKycSuccess>(QStringLiteral("/success_page"));
+  ASSERT_TRUE(screen);
+  const QStringList routes = nav->routeNames();
+  nav->back();
+  settle();
+  EXPECT_EQ(page(), screen);
+  EXPECT_EQ(nav->routeNames(), routes);
+  EXPECT_TRUE(NavigatorHelper::contains(QStringLiteral("/success_page")));
+}
+
 TEST_F(SuccessScreen, TheHelpLinkOpensTheTutorialOnceTheBaseUrlIsKnown) {
   auto* record = RecordingUrlOpener::install();
   auto* screen = new EKycSuccess;

@@ -1,6 +1,7 @@
 #include "apis/models/json_reader.h"
 
-#include <array>
+#include "platform/base/log_mask.h"
+
 #include <limits>
 #include <vector>
 
@@ -200,56 +201,9 @@ Result<Json> parseJsonValue(const QByteArray& body, const QString& subject = QSt
   }
 }
 
-// Personal data of the customer: names, detail addresses and e-mail addresses.
-bool isPersonalDataKey(const std::string& key) {
-  static const std::array<const char*, 14> personal = {
-      "fullName",        "name",          "nameInCard",         "email",
-      "emailRegisterVexa", "address",     "home",               "residentialAddress",
-      "currentAddress",  "residentialStreet", "receiveAtHomeDetail", "addressReceiveCard",
-      "placeOfOrigin",   "placeOfResidence"};
-  for (const char* k : personal)
-    if (key == k) return true;
-  return false;
-}
-
-bool isSecretKey(const std::string& key) {
-  static const std::array<const char*, 18> secrets = {
-      "jwt", "sessionToConfirmed", "otp", "answerQuestion",
-      // What the back end read from an identity card: name, dates, addresses, picture (its
-      // number keeps its last three digits, below); the Dravik read-out names its dates so.
-      "name", "dob", "doe", "address", "home", "residentialStreet", "issueDate", "issueLoc", "croppedImage",
-      "dateOfBirth", "dateOfExpiry", "issuePlace",
-      // The Dravik credentials of the host's settings answer.
-      "dravik_token_key", "dravik_xcsrf_token"};
-  for (const char* secret : secrets)
-    if (key == secret) return true;
-  if (isPersonalDataKey(key)) return true;
-  return false;
-}
-
-// Phone and identity numbers: the last three digits stay, enough to tell two records apart.
-// The digital-banking user names are the phone number when the person has no user name yet.
-bool isLastThreeKey(const std::string& key) {
-  static const std::array<const char*, 9> numbers = {"phone",    "pid",           "phoneInput",
-                                                     "phoneDB",  "phoneT24",      "accountNumber",
-                                                     "legalId",  "userNameRegisterVexa", "dravikUserName"};
-  for (const char* number : numbers)
-    if (key == number) return true;
-  return false;
-}
-
 Json maskedButLastThree(const Json& value) {
   if (!value.is_string() && !value.is_number()) return kLogMask;
-  const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-  if (text.empty()) return value;
-  // Three characters from the end of the UTF-8 text, never a part of one.
-  std::size_t start = text.size();
-  for (int kept = 0; kept < 3 && start > 0; ++kept) {
-    do --start;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80);
-  }
-  if (start == 0) return kLogMask;
-  return std::string(kLogMask) + text.substr(start);
+  return LogMask::keepLastThree(value.is_string() ? value.get<std::string>() : value.dump());
 }
 
 }  // namespace
@@ -278,8 +232,9 @@ QString maskSecretsForLog(const QByteArray& jsonText) {
     pending.pop_back();
     if (node->is_object()) {
       for (auto it = node->begin(); it != node->end(); ++it) {
-        if (isSecretKey(it.key())) *it = kLogMask;
-        else if (isLastThreeKey(it.key())) *it = maskedButLastThree(*it);
+        const LogMask::Kind kind = LogMask::forKey(it.key());
+        if (kind == LogMask::Kind::Hidden) *it = kLogMask;
+        else if (kind == LogMask::Kind::LastThree) *it = maskedButLastThree(*it);
         else if (it->is_structured()) pending.push_back(&*it);
       }
     } else if (node->is_array()) {

@@ -140,19 +140,10 @@ Result<T> decodeModel(const QByteArray& body) {
   }
 }
 
-// A body for the log with every "jwt", "sessionToConfirmed", "otp" and "answerQuestion"
-// member, the card read-out members ("name", "dob", "doe", "address", "home",
-// "residentialStreet", "issueDate", "issueLoc", "croppedImage"; from Dravik also "dateOfBirth",
-// "dateOfExpiry", "issuePlace"), the Dravik credentials
-// ("dravik_token_key", "dravik_xcsrf_token") and the customer's names, detail addresses and
-// e-mail addresses ("fullName", "nameInCard", "email", "emailRegisterVexa", "residentialAddress",
-// "currentAddress", "receiveAtHomeDetail", "addressReceiveCard", "placeOfOrigin",
-// "placeOfResidence") masked at any depth; every phone or identity number ("phone", "pid",
-// "phoneInput", "phoneDB", "phoneT24", "accountNumber", which is the phone number when it
-// serves as the account number, "legalId", and the digital-banking user names "userNameRegisterVexa"
-// and "dravikUserName", which are the phone number for a person without one) masked but for its
-// last three characters ("***678"). A body
-// that cannot be read as JSON could hold a secret in any form, so it is replaced as a whole by
+// A body for the log with the members that `LogMask` names masked at any depth: the secrets,
+// card read-outs and the customer's personal data as "***", the phone, identity, customer,
+// account and card numbers but for their last three characters ("***678"). A body that cannot
+// be read as JSON could hold a secret in any form, so it is replaced as a whole by
 // "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
 

@@ -103,6 +103,7 @@ void EKycStepFourAccountInfo::rebuild() {
 
   StepFourText::Style italic;
   italic.italic = true;
+  italic.colour = StepFourText::darkGrey();
   QLabel* note = StepFourText::linkParagraph(
       {{QStringLiteral("(Từ tháng thứ 4 áp dụng theo biểu phí Saldrin từng thời kỳ. Chi tiết xem "), QString()},
        {QStringLiteral("tại đây"), QStringLiteral("fee_schedule")},

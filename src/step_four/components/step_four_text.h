@@ -30,6 +30,8 @@ inline QLabel* label(const QString& text, const Style& style, QWidget* parent) {
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, style.colour);
   l->setPalette(pal);
+  // Inside a button a label would paint with the button's text role (black) instead.
+  l->setForegroundRole(QPalette::WindowText);
   l->setWordWrap(style.wrap);
   l->setText(ShownText::cut(text));
   return l;

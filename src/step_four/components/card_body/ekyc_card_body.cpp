@@ -7,12 +7,11 @@
 
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
-#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/base/settings.h"
-#include "platform/fonts.h"
 #include "platform/state_registry.h"
 #include "step_four/components/network_image/ekyc_network_image.h"
+#include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"
 
 namespace {
@@ -36,16 +35,16 @@ EKycCardGiftBanner::EKycCardGiftBanner(const EKycCardModel& card, std::function<
   row->setSpacing(16);
   auto* icon = new EKycNetworkImage(giftIconUrl(), kIconSize, kIconSize, 0, this);
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* gift = new QLabel(this);
-  ShownText::setPlain(gift, card.gift);
-  gift->setWordWrap(true);
+  StepFourText::Style giftStyle;
+  giftStyle.size = 13;
+  giftStyle.colour = QColor::fromRgba(kGreen);
+  giftStyle.wrap = true;
+  QLabel* gift = StepFourText::label(card.gift, giftStyle, this);
+  gift->setObjectName(QStringLiteral("card_gift_text"));
   gift->setAlignment(Qt::AlignCenter);
-  QFont f = Fonts::font(QStringLiteral("svn_gilroy_medium"), 13);
+  QFont f = gift->font();
   f.setUnderline(true);
   gift->setFont(f);
-  QPalette pal = gift->palette();
-  pal.setColor(QPalette::WindowText, QColor::fromRgba(kGreen));
-  gift->setPalette(pal);
   gift->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(icon, 0, Qt::AlignVCenter);
   row->addWidget(gift, 1);
