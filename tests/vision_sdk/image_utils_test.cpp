@@ -194,6 +194,32 @@ TEST(Crop, TakesThePixelsUnderTheWindowAndShrinksAtTheEdges) {
   EXPECT_EQ(ImageUtils::cropImage(gradient(1000, 1000), c).size(), QSize(250, 500));
 }
 
+// A crop shares the picture's pixels: it must read exactly the window's pixels, outlive the
+// picture, and neither side may see the other's later writes.
+TEST(Crop, SharedPixelsStayTheWindowsOwn) {
+  struct Row {
+    QRect asked, taken;
+  };
+  for (const Row& r : {Row{{10, 20, 30, 40}, {10, 20, 30, 40}}, Row{{90, 70, 30, 40}, {90, 70, 10, 10}},
+                       Row{{-5, -5, 20, 20}, {0, 0, 20, 20}}, Row{{0, 0, 100, 80}, {0, 0, 100, 80}}}) {
+    QImage src = gradient(100, 80);
+    const QImage reference = src.copy(r.taken);
+    QImage crop = ImageUtils::crop(src, r.asked);
+    EXPECT_EQ(crop, reference) << r.asked.x() << "," << r.asked.y();
+    src.fill(Qt::black);
+    EXPECT_EQ(crop, reference) << "after the picture was written";
+    src = QImage();
+    EXPECT_EQ(crop, reference) << "after the picture was dropped";
+    QImage copy = crop;
+    crop.setPixel(0, 0, 0xff0000ffu);
+    EXPECT_EQ(copy, reference) << "a copy of the crop after the crop was written";
+  }
+  const QImage rgb = gradient(100, 80).convertToFormat(QImage::Format_RGB888);
+  const QImage crop = ImageUtils::crop(rgb, QRect(10, 20, 30, 40));
+  EXPECT_EQ(crop.format(), QImage::Format_RGBA8888);
+  EXPECT_EQ(crop, rgb.copy(10, 20, 30, 40).convertToFormat(QImage::Format_RGBA8888));
+}
+
 TEST(Resize, TargetSizesCover640By480) {
   struct Row {
     QSize in, out;

@@ -170,8 +170,16 @@ void sampleNearestRgb(const PixelsView& source, int w, int h, const float* table
   const long long H = source.height;
   std::vector<int> columns(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = static_cast<int>(x * W / w);
+  // The rows sampled are far apart and a fresh picture is in memory: the next one is asked for
+  // while this one is read.
+  const size_t firstByte = w > 0 ? 4 * static_cast<size_t>(columns.front()) : 0;
+  const size_t lastByte = w > 0 ? 4 * static_cast<size_t>(columns.back()) : 0;
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint8_t*>(source.row(static_cast<int>(y * H / h)));
+    if (y + 1 < h) {
+      const auto* next = reinterpret_cast<const uint8_t*>(source.row(static_cast<int>((y + 1) * H / h)));
+      for (size_t b = firstByte; b <= lastByte; b += 64) __builtin_prefetch(next + b);
+    }
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = row + 4 * columns[static_cast<size_t>(x)];
       *out++ = table[p[0]];

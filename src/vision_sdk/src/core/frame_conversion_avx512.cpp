@@ -63,8 +63,24 @@ AVX512_INLINE __m512i pixels(__m512i y, __m512i r, __m512i g, __m512i b) {
   return _mm512_or_si512(rgb, _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
+// A fresh frame is in memory, not in the caches, and a block reads 24 rows at once: more streams
+// than the hardware prefetcher follows. The block two ahead is asked for while this one is converted.
+constexpr int kPrefetchAhead = 2 * kCols;
+
+AVX512_INLINE void prefetchAhead(const YuvLayout& l, int x0, int y0) {
+  const int x = x0 + kPrefetchAhead;
+  for (int r = 0; r < kRows; ++r)
+    _mm_prefetch(reinterpret_cast<const char*>(l.luma + static_cast<ptrdiff_t>(y0 + r) * l.lumaStride + x), _MM_HINT_T0);
+  for (int cr = 0; cr < kRows / 2; ++cr) {
+    const ptrdiff_t at = l.chromaStride * (y0 / 2 + cr) + l.pixelStride * (x / 2);
+    _mm_prefetch(reinterpret_cast<const char*>(l.us + at), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(l.vs + at), _MM_HINT_T0);
+  }
+}
+
 // Rows y0 .. y0 + 15 (y0 even), columns x0 .. x0 + 63 (x0 even) of the frame into `block`.
 AVX512_TARGET void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
+  prefetchAhead(l, x0, y0);
   const __m512i lowHalf = _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
   const __m512i highHalf = _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8);
   for (int cr = 0; cr < kRows / 2; ++cr) {

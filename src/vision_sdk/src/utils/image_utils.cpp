@@ -160,10 +160,11 @@ QImage ImageUtils::crop(const QImage& source, const QRect& rect) {
   if (x + w > W) w = W - x;
   if (y + h > H) h = H - y;
   if (w <= 0 || h <= 0) return {};
-  QImage out(w, h, QImage::Format_RGBA8888);
-  for (int row = 0; row < h; ++row)
-    std::memcpy(out.scanLine(row), src.constScanLine(y + row) + 4 * x, static_cast<size_t>(w) * 4);
-  return out;
+  // A view into the source's rows, no copy: it keeps the source's pixels alive, and writing to it
+  // detaches it from them as with any shared picture.
+  auto* owner = new QImage(src);
+  return QImage(owner->constScanLine(y) + 4 * x, w, h, owner->bytesPerLine(), QImage::Format_RGBA8888,
+                [](void* info) { delete static_cast<QImage*>(info); }, owner);
 }
 
 QImage ImageUtils::cropImage(const QImage& image, const SdkConfig& config) {

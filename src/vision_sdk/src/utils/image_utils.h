@@ -36,7 +36,8 @@ class ImageUtils {
   static QRect cropRect(const QSize& picture, const SdkConfig& config);
   // Cuts the window; a window reaching past the picture yields a smaller crop.
   static QImage cropImage(const QImage& image, const SdkConfig& config);
-  // Cuts a rectangle, clamping it into the picture (never padding).
+  // Cuts a rectangle, clamping it into the picture (never padding). The crop shares the picture's
+  // pixels (its rows keep the picture's bytes per line) and keeps them alive.
   static QImage crop(const QImage& image, const QRect& rect);
 
   // Size that covers 640 x 480 with the picture's aspect ratio.
