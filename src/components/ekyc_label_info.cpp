@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "components/ekyc_palette.h"
+#include "components/wrapping_label.h"
 #include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
@@ -18,7 +19,7 @@ void setTextColor(QLabel* label, const QColor& color) {
 }  // namespace
 
 EKycLabelInfo::EKycLabelInfo(const QString& label, const QString& value, const QColor& valueColor, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(this)), value_(new QLabel(this)) {
+    : QWidget(parent), label_(new QLabel(this)), value_(new WrappingLabel(this)) {
   setObjectName(QStringLiteral("ekycLabelInfo"));
   const QFont font = Fonts::font(QStringLiteral("svn_gilroy_medium"), 14);
   ShownText::setPlain(label_, label);

@@ -5,13 +5,14 @@
 
 #include "components/ekyc_palette.h"
 #include "components/ekyc_screen_width.h"
+#include "components/wrapping_label.h"
 #include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
 EKycLabelInfoCMND::EKycLabelInfoCMND(const QString&, const QString& value, const QColor&, QWidget* parent)
     : QWidget(parent),
       label_(new QLabel(QStringLiteral("Nơi cấp"), this)),
-      value_(new QLabel(this)) {
+      value_(new WrappingLabel(this)) {
   setObjectName(QStringLiteral("ekycLabelInfoCMND"));
   ShownText::setPlain(value_, value);
   const QFont font = Fonts::font(QStringLiteral("svn_gilroy_medium"), 14);

@@ -91,12 +91,18 @@ EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* 
     const Row& row = side_.rows[i];
     if (i > 0) rows->addWidget(separator(panel));
     if (!row.shown) continue;
-    QWidget* info = row.placeOfIssue
-                        ? static_cast<QWidget*>(new EKycLabelInfoCMND(row.value, panel))
-                        : new EKycLabelInfo(row.label, row.value, EKycPalette::color(EKycPalette::kDarkText), panel);
+    QWidget* info = nullptr;
+    if (row.placeOfIssue) {
+      info = new EKycLabelInfoCMND(row.value, panel);
+    } else {
+      auto* plain = new EKycLabelInfo(row.label, row.value, EKycPalette::color(EKycPalette::kDarkText), panel);
+      // A read-out may run to hundreds of characters: it wraps within the panel.
+      plain->valueWidget()->setWordWrap(true);
+      info = plain;
+    }
     info->setObjectName(side_.name + QStringLiteral("_row_") + QString::number(i));
     // In a row of its own, the block is asked for the height of its own width, so that a long
-    // place of issue wraps onto more lines instead of being cut.
+    // value wraps onto more lines instead of being cut.
     auto* line = new QHBoxLayout();
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(info);

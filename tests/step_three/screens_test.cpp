@@ -191,6 +191,45 @@ TEST_F(Reviews, TheBackReviewTakesTheExpiryDateFromTheFrontUnlessTheCardIsOld) {
   saveScreenshot(root.get(), QStringLiteral("step_three_back_review_old_card"));
 }
 
+// Read-outs of hundreds of characters, in words or without a space, wrap: neither review gets
+// wider than the window, and every value breaks into lines within its row.
+TEST_F(Reviews, LongReadOutsWrapWithinTheWindow) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+  };
+  const Case cases[] = {{"words", sim::Fault::LongTexts}, {"no_space", sim::Fault::LongWords}};
+  for (const Case& c : cases) {
+    for (bool front : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (front ? " front" : " back"));
+      ASSERT_NO_FATAL_FAILURE(upload(front, c.fault));
+      QWidget* review = nav->currentPage();
+      settle();
+      saveScreenshot(root.get(), QStringLiteral("step_three_%1_review_long_%2")
+                                     .arg(front ? QStringLiteral("front") : QStringLiteral("back"), QLatin1String(c.name)));
+      const int width = root->width();
+      EXPECT_LE(review->width(), width);
+      auto rightEdge = [&](QWidget* w) { return w->mapTo(root.get(), QPoint(w->width(), 0)).x(); };
+      for (QWidget* w : review->findChildren<QWidget*>())
+        if (w->isVisible()) EXPECT_LE(rightEdge(w), width) << w->objectName().toStdString();
+      const QList<QLabel*> values = [&] {
+        QList<QLabel*> list;
+        for (auto* info : review->findChildren<EKycLabelInfo*>()) list << info->valueWidget();
+        for (auto* place : review->findChildren<EKycLabelInfoCMND*>()) list << place->valueWidget();
+        return list;
+      }();
+      ASSERT_EQ(values.size(), 3);
+      for (QLabel* value : values) {
+        SCOPED_TRACE(value->parentWidget()->objectName().toStdString());
+        EXPECT_GT(value->text().size(), 300);
+        EXPECT_LE(rightEdge(value), width - 32);
+        // Laid out at its own width, the value takes many lines.
+        EXPECT_GT(value->heightForWidth(value->width()), value->fontMetrics().height() * 4);
+      }
+    }
+  }
+}
+
 TEST_F(Reviews, AReviewOpenedBeforeItsSideWasReadShowsEmptyValues) {
   QWidget* front = open(QStringLiteral("/step_three_front_camera_review"));
   ASSERT_NE(front, nullptr);

@@ -99,6 +99,16 @@ Json answerVariant(Fault fault, Json j) {
       j["status"] = "FAIL";
       j["message"] = std::string(kHostileMarkup) + std::string(1024 * 1024, 'x');
       break;
+    case Fault::LongTexts:
+    case Fault::LongWords:
+      if (j["data"].is_object()) {
+        const std::string piece = fault == Fault::LongTexts ? "Thành phố Hồ Chí Minh " : "ĐườngNguyễnHuệ";
+        std::string text;
+        while (text.size() < 1000) text += piece;  // bytes of UTF-8: some 500 to 900 characters
+        for (auto& [key, value] : j["data"].items())
+          if (value.is_string()) value = text;
+      }
+      break;
     default:
       break;
   }
@@ -293,6 +303,8 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::Teen:
     case Fault::OldBack:
     case Fault::Hostile:
+    case Fault::LongTexts:
+    case Fault::LongWords:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
     case Fault::DropConnection:
@@ -315,7 +327,8 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
-      {"hostile", Fault::Hostile}};
+      {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
+      {"longwords", Fault::LongWords}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;

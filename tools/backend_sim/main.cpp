@@ -31,6 +31,8 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "teen") return sim::Fault::Teen;
   if (kind == "oldback") return sim::Fault::OldBack;
   if (kind == "hostile") return sim::Fault::Hostile;
+  if (kind == "longtexts") return sim::Fault::LongTexts;
+  if (kind == "longwords") return sim::Fault::LongWords;
   return std::nullopt;
 }
 
@@ -44,6 +46,7 @@ Options:
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
                              faillower | nostatus | failempty | teen | oldback | hostile |
+                             longtexts | longwords |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
                              fail on a Dravik path: a refusal with statusCode 5)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
