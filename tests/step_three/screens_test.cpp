@@ -210,8 +210,11 @@ TEST_F(Reviews, LongReadOutsWrapWithinTheWindow) {
       const int width = root->width();
       EXPECT_LE(review->width(), width);
       auto rightEdge = [&](QWidget* w) { return w->mapTo(root.get(), QPoint(w->width(), 0)).x(); };
-      for (QWidget* w : review->findChildren<QWidget*>())
-        if (w->isVisible()) EXPECT_LE(rightEdge(w), width) << w->objectName().toStdString();
+      for (QWidget* w : review->findChildren<QWidget*>()) {
+        if (w->isVisible()) {
+          EXPECT_LE(rightEdge(w), width) << w->objectName().toStdString();
+        }
+      }
       const QList<QLabel*> values = [&] {
         QList<QLabel*> list;
         for (auto* info : review->findChildren<EKycLabelInfo*>()) list << info->valueWidget();
