@@ -38,7 +38,7 @@ EKycLabelInfoCMND::EKycLabelInfoCMND(const QString&, const QString& value, const
 EKycLabelInfoCMND::EKycLabelInfoCMND(const QString& value, QWidget* parent)
     : EKycLabelInfoCMND(QString(), value, QColor(), parent) {}
 
-void EKycLabelInfoCMND::setValue(const QString& value) { value_->setText(value); }
+void EKycLabelInfoCMND::setValue(const QString& value) { ShownText::setPlain(value_, value); }
 
 void EKycLabelInfoCMND::relayout() {
   setFixedWidth(qMax(0, qRound(ekycScreenWidth(this)) - kScreenMargin));

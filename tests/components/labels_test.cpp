@@ -63,11 +63,13 @@ TEST(Labels, ServerTextsAreCutAndShownAsText) {
     later.setLabel(text);
     later.setValue(text);
     EKycLabelInfoCMND place(QString(), text, Qt::black);
+    EKycLabelInfoCMND placeLater(QString(), QString(), Qt::black);
+    placeLater.setValue(text);
     EKycMediumText medium(text);
     EKycMediumText mediumLater{QString()};
     mediumLater.setText(text);
     for (const QLabel* l : std::initializer_list<const QLabel*>{info.labelWidget(), info.valueWidget(), later.labelWidget(), later.valueWidget(),
-                            place.valueWidget(), static_cast<const QLabel*>(&medium), static_cast<const QLabel*>(&mediumLater)}) {
+                            place.valueWidget(), placeLater.valueWidget(), static_cast<const QLabel*>(&medium), static_cast<const QLabel*>(&mediumLater)}) {
       EXPECT_EQ(l->textFormat(), Qt::PlainText);
       EXPECT_EQ(l->text(), ShownText::cut(text));
     }
