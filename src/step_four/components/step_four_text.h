@@ -23,7 +23,6 @@ struct Style {
 
 inline QLabel* label(const QString& text, const Style& style, QWidget* parent) {
   auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
   QFont f = Fonts::font(QStringLiteral("svn_gilroy_medium"), style.size, style.weight);
   f.setItalic(style.italic);
   l->setFont(f);
@@ -33,7 +32,7 @@ inline QLabel* label(const QString& text, const Style& style, QWidget* parent) {
   // Inside a button a label would paint with the button's text role (black) instead.
   l->setForegroundRole(QPalette::WindowText);
   l->setWordWrap(style.wrap);
-  l->setText(ShownText::cut(text));
+  ShownText::setPlain(l, text);
   return l;
 }
 
