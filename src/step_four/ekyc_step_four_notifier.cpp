@@ -63,7 +63,8 @@ QString EKycStepFourNotifier::accountType(const QString& accountNumber) {
 }
 
 QString EKycStepFourNotifier::cusType(const QString& isEtb) {
-  return isEtb == QLatin1String("true") ? QStringLiteral("no") : QStringLiteral("yes");
+  // The back end writes the flag as text, in whatever letter case.
+  return isEtb.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no") : QStringLiteral("yes");
 }
 
 bool EKycStepFourNotifier::isDaoLockedNetwork(const QString& networkName) {

@@ -62,7 +62,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   static bool isUserNameWellFormed(const QString& text);
   // "esothuong" (no number), "phonenumber" (10 characters starting with "0"), else "esodep".
   static QString accountType(const QString& accountNumber);
-  // "no" for an existing-to-bank customer ("true"), else "yes".
+  // "no" for an existing-to-bank customer ("true" in any letter case), else "yes".
   static QString cusType(const QString& isEtb);
   // Attribution networks whose referrer code the customer may not change.
   static bool isDaoLockedNetwork(const QString& networkName);
