@@ -135,6 +135,11 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
   column->setContentsMargins(0, 0, 0, 24);
   column->setSpacing(16);
 
+  auto* loadFailed = new EKycLoadFailed(EKycLoadFailed::kDataNotLoaded, [this] { reload(); }, content_);
+  loadFailed->setObjectName(QStringLiteral("step_four_two_load_failed"));
+  loadFailed_ = inset(loadFailed, content_);
+  column->addWidget(loadFailed_);
+
   premiumSlot_ = slotIn(column);
 
   accountInfo_ = new EKycStepFourAccountInfo(QString(), content_);
@@ -276,6 +281,7 @@ void EKycStepFourPointTwo::refresh() {
     corvane_->setVisible(state_.hasGmcCard());
     corvane_->refresh();
   }
+  loadFailed_->setVisible(state_.isLeadInfo42Failed());
   accountInfo_->setAccountNumber(loaded ? accountText(lead.type, lead.accountNumber) : QString());
   detail_->setVisible(showDetail_);
   syncFields();
@@ -390,6 +396,7 @@ QWidget* EKycStepFourPointTwo::makeCardBlock(const QList<EKycCardModel>& models)
   if (models.isEmpty()) {
     if (state_.isCardsLoaded()) return nullptr;
     if (state_.isCardsFailed()) {
+      // A failed lead load has its own line at the top, which loads the cards as well.
       if (!state_.isLeadInfo42Loaded()) return nullptr;
       auto* failed = new EKycLoadFailed(EKycLoadFailed::kCardsNotLoaded, [this] { reloadCards(); });
       failed->setObjectName(QStringLiteral("step_four_two_cards_failed"));
@@ -503,6 +510,12 @@ void EKycStepFourPointTwo::onBackPressed() {
     NavigatorHelper::popUntil(this, kPointOne);
   else
     NavigatorHelper::pushReplacementNamed(this, kPointOne);
+}
+
+void EKycStepFourPointTwo::reload() {
+  if (!state_.isLeadInfo42Failed()) return;
+  state_.loadLeadInfo42(this);
+  scheduleRefresh();
 }
 
 void EKycStepFourPointTwo::reloadCards() {

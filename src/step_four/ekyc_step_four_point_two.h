@@ -32,8 +32,8 @@ class QVBoxLayout;
 // question and each chooser keep their own state while they stay in their place.
 //
 // A failed load of the lead data lifts the loading veil (the back-end client has shown its
-// toast) so that the back icon works; "Tiếp tục" stays disabled. A card catalogue that could
-// not be loaded leaves a line in the card block that says so, with "Thử lại".
+// toast) so that the back icon works; "Tiếp tục" stays disabled, and a line at the top says
+// so with "Thử lại". A card catalogue that could not be loaded has the same in the card block.
 class EKycStepFourPointTwo : public QWidget {
   Q_OBJECT
  public:
@@ -53,7 +53,9 @@ class EKycStepFourPointTwo : public QWidget {
   void openCardGiftLink();
   void onBackPressed();
   void onContinuePressed();
-  // "Thử lại" after a failed load of the card catalogue; nothing while a load is on its way.
+  // "Thử lại" after a failed load of the lead data, or of the card catalogue; nothing while a
+  // load is on its way.
+  void reload();
   void reloadCards();
 
   bool isBaseUrlLoaded() const { return isBaseUrlLoaded_; }
@@ -96,6 +98,7 @@ class EKycStepFourPointTwo : public QWidget {
   Debouncer daoDebouncer_;
 
   QWidget* content_ = nullptr;
+  QWidget* loadFailed_ = nullptr;
   QVBoxLayout* premiumSlot_ = nullptr;
   EKycCorvaneInfo* corvane_ = nullptr;
   EKycStepFourAccountInfo* accountInfo_ = nullptr;

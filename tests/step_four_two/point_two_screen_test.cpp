@@ -177,6 +177,39 @@ TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
   EXPECT_FALSE(LoadingOverlay::isShown());
   EXPECT_TRUE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
   EXPECT_FALSE(screen->continueButton()->isEnabledFlag());
+  // The page says so and offers to load again; a load that fails again ends the same way.
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_load_failed")));
+  ASSERT_TRUE(pumpUntil([&] { return state().isCardsLoaded() || state().isCardsFailed(); }));
+  settle();
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_loading")));
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_load_failed"));
+  backend->setStallMs(1000);  // long enough to see the page wait again
+  backend->setFault("user-api/lead-auth/private/api/leadInfo", sim::Fault::StallBeforeHeaders, 1);
+  backend->setFault("user-api/static/province/find-all", sim::Fault::NotJson, 1);
+  backend->clearRequests();
+  toasts.clear();
+  tap(QStringLiteral("step_four_two_load_failed_retry"));
+  EXPECT_TRUE(LoadingOverlay::isShown());
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_load_failed")));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Failed(); }));
+  settle();
+  EXPECT_EQ(requestsTo("leadInfo"), 1);
+  EXPECT_FALSE(LoadingOverlay::isShown());
+  EXPECT_TRUE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_load_failed")));
+  // And once it comes, the page is whole: the same as a first load.
+  tap(QStringLiteral("step_four_two_load_failed_retry"));
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_load_failed")));
+  EXPECT_TRUE(screen->continueButton()->isEnabledFlag());
+  EXPECT_EQ(accountLine(screen), Screen::kNoAccountYet);
+  EXPECT_EQ(screen->userNameField()->text(), kPhone);
+  ASSERT_NE(screen->branchChooser(), nullptr);
+  EXPECT_EQ(screen->branchChooser()->branchLabel(), QStringLiteral("Chi nhánh Ba Đình"));
+  EXPECT_EQ(cardPart(), QStringLiteral("toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual branch-only"));
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_load_reloaded"));
   tap(QStringLiteral("step_four_two_back"));
   // Opened by resuming: screen 4.1 takes its place.
   EXPECT_EQ(nav->routeNames().filter(QStringLiteral("/step_four")), QStringList{QStringLiteral("/step_four_point_one")});
