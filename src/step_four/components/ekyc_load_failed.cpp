@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "components/ekyc_button_action_no_bg.h"
+#include "components/ekyc_button_action.h"
 #include "step_four/components/step_four_text.h"
 
 EKycLoadFailed::EKycLoadFailed(const QString& text, std::function<void()> onRetry, QWidget* parent)
@@ -17,7 +17,8 @@ EKycLoadFailed::EKycLoadFailed(const QString& text, std::function<void()> onRetr
   style.wrap = true;
   line_ = StepFourText::label(text, style, this);
   row->addWidget(line_, 1);
-  retry_ = new EKycButtonActionNoBg(kRetry, std::move(onRetry), this);
+  // Brand-coloured, so that it reads as the way on and not as a disabled control.
+  retry_ = new EKycButtonAction(kRetry, true, false, std::move(onRetry), this);
   retry_->setFixedSize(96, 40);
   row->addWidget(retry_, 0, Qt::AlignVCenter);
   connect(this, &QObject::objectNameChanged, this,

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-class EKycButtonActionNoBg;
+class EKycButtonAction;
 class QLabel;
 
 // Stands where a page's data could not be loaded: a line that says so and "Thử lại", whose
@@ -19,9 +19,9 @@ class EKycLoadFailed : public QWidget {
   EKycLoadFailed(const QString& text, std::function<void()> onRetry, QWidget* parent = nullptr);
 
   QString text() const;
-  EKycButtonActionNoBg* retryButton() const { return retry_; }
+  EKycButtonAction* retryButton() const { return retry_; }
 
  private:
   QLabel* line_;
-  EKycButtonActionNoBg* retry_;
+  EKycButtonAction* retry_;
 };
