@@ -146,6 +146,15 @@ struct BackendSim::Impl {
   std::map<std::string, FaultEntry> faults;
   std::vector<RecordedRequest> recorded;
 
+  // The other origin of the leaky page.
+  httplib::Server outside;
+  std::thread outsideThread;
+  int outsidePort = 0;
+  std::vector<RecordedRequest> outsideRecorded;
+
+  std::string outsideUrl() const { return "http://127.0.0.1:" + std::to_string(outsidePort) + "/"; }
+  bool startOutside();
+
   // Consumes one use of the fault for the request `target` when `accept` says it applies; a
   // fault for one parse type comes before one for its path, which comes before "*".
   Fault takeFault(const std::string& target, const std::function<bool(Fault)>& accept) {
@@ -307,6 +316,12 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::LongWords:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
+    case Fault::LeakyPage:
+      if (reply.contentType.rfind("text/html", 0) == 0) {
+        const auto end = reply.body.rfind("</body>");
+        reply.body.insert(end == std::string::npos ? reply.body.size() : end, data::leakAttempts(outsideUrl()));
+      }
+      break;
     case Fault::DropConnection:
       // Normally closed at the door; this is a connection that skipped it.
       res.status = reply.status;
@@ -328,7 +343,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
-      {"longwords", Fault::LongWords}};
+      {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -359,10 +374,15 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
     std::lock_guard<std::mutex> lock(mutex);
     return jsonReply(recordingToJson(recorded));
   }
+  if (path == "__control/outside") {
+    std::lock_guard<std::mutex> lock(mutex);
+    return jsonReply({{"url", outsideUrl()}, {"requests", recordingToJson(outsideRecorded)}});
+  }
   if (path == "__control/clear") {
     std::lock_guard<std::mutex> lock(mutex);
     faults.clear();
     recorded.clear();
+    outsideRecorded.clear();
     return jsonReply({{"ok", true}});
   }
   if (path == "__control/fault") {
@@ -395,6 +415,30 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
   return jsonReply({{"ok", false}, {"error", "unknown control"}}, 404);
 }
 
+bool BackendSim::Impl::startOutside() {
+  outside.new_task_queue = [] { return new httplib::ThreadPool(4); };
+  auto record = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest r;
+    r.method = req.method;
+    r.target = req.target;
+    for (const auto& [k, v] : req.headers)
+      if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT") r.headers.emplace_back(k, v);
+    r.body = req.body;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      outsideRecorded.push_back(std::move(r));
+    }
+    res.set_content(data::solidPng(1, 1, 0xFF0000), "image/png");
+  };
+  outside.Get(".*", record);
+  outside.Post(".*", record);
+  outsidePort = outside.bind_to_any_port("127.0.0.1");
+  if (outsidePort <= 0) return false;
+  outsideThread = std::thread([this] { outside.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !outside.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
 BackendSim::BackendSim(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 BackendSim::~BackendSim() { stop(); }
@@ -415,7 +459,8 @@ bool BackendSim::start() {
   d.http.Put(".*", readerHandler);
   d.http.Patch(".*", readerHandler);
   d.internalPort = d.http.bind_to_any_port("127.0.0.1");
-  if (d.internalPort <= 0) {
+  if (d.internalPort <= 0 || !d.startOutside()) {
+    d.http.stop();
     d.door.stop();
     return false;
   }
@@ -442,7 +487,9 @@ void BackendSim::stop() {
   d.stopSignal.notify_all();
   d.door.stop();
   d.http.stop();
+  d.outside.stop();
   if (d.serverThread.joinable()) d.serverThread.join();
+  if (d.outsideThread.joinable()) d.outsideThread.join();
   d.running = false;
 }
 
@@ -493,6 +540,14 @@ std::optional<RecordedRequest> BackendSim::lastRequest(const std::string& pathPr
 void BackendSim::clearRequests() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->recorded.clear();
+  impl_->outsideRecorded.clear();
+}
+
+std::string BackendSim::outsideUrl() const { return impl_->outsideUrl(); }
+
+std::vector<RecordedRequest> BackendSim::outsideRequests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->outsideRecorded;
 }
 
 }  // namespace sim

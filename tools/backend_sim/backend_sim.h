@@ -31,6 +31,8 @@ enum class Fault {
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text
   LongTexts,           // every text of "data" a read-out of hundreds of characters in words
   LongWords,           // every text of "data" a read-out of hundreds of characters without a space
+  // Variant of an HTML page:
+  LeakyPage,           // the page also tries to send its address to another origin (outsideUrl)
 };
 
 struct RecordedPart {
@@ -85,6 +87,11 @@ class BackendSim {
   std::vector<RecordedRequest> requests() const;
   std::optional<RecordedRequest> lastRequest(const std::string& pathPrefix = "") const;
   void clearRequests();
+
+  // Another origin, a second listener on 127.0.0.1 that answers every request with a small
+  // picture and records it: where the `LeakyPage` variant tries to send its address.
+  std::string outsideUrl() const;  // "http://127.0.0.1:OTHER_PORT/"
+  std::vector<RecordedRequest> outsideRequests() const;
 
  private:
   struct Impl;

@@ -33,6 +33,7 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "hostile") return sim::Fault::Hostile;
   if (kind == "longtexts") return sim::Fault::LongTexts;
   if (kind == "longwords") return sim::Fault::LongWords;
+  if (kind == "leaky") return sim::Fault::LeakyPage;
   return std::nullopt;
 }
 
@@ -46,7 +47,8 @@ Options:
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
                              faillower | nostatus | failempty | teen | oldback | hostile |
-                             longtexts | longwords |
+                             longtexts | longwords | leaky (an HTML page, e.g. contract,
+                             tries to send its address to the outside listener) |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
                              fail on a Dravik path: a refusal with statusCode 5)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
@@ -64,6 +66,7 @@ Control endpoints:
   POST /__control/stall-ms {"ms":200}
   POST /__control/otp      {"otp":"654321"}
   GET  /__control/requests the recorded requests (method, target, headers in order, body, parts)
+  GET  /__control/outside  the address of the outside listener (another origin) and what reached it
 
 Test numbers (phone 10 digits starting with 0, identity number 9 or 12 digits):
   Last digit of the identity number chooses the register answer:
