@@ -30,6 +30,7 @@ TEST(OtpRoutes, ProgressCodeTable) {
       {"3-2", "", "/step_three"},
       {"3-3", "", "/step_four_point_one"},
       {" 3-3", "", ""},
+      {"   ", "", ""},  // compared as received: blanks are not empty
       {"3-9", "", ""},
       {"3", "", ""},
       {"4-1", "", "/step_four_point_two"},
