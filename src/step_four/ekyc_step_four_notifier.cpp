@@ -234,9 +234,7 @@ void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
 // ---- Loads ----
 
 void EKycStepFourNotifier::reportFailure(Context context, const QString& error) {
-  // The endpoint group has toasted an HTTP failure already; a transport or reading failure
-  // would otherwise pass unseen.
-  if (error != EndpointCall::failureText() && Navigator::isCurrent(context)) ToastHelper::show(context, kLoadFailed);
+  EndpointCall::showUnshownFailure(context, error);
 }
 
 void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bool ok)> done) {

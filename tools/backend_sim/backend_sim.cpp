@@ -99,6 +99,14 @@ Json answerVariant(Fault fault, Json j) {
       j["status"] = "FAIL";
       j["message"] = std::string(kHostileMarkup) + std::string(1024 * 1024, 'x');
       break;
+    case Fault::NoPath:
+      j.erase("path");
+      break;
+    case Fault::Created201:
+    case Fault::NoContent204:
+    case Fault::Found302:
+      j["status"] = "SUCCESS";
+      break;
     case Fault::LongTexts:
     case Fault::LongWords:
       if (j["data"].is_object()) {
@@ -314,6 +322,7 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::Hostile:
     case Fault::LongTexts:
     case Fault::LongWords:
+    case Fault::NoPath:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
     case Fault::LeakyPage:
@@ -321,6 +330,13 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
         const auto end = reply.body.rfind("</body>");
         reply.body.insert(end == std::string::npos ? reply.body.size() : end, data::leakAttempts(outsideUrl()));
       }
+      break;
+    case Fault::Created201:
+    case Fault::NoContent204:
+    case Fault::Found302:
+      reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
+      reply.status = fault == Fault::Created201 ? 201 : fault == Fault::NoContent204 ? 204 : 302;
+      if (fault == Fault::Found302) res.set_header("Location", "/" + path);
       break;
     case Fault::DropConnection:
       // Normally closed at the door; this is a connection that skipped it.
@@ -343,7 +359,10 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
-      {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage}};
+      {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
+      {"nopath", Fault::NoPath},
+      {"201", Fault::Created201},      {"204", Fault::NoContent204},
+      {"302", Fault::Found302}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;

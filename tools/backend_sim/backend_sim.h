@@ -31,6 +31,11 @@ enum class Fault {
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text
   LongTexts,           // every text of "data" a read-out of hundreds of characters in words
   LongWords,           // every text of "data" a read-out of hundreds of characters without a space
+  NoPath,              // the "path" member left out
+  // The normal answer with status "SUCCESS" under an HTTP status other than 200:
+  Created201,          // HTTP 201
+  NoContent204,        // HTTP 204 (a client reads no body)
+  Found302,            // HTTP 302 with a Location of the same path
   // Variant of an HTML page:
   LeakyPage,           // the page also tries to send its address to another origin (outsideUrl)
 };

@@ -34,6 +34,10 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "longtexts") return sim::Fault::LongTexts;
   if (kind == "longwords") return sim::Fault::LongWords;
   if (kind == "leaky") return sim::Fault::LeakyPage;
+  if (kind == "nopath") return sim::Fault::NoPath;
+  if (kind == "201") return sim::Fault::Created201;
+  if (kind == "204") return sim::Fault::NoContent204;
+  if (kind == "302") return sim::Fault::Found302;
   return std::nullopt;
 }
 
@@ -47,8 +51,9 @@ Options:
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
                              faillower | nostatus | failempty | teen | oldback | hostile |
-                             longtexts | longwords | leaky (an HTML page, e.g. contract,
-                             tries to send its address to the outside listener) |
+                             longtexts | longwords | nopath | 201 | 204 | 302 |
+                             leaky (an HTML page, e.g. contract, tries to send its address
+                             to the outside listener) |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
                              fail on a Dravik path: a refusal with statusCode 5)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
