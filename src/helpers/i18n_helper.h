@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Texts of the host capture screens in "vi" and "en", chosen by AppConfig's language
-// ("vi" when unset). A key outside the table or another language gives the empty text
-// and a log line.
+// Texts of the host capture screens in "vi" and "en", chosen by AppConfig's language: "en" in
+// any letter case gives English, anything else (unset, empty, another language) Vietnamese.
+// A key outside the table gives the empty text and a log line.
 class I18NHelper {
  public:
   I18NHelper() = delete;

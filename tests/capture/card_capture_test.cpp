@@ -285,22 +285,30 @@ TEST_F(CaptureTest, RejectedPicturesShowTheirMessageInTheConfiguredLanguageUntil
     const char* language;
     Kind picture;
     const char* message;
+    bool english;
   } cases[] = {
-      {"vi", Kind::Back, "Vui lòng sử dụng mặt giấy tờ tùy thân"},
-      {"en", Kind::Back, "Please use the correct side of your ID card"},
-      {"vi", Kind::CutEdge, "Vui lòng đưa CMND/ CCCD vào khung"},
-      {"en", Kind::NoCard, "Please bring your ID card into the frame"},
-      {"en", Kind::HandCover, "Avoid to cover your ID card"},
-      {"vi", Kind::Glare, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin"},
+      {"vi", Kind::Back, "Vui lòng sử dụng mặt giấy tờ tùy thân", false},
+      {"en", Kind::Back, "Please use the correct side of your ID card", true},
+      {"vi", Kind::CutEdge, "Vui lòng đưa CMND/ CCCD vào khung", false},
+      {"en", Kind::NoCard, "Please bring your ID card into the frame", true},
+      {"en", Kind::HandCover, "Avoid to cover your ID card", true},
+      {"vi", Kind::Glare, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin", false},
+      // English in any letter case; an empty or another language is Vietnamese.
+      {"EN", Kind::Back, "Please use the correct side of your ID card", true},
+      {"", Kind::NoCard, "Vui lòng đưa CMND/ CCCD vào khung", false},
+      {"fr", Kind::HandCover, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + " " + c.message);
+    SCOPED_TRACE(std::string("\"") + c.language + "\" " + c.message);
     if (topRoute() != QLatin1String("/")) pageAs<CaptureIDScreen>()->onBackPressed();
     ASSERT_TRUE(waitRoute("/"));
     openCapture("/capture_front_id", {{"language", c.language}});
     auto* front = pageAs<CaptureFrontID>();
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(front->titleLabel()->text(), QString(c.language) == "en" ? "ID Card front" : "Mặt trước giấy tờ tùy thân");
+    EXPECT_EQ(front->titleLabel()->text(), c.english ? "ID Card front" : "Mặt trước giấy tờ tùy thân");
+    EXPECT_EQ(front->instructionLabel()->text(),
+              c.english ? "Please bring your ID card front side up to the camera and press capture"
+                        : "Đưa mặt trước CMND/ CCCD của bạn lên trước camera và bấm chụp");
     showBackCamera(c.picture);
     capture(front);
     EXPECT_TRUE(front->errorBox()->isVisible());

@@ -87,10 +87,28 @@ TEST_F(I18NTest, VietnameseUntilConfiguredThenFollowsTheLanguage) {
   EXPECT_EQ(I18NHelper::getString("not_found"), QStringLiteral("Không tồn tại"));
 }
 
-TEST_F(I18NTest, UnknownKeyOrLanguageGivesEmptyText) {
-  setLanguage(QString());  // an empty language is not unset
-  EXPECT_EQ(I18NHelper::getString("not_found"), QString());
+// Whatever the host sends as the language, every key has a text: "en" in any letter case is
+// English, anything else (empty, another language) Vietnamese.
+TEST_F(I18NTest, EnglishInAnyLetterCaseAndVietnameseForEveryOtherLanguage) {
+  const struct {
+    std::optional<QString> language;
+    const char* text;
+  } cases[] = {
+      {std::nullopt, "Không tồn tại"},   {QString(), "Không tồn tại"},    {QStringLiteral("vi"), "Không tồn tại"},
+      {QStringLiteral("VI"), "Không tồn tại"}, {QStringLiteral("fr"), "Không tồn tại"}, {QStringLiteral("english"), "Không tồn tại"},
+      {QStringLiteral("en"), "Not found"}, {QStringLiteral("EN"), "Not found"},  {QStringLiteral("En"), "Not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language ? "\"" + c.language->toStdString() + "\"" : std::string("unset"));
+    setLanguage(c.language);
+    EXPECT_EQ(I18NHelper::getString("not_found"), QString::fromUtf8(c.text));
+  }
+}
+
+TEST_F(I18NTest, UnknownKeyGivesEmptyText) {
   setLanguage(QStringLiteral("vi"));
+  EXPECT_EQ(I18NHelper::getString("no_such_key"), QString());
+  setLanguage(QStringLiteral("fr"));
   EXPECT_EQ(I18NHelper::getString("no_such_key"), QString());
 }
 
