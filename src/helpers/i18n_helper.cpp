@@ -46,6 +46,7 @@ const std::vector<Entry>& table() {
       {"please_use_correct_side_of_id_card", "Vui lòng sử dụng mặt giấy tờ tùy thân",
        "Please use the correct side of your ID card"},
       {"not_found", "Không tồn tại", "Not found"},
+      {"capture_upload_failed", "Đã có lỗi xảy ra, vui lòng thử lại", "Something went wrong, please try again"},
   };
   return entries;
 }

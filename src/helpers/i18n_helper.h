@@ -11,6 +11,6 @@ class I18NHelper {
   I18NHelper() = delete;
 
   static QString getString(const QString& key);
-  // The table's keys in order (23).
+  // The table's keys in order (24).
   static QStringList keys();
 };

@@ -27,7 +27,10 @@ TEST_F(SimFaultTest, EachAnswerFaultShapesTheAnswer) {
   for (const Row& row : {Row{sim::Fault::StatusFail, 200, "application/json", true},
                          Row{sim::Fault::Http500Html, 500, "text/html", false},
                          Row{sim::Fault::NotJson, 200, "application/json", false},
-                         Row{sim::Fault::NotUtf8, 200, "application/json", false}}) {
+                         Row{sim::Fault::NotUtf8, 200, "application/json", false},
+                         Row{sim::Fault::Http401, 401, "application/json", true},
+                         Row{sim::Fault::Truncated, 200, "application/json", false},
+                         Row{sim::Fault::EmptyBody, 200, "application/json", false}}) {
     server.setFault(kRegister, row.fault, 1);
     auto r = postRegister();
     ASSERT_TRUE(r);

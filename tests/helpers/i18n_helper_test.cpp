@@ -17,11 +17,12 @@ class I18NTest : public ::testing::Test {
   }
 };
 
-TEST_F(I18NTest, TableHasTheTwentyThreeKeysInOrder) {
+TEST_F(I18NTest, TableHasTheTwentyFourKeysInOrder) {
   const QStringList keys = I18NHelper::keys();
-  ASSERT_EQ(keys.size(), 23);
+  ASSERT_EQ(keys.size(), 24);
   EXPECT_EQ(keys.first(), QStringLiteral("capture_liveness_face_center"));
-  EXPECT_EQ(keys.last(), QStringLiteral("not_found"));
+  EXPECT_EQ(keys[22], QStringLiteral("not_found"));
+  EXPECT_EQ(keys.last(), QStringLiteral("capture_upload_failed"));
   for (const QString& k : keys) {
     setLanguage(QStringLiteral("vi"));
     EXPECT_FALSE(I18NHelper::getString(k).isEmpty()) << k.toStdString();
@@ -61,6 +62,7 @@ const TextRow kTexts[] = {
     {"avoid_to_cover_id_card", "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin", "Avoid to cover your ID card"},
     {"please_use_correct_side_of_id_card", "Vui lòng sử dụng mặt giấy tờ tùy thân", "Please use the correct side of your ID card"},
     {"not_found", "Không tồn tại", "Not found"},
+    {"capture_upload_failed", "Đã có lỗi xảy ra, vui lòng thử lại", "Something went wrong, please try again"},
 };
 
 TEST_F(I18NTest, EveryKeyGivesItsExactTextInBothLanguages) {

@@ -71,6 +71,12 @@ struct Reply {
   std::string body;
 };
 
+// Markup a text label would render, followed by a megabyte of text.
+std::string hostileText() { return std::string(kHostileMarkup) + std::string(1024 * 1024, 'x'); }
+
+// A NUL, a bell, a backspace, a colour escape, a line break, a tab and DEL.
+std::string controlCharacters() { return std::string("\0\a\b\x1b[31m\r\n\t\x7f", 11); }
+
 // The normal answer changed as the variant says (an answer that is no object becomes one).
 Json answerVariant(Fault fault, Json j) {
   if (!j.is_object()) j = Json::object();
@@ -97,7 +103,14 @@ Json answerVariant(Fault fault, Json j) {
       break;
     case Fault::Hostile:
       j["status"] = "FAIL";
-      j["message"] = std::string(kHostileMarkup) + std::string(1024 * 1024, 'x');
+      j["message"] = hostileText();
+      break;
+    case Fault::ControlChars:
+      if (j["data"].is_object())
+        for (auto& [key, value] : j["data"].items())
+          if (value.is_string()) value = value.get<std::string>() + controlCharacters() + "end";
+      for (const char* key : {"message", "statusMessage"})
+        if (j.contains(key) && j[key].is_string()) j[key] = j[key].get<std::string>() + controlCharacters() + "end";
       break;
     case Fault::LongTexts:
     case Fault::LongWords:
@@ -297,14 +310,46 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
           });
       return;
     }
+    case Fault::Http401:
+      reply = isDravikPath(path)
+                  ? jsonReply(Scenarios::dravikRefusal(401, "INVALID_TOKEN", "Invalid token"), 401)
+                  : jsonReply(Scenarios::failEnvelope(path, "401", "Phiên đăng nhập đã hết hạn, vui lòng thực hiện lại"), 401);
+      break;
+    case Fault::Truncated:
+      reply.body.resize(reply.body.size() / 2);
+      break;
+    case Fault::EmptyBody:
+      reply.status = 200;
+      reply.body.clear();
+      break;
+    case Fault::Huge: {
+      // Written piece by piece: the client is expected to give up long before the end.
+      constexpr std::size_t kSize = std::size_t(64) * 1024 * 1024;
+      const std::string opening = "{\"data\":\"";
+      auto piece = std::make_shared<std::string>(opening + std::string(64 * 1024, 'x'));
+      const std::size_t skip = opening.size();
+      res.status = 200;
+      res.set_content_provider(kSize, kJson, [piece, skip](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        const std::size_t start = offset == 0 ? 0 : skip;
+        return sink.write(piece->data() + start, std::min(length, piece->size() - start));
+      });
+      return;
+    }
+    case Fault::Hostile:
+      // Dravik refuses in its own shape, its message the hostile text.
+      if (isDravikPath(path)) {
+        reply = jsonReply(Scenarios::dravikRefusal(5, "SIM_BUSY", hostileText()));
+        break;
+      }
+      [[fallthrough]];
     case Fault::StatusFailLower:
     case Fault::NoStatus:
     case Fault::FailNoMessage:
     case Fault::Teen:
     case Fault::OldBack:
-    case Fault::Hostile:
     case Fault::LongTexts:
     case Fault::LongWords:
+    case Fault::ControlChars:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
     case Fault::DropConnection:
@@ -328,7 +373,9 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
-      {"longwords", Fault::LongWords}};
+      {"longwords", Fault::LongWords}, {"401", Fault::Http401},
+      {"truncated", Fault::Truncated}, {"empty", Fault::EmptyBody},
+      {"huge", Fault::Huge},           {"control", Fault::ControlChars}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;

@@ -33,6 +33,11 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "hostile") return sim::Fault::Hostile;
   if (kind == "longtexts") return sim::Fault::LongTexts;
   if (kind == "longwords") return sim::Fault::LongWords;
+  if (kind == "401") return sim::Fault::Http401;
+  if (kind == "truncated") return sim::Fault::Truncated;
+  if (kind == "empty") return sim::Fault::EmptyBody;
+  if (kind == "huge") return sim::Fault::Huge;
+  if (kind == "control") return sim::Fault::ControlChars;
   return std::nullopt;
 }
 
@@ -46,9 +51,10 @@ Options:
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
                              faillower | nostatus | failempty | teen | oldback | hostile |
-                             longtexts | longwords |
+                             longtexts | longwords | 401 | truncated | empty | huge | control |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
-                             fail on a Dravik path: a refusal with statusCode 5)
+                             fail on a Dravik path: a refusal with statusCode 5, hostile
+                             one whose statusMessage is the hostile text)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
   --make-certs DIR     write ca.pem, server.pem and server-key.pem for 127.0.0.1 into DIR and exit
   --quiet-otp          do not print issued codes
