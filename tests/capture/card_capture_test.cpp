@@ -169,10 +169,14 @@ TEST_F(CaptureTest, BackResultReplyTrueReturnsToTheSplashEvenForARefusedBack) {
 // goes whatever the ending, and every ending that does not lead on tells the person, in the
 // configured language, that the picture did not go through.
 TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
-  ApiTimeouts quick;
-  quick.dravikHeadersMs = 300;
-  quick.dravikBodyMs = 10'000;  // a huge answer is given up by its size, not by this
-  ApiTimeouts::setCurrent(quick);
+  // Short only for the answer that never comes: a busy machine may take longer than that to
+  // answer the others, and a huge answer is given up by its size.
+  auto limitHeaders = [](int ms) {
+    ApiTimeouts limits;
+    limits.dravikHeadersMs = ms;
+    limits.dravikBodyMs = 10'000;
+    ApiTimeouts::setCurrent(limits);
+  };
   struct Case {
     const char* name;
     sim::Fault fault;
@@ -214,6 +218,7 @@ TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(side) + ": " + c.name);
       backend->clearFaults();
+      limitHeaders(10'000);
       CaptureFrontID* front = freshFront(*this, language);
       ASSERT_NE(front, nullptr);
       QPointer<CaptureIDScreen> screen = front;
@@ -228,6 +233,7 @@ TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
       }
       // Until cleared: the network layer sends a POST again once after a dropped connection.
       if (c.fault != sim::Fault::None) backend->setFault(path, c.fault);
+      if (c.fault == sim::Fault::StallBeforeHeaders) limitHeaders(300);
       toasts.clear();
       const size_t before = host.results().size();
       capture(screen);
