@@ -338,6 +338,26 @@ TEST_F(DravikTest, PathsKeepTheFaceIdTypeInOneValue) {
   EXPECT_EQ(ApiDravikHelper::faceVideoPath(), "rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=A%26b%3D1%23x");
   configure({}, {}, {}, std::nullopt);
   EXPECT_EQ(ApiDravikHelper::faceVideoPath(), "rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=");
+
+  // Only the liveness type "OPEN_CARD" itself, letter for letter, marks the card service.
+  const struct {
+    std::optional<QString> liveness;
+    std::optional<QString> faceIdType;
+    const char* query;  // after "parseType=LegalIdFront" or "parseType=LegalIdBack"
+  } sources[] = {
+      {QString("OPEN_CARD"), std::nullopt, "&faceIdType=&sourceType=CardService"},
+      {QString("open_card"), QString("CCCD"), "&faceIdType=CCCD"},
+      {QString("Open_Card"), QString("CCCD"), "&faceIdType=CCCD"},
+      {QString("OPEN_CARD "), QString("CCCD"), "&faceIdType=CCCD"},
+      {QString(""), QString("CCCD"), "&faceIdType=CCCD"},
+      {std::nullopt, QString("CCCD"), "&faceIdType=CCCD"},
+  };
+  for (const auto& c : sources) {
+    SCOPED_TRACE(c.liveness.value_or("<unset>").toStdString());
+    configure({}, {}, {}, c.faceIdType, c.liveness);
+    EXPECT_EQ(ApiDravikHelper::cardFrontPath(), QStringLiteral("rest/v1/services/parse?parseType=LegalIdFront") + c.query);
+    EXPECT_EQ(ApiDravikHelper::cardBackPath(), QStringLiteral("rest/v1/services/parse?parseType=LegalIdBack") + c.query);
+  }
 }
 
 TEST_F(DravikTest, UploadsOnTheWire) {

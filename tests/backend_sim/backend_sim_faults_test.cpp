@@ -30,6 +30,9 @@ TEST_F(SimFaultTest, EachAnswerFaultShapesTheAnswer) {
                          Row{sim::Fault::Http500Html, 500, "text/html", false},
                          Row{sim::Fault::NotJson, 200, "application/json", false},
                          Row{sim::Fault::NotUtf8, 200, "application/json", false},
+                         Row{sim::Fault::Http401, 401, "application/json", true},
+                         Row{sim::Fault::Truncated, 200, "application/json", false},
+                         Row{sim::Fault::EmptyBody, 200, "application/json", false},
                          Row{sim::Fault::Created201, 201, "application/json", true, "SUCCESS"},
                          Row{sim::Fault::Found302, 302, "application/json", true, "SUCCESS", std::string("/") + kRegister}}) {
     SCOPED_TRACE(static_cast<int>(row.fault));

@@ -71,6 +71,12 @@ struct Reply {
   std::string body;
 };
 
+// Markup a text label would render, followed by a megabyte of text.
+std::string hostileText() { return std::string(kHostileMarkup) + std::string(1024 * 1024, 'x'); }
+
+// A NUL, a bell, a backspace, a colour escape, a line break, a tab and DEL.
+std::string controlCharacters() { return std::string("\0\a\b\x1b[31m\r\n\t\x7f", 11); }
+
 // The normal answer changed as the variant says (an answer that is no object becomes one).
 Json answerVariant(Fault fault, Json j) {
   if (!j.is_object()) j = Json::object();
@@ -97,7 +103,14 @@ Json answerVariant(Fault fault, Json j) {
       break;
     case Fault::Hostile:
       j["status"] = "FAIL";
-      j["message"] = std::string(kHostileMarkup) + std::string(1024 * 1024, 'x');
+      j["message"] = hostileText();
+      break;
+    case Fault::ControlChars:
+      if (j["data"].is_object())
+        for (auto& [key, value] : j["data"].items())
+          if (value.is_string()) value = value.get<std::string>() + controlCharacters() + "end";
+      for (const char* key : {"message", "statusMessage"})
+        if (j.contains(key) && j[key].is_string()) j[key] = j[key].get<std::string>() + controlCharacters() + "end";
       break;
     case Fault::NoPath:
       j.erase("path");
@@ -314,15 +327,47 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
           });
       return;
     }
+    case Fault::Http401:
+      reply = isDravikPath(path)
+                  ? jsonReply(Scenarios::dravikRefusal(401, "INVALID_TOKEN", "Invalid token"), 401)
+                  : jsonReply(Scenarios::failEnvelope(path, "401", "Phiên đăng nhập đã hết hạn, vui lòng thực hiện lại"), 401);
+      break;
+    case Fault::Truncated:
+      reply.body.resize(reply.body.size() / 2);
+      break;
+    case Fault::EmptyBody:
+      reply.status = 200;
+      reply.body.clear();
+      break;
+    case Fault::Huge: {
+      // Written piece by piece: the client is expected to give up long before the end.
+      constexpr std::size_t kSize = std::size_t(64) * 1024 * 1024;
+      const std::string opening = "{\"data\":\"";
+      auto piece = std::make_shared<std::string>(opening + std::string(64 * 1024, 'x'));
+      const std::size_t skip = opening.size();
+      res.status = 200;
+      res.set_content_provider(kSize, kJson, [piece, skip](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        const std::size_t start = offset == 0 ? 0 : skip;
+        return sink.write(piece->data() + start, std::min(length, piece->size() - start));
+      });
+      return;
+    }
+    case Fault::Hostile:
+      // Dravik refuses in its own shape, its message the hostile text.
+      if (isDravikPath(path)) {
+        reply = jsonReply(Scenarios::dravikRefusal(5, "SIM_BUSY", hostileText()));
+        break;
+      }
+      [[fallthrough]];
     case Fault::StatusFailLower:
     case Fault::NoStatus:
     case Fault::FailNoMessage:
     case Fault::Teen:
     case Fault::OldBack:
-    case Fault::Hostile:
     case Fault::LongTexts:
     case Fault::LongWords:
     case Fault::NoPath:
+    case Fault::ControlChars:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
     case Fault::LeakyPage:
@@ -362,7 +407,10 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
       {"nopath", Fault::NoPath},
       {"201", Fault::Created201},      {"204", Fault::NoContent204},
-      {"302", Fault::Found302}};
+      {"302", Fault::Found302},
+      {"401", Fault::Http401},
+      {"truncated", Fault::Truncated}, {"empty", Fault::EmptyBody},
+      {"huge", Fault::Huge},           {"control", Fault::ControlChars}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -408,7 +456,7 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
     Json j = Json::parse(rec.body, nullptr, false);
     if (!j.is_object() || !j.contains("path") || !j["path"].is_string() || !j.contains("fault") ||
         !j["fault"].is_string() || !faultFromName(j["fault"].get<std::string>()))
-      return jsonReply({{"ok", false}, {"error", "expected {\"path\":...,\"fault\":\"fail|500|notjson|notutf8|stall|stallbody|drop|textcode|nocode\",\"times\":n}"}}, 400);
+      return jsonReply({{"ok", false}, {"error", "expected {\"path\":...,\"fault\":KIND,\"times\":n}, KIND a fault name of --help or \"none\""}}, 400);
     int times = j.contains("times") && j["times"].is_number_integer() ? j["times"].get<int>() : -1;
     std::string p = j["path"].get<std::string>();
     p = p == "*" ? p : faultKey(p);
