@@ -304,6 +304,8 @@ void EKycStepThreeLiveness::startVideoRecording() {
     if (error) {
       Log::write(QStringLiteral("Video recording refused: ") + *error);
       ToastHelper::showError(self, QStringLiteral("Lỗi, không quay được video"));
+      // Back to the waiting phase with the camera opened anew: the next face counts down again.
+      self->_resetState();
       return;
     }
     if (self->livenessRetryCount_ == 0) {

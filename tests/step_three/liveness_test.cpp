@@ -373,17 +373,24 @@ TEST_F(Liveness, ARecordingWithoutFileOffersARetryWithoutCounting) {
   EXPECT_EQ(videoEvents().first(), QStringLiteral("REGISTER_eKYC_VIDEO_START"));
 }
 
-TEST_F(Liveness, ARefusedRecordingShowsItsToastAndStaysInItsPhase) {
+// A camera that refuses to record: the toast, then the waiting phase again, where the next
+// face starts a new countdown and, the camera willing, the recording.
+TEST_F(Liveness, ARefusedRecordingShowsItsToastAndWaitsForAFaceAgain) {
   ASSERT_NE(openLiveness(), nullptr);
   cameras.setFault(SimCameraService::Fault::RecordRefused);
   liveness("VALID");
   advance(4000);
   ASSERT_TRUE(pumpUntil([&] { return sawToast(QStringLiteral("Lỗi, không quay được video")); }));
-  EXPECT_EQ(phase(), kStarting);
-  advance(10000);
-  EXPECT_EQ(phase(), kStarting);
-  tap(QStringLiteral("step_three_liveness_close"));
-  EXPECT_EQ(topRoute(), QStringLiteral("/step_three_liveeness_instruction"));
+  advance(300);
+  ASSERT_TRUE(pumpUntil([&] { return !screen->camera()->isIniting() && screen->camera()->isInitialized(); }));
+  EXPECT_EQ(phase(), kWaiting);
+  EXPECT_EQ(message(), QStringLiteral("Đưa mặt vào khung hình"));
+  EXPECT_EQ(screen->countDownValue(), 3);
+  EXPECT_TRUE(screen->camera()->controller()->isStreamingImages());
+  cameras.clearFaults();
+  host.events.clear();
+  ASSERT_NO_FATAL_FAILURE(recordAfterValidFace());
+  EXPECT_EQ(videoEvents(), (QStringList{"REGISTER_eKYC_VIDEO_START", "reg_ekyc_liveness_start"}));
 }
 
 TEST_F(Liveness, SkippingAfterAFailureGoesBackToTheInstruction) {
