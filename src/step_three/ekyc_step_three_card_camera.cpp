@@ -100,6 +100,9 @@ EKycStepThreeCardCamera::EKycStepThreeCardCamera(const Side& side, QWidget* pare
   connect(switch_, &QAbstractButton::clicked, this, &EKycStepThreeCardCamera::onSwitchCamera);
 
   connect(&state_, &ChangeNotifier::changed, this, &EKycStepThreeCardCamera::refresh);
+  // Whatever an earlier visit of this side left behind (an upload without answer, an error
+  // flag) would hold the capture control busy or misplace the controls.
+  isFront() ? state_.startVisitFront() : state_.startVisitBack();
   onNewCameraSelected();
   refresh();
 }
@@ -145,7 +148,7 @@ void EKycStepThreeCardCamera::onPushNavigatorBack() { onNewCameraSelected(); }
 void EKycStepThreeCardCamera::_disposeCamera() { camera_->release(); }
 
 bool EKycStepThreeCardCamera::isUploading() const {
-  // Also an upload of this side that the way back left behind: it still sends the side's file.
+  // Also when the busy flag was cleared meanwhile: the upload still sends the side's file.
   return state_.isLoading() || (isFront() ? state_.isUploadingFront() : state_.isUploadingBack());
 }
 
@@ -278,9 +281,12 @@ void EKycStepThreeCardCamera::relayout() {
   const int bottomTop = kTopPanelHeight + kWindowHeight;
   bottomPanel_->setGeometry(0, bottomTop, w, qMax(0, h - bottomTop));
   int controlsTop = 0;
-  if (errorBox_->isVisible()) {
+  if (!errorBox_->isHidden()) {
     const int boxWidth = w - 2 * kSideStrip;
-    errorBox_->setGeometry(kSideStrip, 16, boxWidth, errorBox_->heightForWidth(boxWidth));
+    // A refusal without a message still shows its box, one line high (a label without text
+    // has no height for a width).
+    const int boxHeight = qMax(errorBox_->heightForWidth(boxWidth), errorBox_->minimumSizeHint().height());
+    errorBox_->setGeometry(kSideStrip, 16, boxWidth, boxHeight);
     controlsTop = errorBox_->geometry().bottom() + 1;
   }
   // The control row sits in the middle of what is left below the error box.
