@@ -1,4 +1,6 @@
 #include <QMovie>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 
 #include "components/ekyc_label_info.h"
@@ -229,6 +231,29 @@ TEST_F(Reviews, LongReadOutsWrapWithinTheWindow) {
         // Laid out at its own width, the value takes many lines.
         EXPECT_GT(value->heightForWidth(value->width()), value->fontMetrics().height() * 4);
       }
+      // No text is cut through: every label has its full height; the page scrolls to the last
+      // one, with the buttons at the bottom of the window.
+      for (QLabel* label : review->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                      : label->minimumSizeHint().height();
+        EXPECT_GE(label->height(), needed) << label->objectName().toStdString() << " " << label->text().left(20).toStdString();
+      }
+      for (const char* button : {"_retake", "_continue"}) {
+        QWidget* b = visible(review->objectName() + QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_EQ(b->mapTo(root.get(), QPoint(0, b->height())).y(), root->height() - 24) << button;
+      }
+      auto* scroll = review->findChild<QScrollArea*>();
+      ASSERT_NE(scroll, nullptr);
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      settle();
+      QLabel* last = values.back();
+      const int lastBottom = last->mapTo(scroll->viewport(), QPoint(0, last->height())).y();
+      EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+      EXPECT_LE(lastBottom, scroll->viewport()->height());
+      saveScreenshot(root.get(), QStringLiteral("step_three_%1_review_long_%2_end")
+                                     .arg(front ? QStringLiteral("front") : QStringLiteral("back"), QLatin1String(c.name)));
     }
   }
 }
