@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "capture/capture_close_request.h"
 #include "card_validation/card_validation.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
@@ -232,7 +233,8 @@ void EKycStepThreeCardCamera::onBackPressed() {
   } else {
     state_.setIsCapturedBackImage(false);
     state_.setCaptureBackCameraErrorMessage(QString());
-    NavigatorHelper::pop(this);
+    // Nothing below when the host opened the flow on a review: the way back leaves the flow.
+    if (!NavigatorHelper::pop(this)) CaptureCloseRequest::run(this);
   }
 }
 

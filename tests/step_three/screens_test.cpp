@@ -5,7 +5,9 @@
 
 #include "components/ekyc_label_info.h"
 #include "components/ekyc_label_info_cmnd.h"
+#include "components/ekyc_palette.h"
 #include "platform/url_opener.h"
+#include "platform/window_closer.h"
 #include "step_three/ekyc_step_three.h"
 #include "step_three/ekyc_step_three_camera_review.h"
 #include "step_three/ekyc_step_three_recording_button.h"
@@ -258,13 +260,57 @@ TEST_F(Reviews, LongReadOutsWrapWithinTheWindow) {
   }
 }
 
+// Before its side was read (the host may name a review as the entry screen): empty values under
+// a grey picture box in the middle of the page.
 TEST_F(Reviews, AReviewOpenedBeforeItsSideWasReadShowsEmptyValues) {
-  QWidget* front = open(QStringLiteral("/step_three_front_camera_review"));
-  ASSERT_NE(front, nullptr);
+  // From its first picture on, the grey box stands as far from the left edge as from the right.
+  auto openWithGreyBoxInTheMiddle = [&](const QString& route) -> QWidget* {
+    NavigatorHelper::pushNamed(nav->currentPage(), route);
+    const QImage first = root->grab().toImage();
+    QWidget* review = nav->currentPage();
+    auto* picture = review->findChild<QWidget*>(QStringLiteral("review_picture"));
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return review;
+    const int y = picture->mapTo(root.get(), picture->rect().center()).y();
+    int left = -1, right = -1;
+    for (int x = 0; x < first.width(); ++x) {
+      if (first.pixelColor(x, y) == EKycPalette::color(EKycPalette::kFieldFill)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    }
+    EXPECT_EQ(right - left + 1, 390 - 116) << left << " " << right;
+    EXPECT_NEAR(left, first.width() - 1 - right, 1) << left << " " << right;
+    settle();
+    saveScreenshot(root.get(), review->objectName() + QStringLiteral("_unread"));
+    EXPECT_EQ(picture->size(), QSize(390 - 116, 160));
+    return review;
+  };
+  QWidget* front = openWithGreyBoxInTheMiddle(QStringLiteral("/step_three_front_camera_review"));
   EXPECT_EQ(rowTexts(front), (QStringList{"Họ và tên: ", "Số CMND/ CCCD: ", "Ngày sinh: "}));
-  QWidget* back = open(QStringLiteral("/step_three_back_camera_review"));
-  ASSERT_NE(back, nullptr);
+  QWidget* back = openWithGreyBoxInTheMiddle(QStringLiteral("/step_three_back_camera_review"));
   EXPECT_EQ(rowTexts(back), (QStringList{"Ngày cấp: ", "Ngày hết hạn: ", "Nơi cấp: "}));
+}
+
+// The host opens the back review as its only page: "Chụp lại" puts the camera in its place, and
+// the camera's way back, with nothing below to go back to, leaves the flow as step one's does.
+TEST_F(Reviews, TheWayBackFromTheOnlyPageLeavesTheFlow) {
+  for (const TargetPlatform platform : {TargetPlatform::Android, TargetPlatform::iOS}) {
+    SCOPED_TRACE(platform == TargetPlatform::iOS ? "ios" : "android");
+    PlatformQuery::setCurrent(platform);
+    NavigatorHelper::pushReplacementNamed(nav->currentPage(), QStringLiteral("/step_three_back_camera_review"));
+    settle();
+    ASSERT_EQ(nav->count(), 1);
+    tap(QStringLiteral("step_three_back_camera_review_retake"));
+    ASSERT_EQ(topRoute(), QStringLiteral("/step_three_back_camera"));
+    ASSERT_EQ(nav->count(), 1);
+    WindowCloser::instance().resetCountForTests();
+    tap(QStringLiteral("step_three_back_camera_back"));
+    ASSERT_TRUE(waitRoute(QStringLiteral("/")));
+    EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/"));
+    // The host answers the close request without "true": only Android closes the window itself.
+    EXPECT_EQ(WindowCloser::instance().requestCount(), platform == TargetPlatform::Android ? 1 : 0);
+  }
 }
 
 TEST_F(Screens, TheInstructionStartsTheVideoAndGoesBackToTheIntroduction) {
