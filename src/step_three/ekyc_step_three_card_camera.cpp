@@ -54,12 +54,7 @@ EKycStepThreeCardCamera::EKycStepThreeCardCamera(const Side& side, QWidget* pare
   camera_ = new ScreenCamera(ScreenCamera::Purpose::Card, lookupState<EKycStepOneNotifier>().cameras(), 0, this);
   connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeCardCamera::refresh);
 
-  noCamera_ = new QLabel(StepThree::kNoCameraText, this);
-  noCamera_->setObjectName(side_.name + QStringLiteral("_no_camera"));
-  noCamera_->setAlignment(Qt::AlignCenter);
-  noCamera_->setWordWrap(true);
-  noCamera_->setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 14));
-  noCamera_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  noCamera_ = StepThree::noCameraLabel(side_.name + QStringLiteral("_no_camera"), 14, this);
 
   topPanel_ = whitePanel(side_.name + QStringLiteral("_top"), this);
   EKycMediumText::Fields titleFields;
@@ -279,7 +274,7 @@ void EKycStepThreeCardCamera::relayout() {
   leftStrip_->setGeometry(0, kTopPanelHeight, kSideStrip, kWindowHeight);
   rightStrip_->setGeometry(w - kSideStrip, kTopPanelHeight, kSideStrip, kWindowHeight);
   window_->setGeometry(kSideStrip, kTopPanelHeight, w - 2 * kSideStrip, kWindowHeight);
-  noCamera_->setGeometry(window_->geometry().adjusted(16, 0, -16, 0));
+  StepThree::placeInMiddle(noCamera_, window_->geometry().adjusted(16, 0, -16, 0));
   const int bottomTop = kTopPanelHeight + kWindowHeight;
   bottomPanel_->setGeometry(0, bottomTop, w, qMax(0, h - bottomTop));
   int controlsTop = 0;

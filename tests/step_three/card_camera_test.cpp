@@ -553,6 +553,8 @@ TEST_F(CardCamera, WithoutTheIndexedCameraTheScreenSaysSoAndTheWayBackWorks) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(labelText(QStringLiteral("step_three_front_camera_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
   EXPECT_EQ(screen->camera()->controller(), nullptr);
+  saveScreenshot(root.get(), QStringLiteral("step_three_front_no_camera_shown"));
+  EXPECT_GE(inkContrast(root.get(), qobject_cast<QLabel*>(visible(QStringLiteral("step_three_front_camera_no_camera")))), 4.5);
   capture(screen);
   EXPECT_TRUE(sawToast(QStringLiteral("Take picture failed")));
   tap(QStringLiteral("step_three_front_camera_switch"));
@@ -560,6 +562,12 @@ TEST_F(CardCamera, WithoutTheIndexedCameraTheScreenSaysSoAndTheWayBackWorks) {
   saveScreenshot(root.get(), QStringLiteral("step_three_front_no_camera"));
   tap(QStringLiteral("step_three_front_camera_back"));
   EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
+  // The back screen has the page's light ground behind its window, not black.
+  open(QStringLiteral("/step_three_front_camera_review"));
+  ASSERT_NE(open<EKycStepThreeCardCamera>(kBackRoute), nullptr);
+  saveScreenshot(root.get(), QStringLiteral("step_three_back_no_camera"));
+  EXPECT_GE(inkContrast(root.get(), qobject_cast<QLabel*>(visible(QStringLiteral("step_three_back_camera_no_camera")))), 4.5);
+  tap(QStringLiteral("step_three_back_camera_back"));
 
   // One camera: the screen works, the switch stays on it.
   lookupState<EKycStepOneNotifier>().setCameras({cameras.cameras().front()});

@@ -482,6 +482,8 @@ TEST_F(Liveness, WithFewerThanTwoCamerasTheScreenSaysSoAndTheSwitchOpensWhatTher
     EXPECT_EQ(labelText(QStringLiteral("step_three_liveness_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
     EXPECT_EQ(screen->camera()->controller(), nullptr);
     if (count == 1) saveScreenshot(root.get(), QStringLiteral("step_three_liveness_no_camera"));
+    // Readable over the light face oval.
+    EXPECT_GE(inkContrast(root.get(), qobject_cast<QLabel*>(visible(QStringLiteral("step_three_liveness_no_camera")))), 4.5);
     liveness("VALID");
     advance(4000);
     EXPECT_TRUE(sawToast(QStringLiteral("Lỗi, không tìm thấy camera")));
