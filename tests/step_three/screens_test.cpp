@@ -193,6 +193,11 @@ TEST_F(Reviews, TheBackReviewTakesTheExpiryDateFromTheFrontUnlessTheCardIsOld) {
             (QStringList{"Ngày cấp: 10/09/2021", "Nơi cấp: Cục Cảnh sát quản lý hành chính về trật tự xã hội"}));
   EXPECT_EQ(nav->currentPage()->findChildren<QWidget*>(QStringLiteral("review_separator")).size(), 2);
   saveScreenshot(root.get(), QStringLiteral("step_three_back_review_old_card"));
+  // The type is compared exactly: in capitals it is another card's, with its expiry row.
+  ASSERT_NO_FATAL_FAILURE(upload(false, sim::Fault::OldBackUpper));
+  EXPECT_EQ(rowTexts(nav->currentPage()),
+            (QStringList{"Ngày cấp: 10/09/2021", "Ngày hết hạn: 15/08/2032",
+                         "Nơi cấp: Cục Cảnh sát quản lý hành chính về trật tự xã hội"}));
 }
 
 // Read-outs of hundreds of characters, in words or without a space, wrap: neither review gets

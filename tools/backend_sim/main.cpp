@@ -30,6 +30,7 @@ std::optional<sim::Fault> faultKind(const std::string& kind) {
   if (kind == "failempty") return sim::Fault::FailNoMessage;
   if (kind == "teen") return sim::Fault::Teen;
   if (kind == "oldback") return sim::Fault::OldBack;
+  if (kind == "oldbackupper") return sim::Fault::OldBackUpper;
   if (kind == "hostile") return sim::Fault::Hostile;
   if (kind == "longtexts") return sim::Fault::LongTexts;
   if (kind == "longwords") return sim::Fault::LongWords;
@@ -45,7 +46,8 @@ Options:
   --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path; a Dravik
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
-                             faillower | nostatus | failempty | teen | oldback | hostile |
+                             faillower | nostatus | failempty | teen | oldback |
+                             oldbackupper | hostile |
                              longtexts | longwords |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
                              fail on a Dravik path: a refusal with statusCode 5)
