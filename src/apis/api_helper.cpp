@@ -194,29 +194,32 @@ void ApiHelper::sendGet(QWidget* context, const QString& path, const HeaderList&
   });
 }
 
-void ApiHelper::upload(QWidget* context, const QString& path, const QString& file, const QString& name,
+ApiHelper::Stop ApiHelper::upload(QWidget* context, const QString& path, const QString& file, const QString& name,
                        Done done) const {
   const QString url = getUrl() + path;
   HeaderList headers = getHeaderFileUPload();
   Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, "file", name.toUtf8() + ".jpeg", "file/jpeg");
   if (!body.ok()) {
     ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
-    return;
+    return {};
   }
   const auto wire = ApiNetwork::wireUrl(url);
   if (!wire) {
     ApiNetwork::later([done, url] { done(unusableUrl(url)); });
-    return;
+    return {};
   }
   ApiNetwork::FileUpload upload = std::move(body).value();
   const Result<QNetworkReply*> sent =
       ApiNetwork::sendPost(*wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body));
-  if (!sent.ok()) return refuse(Context(context), sent.error(), done);
+  if (!sent.ok()) {
+    refuse(Context(context), sent.error(), done);
+    return {};
+  }
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().pictureHeadersMs;
   limits.bodyMs = ApiTimeouts::current().pictureBodyMs;
   const ApiHelper self = *this;
-  ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
+  return ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
     if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
     if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
     Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(outcome.answer.body));

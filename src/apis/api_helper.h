@@ -40,8 +40,12 @@ class ApiHelper {
   // Logs and toasts a time-out of the request to `url`; the synthetic 408 answer.
   HttpAnswer handleTimeout(QWidget* context, const QString& url) const;
 
-  // JPEG picture to base URL + path as "<name>.jpeg".
-  void upload(QWidget* context, const QString& path, const QString& file, const QString& name, Done done) const;
+  // Ends a transfer at once as a failure (`done` still runs once); nothing once it has ended.
+  using Stop = std::function<void()>;
+
+  // JPEG picture to base URL + path as "<name>.jpeg". Returns what stops the transfer (empty
+  // when nothing could be sent).
+  Stop upload(QWidget* context, const QString& path, const QString& file, const QString& name, Done done) const;
   // Face video to the liveness path; shows nothing, turns transfer failures into answers.
   void uploadVideo(const QString& file, Done done) const;
 

@@ -150,6 +150,12 @@ struct Watch {
     callback(std::move(outcome));
   }
 
+  void cancel() {
+    Outcome o;
+    o.error = QStringLiteral("Request cancelled");
+    finish(std::move(o));
+  }
+
   void tooLarge() {
     Outcome o;
     o.error = QStringLiteral("Answer larger than %1 bytes").arg(maxAnswerBytes);
@@ -288,7 +294,7 @@ Result<QNetworkReply*> sendPost(const QUrl& url, const HeaderList& headers, std:
   return reply;
 }
 
-void watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcome)> done) {
+Stop watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcome)> done) {
   auto w = std::make_shared<Watch>();
   w->reply = reply;
   w->scope = new QObject(reply);
@@ -325,11 +331,12 @@ void watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcom
       w->over = true;
       return;
     }
-    Outcome o;
-    o.error = QStringLiteral("Request cancelled");
-    w->finish(std::move(o));
+    w->cancel();
   });
   if (reply->isFinished()) later([w] { w->onFinished(); });
+  return [weak = std::weak_ptr<Watch>(w)] {
+    if (const std::shared_ptr<Watch> watched = weak.lock()) watched->cancel();
+  };
 }
 
 void later(std::function<void()> task) {

@@ -90,9 +90,13 @@ HeaderList withBoundary(HeaderList headers, const QByteArray& boundary);
 Result<QNetworkReply*> sendGet(const QUrl& url, const HeaderList& headers);
 Result<QNetworkReply*> sendPost(const QUrl& url, const HeaderList& headers, std::unique_ptr<QIODevice> body);
 
+// Ends a watched transfer at once as a failure ("Request cancelled"), aborting what is still
+// being sent or received; nothing once the transfer has ended.
+using Stop = std::function<void()>;
+
 // Watches a transfer; `done` runs once on the UI thread. A transfer that times out or whose
 // answer grows beyond the limit is aborted. The reply (and its body) is deleted afterwards.
-void watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcome)> done);
+Stop watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcome)> done);
 
 // Runs `task` on the event loop, after the current call has returned.
 void later(std::function<void()> task);

@@ -5,8 +5,16 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/navigator.h"
+
 qreal ekycScreenWidth(const QWidget* widget) {
   const QWidget* window = widget->window();
+  // A page still being built has not reached its window: its size is Qt's default for a new
+  // widget, not a screen's. It will be shown in the module's window.
+  const bool placed = window->isVisible() || window->testAttribute(Qt::WA_Resized);
+  if (window != widget && !placed)
+    if (const Navigator* navigator = Navigator::root(); navigator && navigator->window()->width() > 0)
+      return navigator->window()->width();
   if (window != widget && window->width() > 0) return window->width();
   const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->geometry().width() : 0;

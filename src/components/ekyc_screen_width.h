@@ -7,8 +7,8 @@
 class QWidget;
 
 // Several components size themselves from the width of the screen they are shown on. On the
-// desktop the "screen" is the top-level window holding the widget; a widget that is its own
-// window uses the width of the display.
+// desktop the "screen" is the top-level window holding the widget (the module's window while
+// its page is still being built); a widget that is its own window uses the width of the display.
 qreal ekycScreenWidth(const QWidget* widget);
 
 // Calls `onChange` whenever the screen width of `widget` may have changed: the widget moved

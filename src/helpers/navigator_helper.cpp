@@ -51,11 +51,13 @@ void NavigatorHelper::popUntil(QWidget* context, const QString& name) {
 
 // Only named pages have entries in the history: closing a dialog, a sheet or an unnamed page
 // (a toast above a screen, a confirm page) must not take the entry of the screen below.
-void NavigatorHelper::pop(QWidget* context) {
+bool NavigatorHelper::pop(QWidget* context) {
   Navigator* nav = Navigator::of(context);
-  if (!nav) return;
+  if (!nav) return false;
   const bool named = !nav->topRouteName().isEmpty();
-  if (nav->pop() && named && !history().isEmpty()) history().removeLast();  // refused on the last page
+  if (!nav->pop()) return false;  // refused on the last page
+  if (named && !history().isEmpty()) history().removeLast();
+  return true;
 }
 
 void NavigatorHelper::removePage(QWidget* page) {

@@ -20,8 +20,9 @@ class NavigatorHelper {
   static void pushReplacementNamed(QWidget* context, const QString& name, const QVariant& arguments = {});
   static void popUntil(QWidget* context, const QString& name);
   // Closes the top route; drops the last routing-history entry only when that route is a named
-  // page (dialogs, sheets and unnamed pages have no entry of their own).
-  static void pop(QWidget* context);
+  // page (dialogs, sheets and unnamed pages have no entry of their own). False when nothing was
+  // closed: the navigator keeps its only route.
+  static bool pop(QWidget* context);
   // Closes the page of `page` wherever it stands (modal routes above it, such as a toast, stay)
   // and drops the last routing-history entry when that page is a named one, as pop does.
   static void removePage(QWidget* page);

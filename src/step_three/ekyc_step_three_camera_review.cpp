@@ -66,8 +66,14 @@ QWidget* separator(QWidget* parent) {
 EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* parent) : QWidget(parent), side_(side) {
   ekycSetUpPage(this, side_.name);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 56, 16, 24);
+  // Read-outs may run to hundreds of characters: what was read scrolls, the buttons stay at the
+  // bottom of the window.
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 24);
+  page->setSpacing(16);
+  QWidget* content = ekycScrollingContent(this, page, side_.name + QStringLiteral("_content"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 56, 16, 0);
   column->setSpacing(16);
 
   EKycMediumText::Fields titleFields;
@@ -75,12 +81,12 @@ EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* 
   titleFields.fontSize = 16;
   titleFields.fontWeight = QFont::DemiBold;
   titleFields.textAlign = Qt::AlignCenter;
-  auto* title = new EKycMediumText(titleFields, this);
+  auto* title = new EKycMediumText(titleFields, content);
   title->setObjectName(side_.name + QStringLiteral("_title"));
   column->addWidget(title);
-  column->addWidget(new CardPicture(side_.picture, this), 0, Qt::AlignHCenter);
+  column->addWidget(new CardPicture(side_.picture, content), 0, Qt::AlignHCenter);
 
-  auto* panel = new QWidget(this);
+  auto* panel = new QWidget(content);
   panel->setObjectName(side_.name + QStringLiteral("_info"));
   panel->setAttribute(Qt::WA_StyledBackground);
   panel->setStyleSheet(QStringLiteral("#%1 { background-color: #F3F4F5; border-radius: 8px; }").arg(panel->objectName()));
@@ -96,8 +102,10 @@ EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* 
       info = new EKycLabelInfoCMND(row.value, panel);
     } else {
       auto* plain = new EKycLabelInfo(row.label, row.value, EKycPalette::color(EKycPalette::kDarkText), panel);
-      // A read-out may run to hundreds of characters: it wraps within the panel.
+      // A read-out may run to hundreds of characters: it wraps within the panel, and the block
+      // takes the height of all its lines (a fixed height would be that of one long line).
       plain->valueWidget()->setWordWrap(true);
+      plain->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
       info = plain;
     }
     info->setObjectName(side_.name + QStringLiteral("_row_") + QString::number(i));
@@ -115,10 +123,11 @@ EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* 
   hintFields.text = QStringLiteral("Vui lòng xác nhận để đảm bảo thông tin chính xác");
   hintFields.fontStyle = QFont::StyleItalic;
   hintFields.textAlign = Qt::AlignCenter;
-  column->addWidget(new EKycMediumText(hintFields, this));
+  column->addWidget(new EKycMediumText(hintFields, content));
   column->addStretch(1);
 
   auto* buttons = new QHBoxLayout();
+  buttons->setContentsMargins(16, 0, 16, 0);
   buttons->setSpacing(16);
   auto* retake = new EKycButtonActionNoBg(QStringLiteral("Chụp lại"), [this] { onRetake(); }, this);
   retake->setObjectName(side_.name + QStringLiteral("_retake"));
@@ -129,7 +138,7 @@ EKycStepThreeCameraReview::EKycStepThreeCameraReview(const Side& side, QWidget* 
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     buttons->addWidget(b, 1);
   }
-  column->addLayout(buttons);
+  page->addLayout(buttons);
 }
 
 void EKycStepThreeCameraReview::onRetake() {

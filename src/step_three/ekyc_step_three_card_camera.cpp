@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "capture/capture_close_request.h"
 #include "card_validation/card_validation.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
@@ -53,12 +54,7 @@ EKycStepThreeCardCamera::EKycStepThreeCardCamera(const Side& side, QWidget* pare
   camera_ = new ScreenCamera(ScreenCamera::Purpose::Card, lookupState<EKycStepOneNotifier>().cameras(), 0, this);
   connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeCardCamera::refresh);
 
-  noCamera_ = new QLabel(StepThree::kNoCameraText, this);
-  noCamera_->setObjectName(side_.name + QStringLiteral("_no_camera"));
-  noCamera_->setAlignment(Qt::AlignCenter);
-  noCamera_->setWordWrap(true);
-  noCamera_->setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 14));
-  noCamera_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  noCamera_ = StepThree::noCameraLabel(side_.name + QStringLiteral("_no_camera"), 14, this);
 
   topPanel_ = whitePanel(side_.name + QStringLiteral("_top"), this);
   EKycMediumText::Fields titleFields;
@@ -100,6 +96,9 @@ EKycStepThreeCardCamera::EKycStepThreeCardCamera(const Side& side, QWidget* pare
   connect(switch_, &QAbstractButton::clicked, this, &EKycStepThreeCardCamera::onSwitchCamera);
 
   connect(&state_, &ChangeNotifier::changed, this, &EKycStepThreeCardCamera::refresh);
+  // Whatever an earlier visit of this side left behind (an upload without answer, an error
+  // flag) would hold the capture control busy or misplace the controls.
+  isFront() ? state_.startVisitFront() : state_.startVisitBack();
   onNewCameraSelected();
   refresh();
 }
@@ -145,7 +144,7 @@ void EKycStepThreeCardCamera::onPushNavigatorBack() { onNewCameraSelected(); }
 void EKycStepThreeCardCamera::_disposeCamera() { camera_->release(); }
 
 bool EKycStepThreeCardCamera::isUploading() const {
-  // Also an upload of this side that the way back left behind: it still sends the side's file.
+  // Also when the busy flag was cleared meanwhile: the upload still sends the side's file.
   return state_.isLoading() || (isFront() ? state_.isUploadingFront() : state_.isUploadingBack());
 }
 
@@ -229,7 +228,8 @@ void EKycStepThreeCardCamera::onBackPressed() {
   } else {
     state_.setIsCapturedBackImage(false);
     state_.setCaptureBackCameraErrorMessage(QString());
-    NavigatorHelper::pop(this);
+    // Nothing below when the host opened the flow on a review: the way back leaves the flow.
+    if (!NavigatorHelper::pop(this)) CaptureCloseRequest::run(this);
   }
 }
 
@@ -274,13 +274,16 @@ void EKycStepThreeCardCamera::relayout() {
   leftStrip_->setGeometry(0, kTopPanelHeight, kSideStrip, kWindowHeight);
   rightStrip_->setGeometry(w - kSideStrip, kTopPanelHeight, kSideStrip, kWindowHeight);
   window_->setGeometry(kSideStrip, kTopPanelHeight, w - 2 * kSideStrip, kWindowHeight);
-  noCamera_->setGeometry(window_->geometry().adjusted(16, 0, -16, 0));
+  StepThree::placeInMiddle(noCamera_, window_->geometry().adjusted(16, 0, -16, 0));
   const int bottomTop = kTopPanelHeight + kWindowHeight;
   bottomPanel_->setGeometry(0, bottomTop, w, qMax(0, h - bottomTop));
   int controlsTop = 0;
-  if (errorBox_->isVisible()) {
+  if (!errorBox_->isHidden()) {
     const int boxWidth = w - 2 * kSideStrip;
-    errorBox_->setGeometry(kSideStrip, 16, boxWidth, errorBox_->heightForWidth(boxWidth));
+    // A refusal without a message still shows its box, one line high (a label without text
+    // has no height for a width).
+    const int boxHeight = qMax(errorBox_->heightForWidth(boxWidth), errorBox_->minimumSizeHint().height());
+    errorBox_->setGeometry(kSideStrip, 16, boxWidth, boxHeight);
     controlsTop = errorBox_->geometry().bottom() + 1;
   }
   // The control row sits in the middle of what is left below the error box.

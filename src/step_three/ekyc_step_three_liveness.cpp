@@ -97,13 +97,7 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(QWidget* parent)
 
   zoomHint_ = new EKycStepThreeZoomInOutAnim(true, this);
 
-  noCamera_ = new QLabel(StepThree::kNoCameraText, this);
-  noCamera_->setObjectName(QStringLiteral("step_three_liveness_no_camera"));
-  noCamera_->setAlignment(Qt::AlignCenter);
-  noCamera_->setWordWrap(true);
-  noCamera_->setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 16));
-  noCamera_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-  noCamera_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  noCamera_ = StepThree::noCameraLabel(QStringLiteral("step_three_liveness_no_camera"), 16, this);
 
   auto* switchButton = new QToolButton(this);
   switchButton->setObjectName(QStringLiteral("step_three_liveness_switch"));
@@ -304,6 +298,8 @@ void EKycStepThreeLiveness::startVideoRecording() {
     if (error) {
       Log::write(QStringLiteral("Video recording refused: ") + *error);
       ToastHelper::showError(self, QStringLiteral("Lỗi, không quay được video"));
+      // Back to the waiting phase with the camera opened anew: the next face counts down again.
+      self->_resetState();
       return;
     }
     if (self->livenessRetryCount_ == 0) {
@@ -493,7 +489,7 @@ void EKycStepThreeLiveness::relayout() {
   const int frameHeight = frame.isNull() ? h : qRound(double(w) * frame.height() / frame.width());
   faceFrame_->setGeometry(0, 0, w, frameHeight);
   zoomHint_->setGeometry(0, 0, w, h);
-  noCamera_->setGeometry(32, h / 2 - 40, w - 64, 80);
+  StepThree::placeInMiddle(noCamera_, QRect(32, h / 2 - 40, w - 64, 80));
   switch_->move((w - kSwitchSize) / 2, h - 32 - kSwitchSize);
   const int rowLeft = (w - 296) / 2 - 32;
   // The 24 x 24 cross 16 into the row, in its 60 x 60 touch area.

@@ -129,10 +129,27 @@ void EKycStepThreeNotifier::uploadImageBack(Context context, const QImage& pictu
   upload(Side::Back, context, picture, std::move(onAccepted));
 }
 
+void EKycStepThreeNotifier::startVisitFront() { startVisit(Side::Front); }
+
+void EKycStepThreeNotifier::startVisitBack() { startVisit(Side::Back); }
+
+void EKycStepThreeNotifier::startVisit(Side side) {
+  // The way back clears the error text but not the flag: an empty box would stand there.
+  setError(side, false, QString());
+  Upload& upload = uploadOf(side);
+  if (!upload.waiting) return;
+  upload.waiting = false;
+  ++upload.serial;
+  if (std::function<void()> stop = std::move(upload.stop)) stop();
+  clearCapturedImage(side);
+  // The busy flag is shared: it stays while the other side's upload waits.
+  if (!uploadOf(side == Side::Front ? Side::Back : Side::Front).waiting) setIsLoading(false);
+}
+
 void EKycStepThreeNotifier::upload(Side side, Context context, const QImage& picture, std::function<void()> onAccepted) {
-  bool& uploading = side == Side::Front ? uploadingFront_ : uploadingBack_;
+  Upload& pending = uploadOf(side);
   // One upload of a side at a time: a second one would write over the file being sent.
-  if (uploading) return;
+  if (pending.waiting) return;
   setIsLoading(true);
   const QByteArray jpeg = jpegQuality100(picture);
   setCapturedImage(side, picture);
@@ -143,19 +160,26 @@ void EKycStepThreeNotifier::upload(Side side, Context context, const QImage& pic
     endWithoutReview(side, std::nullopt);
     return;
   }
-  uploading = true;
+  pending.waiting = true;
+  const quint64 serial = ++pending.serial;
   QPointer<EKycStepThreeNotifier> self(this);
   const bool front = side == Side::Front;
-  ApiHelper().upload(context.data(), front ? kFrontPath : kBackPath, file,
-                     front ? QStringLiteral("front") : QStringLiteral("back"),
-                     [self, side, context, onAccepted = std::move(onAccepted)](Result<HttpAnswer> result) {
-                       if (self) self->onAnswer(side, context, result, onAccepted);
-                     });
+  ApiHelper::Stop stop = ApiHelper().upload(
+      context.data(), front ? kFrontPath : kBackPath, file, front ? QStringLiteral("front") : QStringLiteral("back"),
+      [self, side, serial, context, onAccepted = std::move(onAccepted)](Result<HttpAnswer> result) {
+        if (self) self->onAnswer(side, serial, context, result, onAccepted);
+      });
+  // Unless the answer came already.
+  if (pending.waiting && pending.serial == serial) pending.stop = std::move(stop);
 }
 
-void EKycStepThreeNotifier::onAnswer(Side side, Context context, const Result<HttpAnswer>& result,
+void EKycStepThreeNotifier::onAnswer(Side side, quint64 serial, Context context, const Result<HttpAnswer>& result,
                                      const std::function<void()>& onAccepted) {
-  (side == Side::Front ? uploadingFront_ : uploadingBack_) = false;
+  Upload& upload = uploadOf(side);
+  // An upload given up by a new visit: its answer acts on nothing, a newer upload's state included.
+  if (!upload.waiting || serial != upload.serial) return;
+  upload.waiting = false;
+  upload.stop = {};
   // The screen that asked is gone or covered: nothing is shown and the flow stays where it is.
   if (!Navigator::isCurrent(context)) return endWithoutReview(side, std::nullopt);
   if (!result.ok()) {

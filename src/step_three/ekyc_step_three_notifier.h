@@ -51,8 +51,8 @@ class EKycStepThreeNotifier : public ChangeNotifier {
 
   // An upload of that side waits for its answer (the busy flag may have been cleared by the
   // way back of a camera screen meanwhile).
-  bool isUploadingFront() const { return uploadingFront_; }
-  bool isUploadingBack() const { return uploadingBack_; }
+  bool isUploadingFront() const { return frontUpload_.waiting; }
+  bool isUploadingBack() const { return backUpload_.waiting; }
 
   void setIsLoading(bool isLoading);
   void setCapturedFrontImage(const QImage& picture);
@@ -71,10 +71,24 @@ class EKycStepThreeNotifier : public ChangeNotifier {
   void uploadImageFront(Context context, const QImage& picture, std::function<void()> onAccepted);
   void uploadImageBack(Context context, const QImage& picture, std::function<void()> onAccepted);
 
+  // A new visit of that side's camera screen starts as a first one: an upload an earlier visit
+  // left waiting is given up (its transfer stops, its answer is dropped), the window shows the
+  // live picture, the busy flag is down and the error box hidden.
+  void startVisitFront();
+  void startVisitBack();
+
  private:
   enum class Side { Front, Back };
+  struct Upload {
+    bool waiting = false;       // sent, no answer yet
+    quint64 serial = 0;         // of the latest upload: an answer of an earlier one is dropped
+    std::function<void()> stop;  // stops the waiting transfer
+  };
+  Upload& uploadOf(Side side) { return side == Side::Front ? frontUpload_ : backUpload_; }
+  void startVisit(Side side);
   void upload(Side side, Context context, const QImage& picture, std::function<void()> onAccepted);
-  void onAnswer(Side side, Context context, const Result<HttpAnswer>& result, const std::function<void()>& onAccepted);
+  void onAnswer(Side side, quint64 serial, Context context, const Result<HttpAnswer>& result,
+                const std::function<void()>& onAccepted);
   void judgeFront(Context context, const CaptureFrontResponseModel& answer, const std::function<void()>& onAccepted);
   void judgeBack(Context context, const CaptureBackResponseModel& answer, const std::function<void()>& onAccepted);
   // The picture leaves the window and the busy flag clears; `error` (when set) fills the error box.
@@ -96,6 +110,6 @@ class EKycStepThreeNotifier : public ChangeNotifier {
   bool isLoading_ = false;
   std::optional<CaptureFrontResponseModel> _captureFrontResponseModel;
   std::optional<CaptureBackResponseModel> _captureBackResponseModel;
-  bool uploadingFront_ = false;
-  bool uploadingBack_ = false;
+  Upload frontUpload_;
+  Upload backUpload_;
 };

@@ -1,5 +1,6 @@
 #include "step_three/step_three_widgets.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QToolButton>
@@ -16,6 +17,27 @@ QWidget* scrollingContent(QWidget* page) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   return ekycScrollingContent(page, layout, page->objectName() + QStringLiteral("_content"));
+}
+
+QLabel* noCameraLabel(const QString& objectName, int fontSize, QWidget* parent) {
+  auto* label = new QLabel(kNoCameraText, parent);
+  label->setObjectName(objectName);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), fontSize));
+  label->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 170);"
+                                      " border-radius: 8px; padding: 8px 12px; }"));
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return label;
+}
+
+void placeInMiddle(QLabel* label, const QRect& area) {
+  // On one line where it fits (a wrapping label's own hint would break it in two).
+  const QMargins margins = label->contentsMargins();
+  const int oneLine = label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right() + 1;
+  const int width = qMin(oneLine, area.width());
+  const int height = qMin(label->heightForWidth(width), area.height());
+  label->setGeometry(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height);
 }
 
 QSizeF screenSize(const QWidget* widget) {

@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QString>
 
+class QLabel;
 class StepTwoProgressIndicator;
 
 // Small pieces the step-three screens share.
@@ -13,6 +14,13 @@ namespace StepThree {
 // Shown where a screen's camera would be when the device lists no camera at the index the
 // screen uses.
 inline const QString kNoCameraText = QStringLiteral("Lỗi, không tìm thấy camera");
+
+// The label of kNoCameraText: white on a dark chip, so that it reads on the black area, the
+// light page and the face frame's light oval alike. Place it with placeInMiddle.
+QLabel* noCameraLabel(const QString& objectName, int fontSize, QWidget* parent);
+
+// `label` at its own size (wrapped to `area`'s width at most) in the middle of `area`.
+void placeInMiddle(QLabel* label, const QRect& area);
 
 // A page whose content scrolls without a bar that narrows it; returns the content widget.
 QWidget* scrollingContent(QWidget* page);

@@ -123,6 +123,32 @@ TEST_F(UploadTest, PictureUploadTimeOutsGiveTheSharedTimeoutAnswer) {
   }
 }
 
+// Stopped while it waits for its answer, an upload ends at once as a failure, without a toast;
+// a second stop does nothing.
+TEST_F(UploadTest, AStoppedPictureUploadEndsAtOnceAsAFailure) {
+  storeToken();
+  for (sim::Fault fault : {sim::Fault::StallBeforeHeaders, sim::Fault::StallMidBody}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    backend->clearRequests();
+    backend->setFault(kFront, fault);
+    int calls = 0;
+    std::optional<Result<HttpAnswer>> result;
+    const ApiHelper::Stop stop = ApiHelper().upload(screen.get(), kFront, picture, "front", [&](Result<HttpAnswer> r) {
+      ++calls;
+      result = std::move(r);
+    });
+    ASSERT_TRUE(stop);
+    ASSERT_TRUE(pumpUntil([&] { return !backend->requests().empty(); }));
+    stop();
+    ASSERT_EQ(calls, 1);
+    EXPECT_FALSE(result->ok());
+    stop();
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(toasts.empty());
+  }
+}
+
 // Each upload limits its own phase: a slow phase that another limit governs is no time-out.
 TEST_F(UploadTest, EachUploadLimitsOnlyItsOwnPhase) {
   storeToken();

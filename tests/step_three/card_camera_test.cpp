@@ -1,5 +1,6 @@
 #include <QFileInfo>
 #include <QLabel>
+#include <atomic>
 
 #include "card_validation/card_validation.h"
 #include "helpers/shown_text.h"
@@ -8,6 +9,7 @@
 #include "step_three/ekyc_step_three_card_camera.h"
 #include "step_three/step_three_widgets.h"
 #include "step_three_fixture.h"
+#include "support/raw_http_server.h"
 #include "support/screenshot.h"
 
 using namespace stepthree;
@@ -200,10 +202,17 @@ TEST_P(CardAnswers, EachAnswerLeadsWhereItShould) {
   EXPECT_FALSE(c.front ? cards().isCapturedFrontImage() : cards().isCapturedBackImage());
   if (!c.review) {
     ASSERT_EQ(nav->currentPage(), screen);
-    if (c.error)
+    QWidget* box = visible(screen->side().name + QStringLiteral("_error"));
+    if (c.error) {
+      ASSERT_NE(box, nullptr);
       EXPECT_EQ(errorBoxText(screen), QString::fromUtf8(c.error));
-    else
-      EXPECT_EQ(visible(screen->side().name + QStringLiteral("_error")), nullptr);
+      // Drawn, also without a message, and above the controls.
+      EXPECT_GT(box->height(), box->fontMetrics().height());
+      EXPECT_GT(screen->captureControl()->y(), box->geometry().bottom());
+      if (!*c.error) saveScreenshot(root.get(), screen->side().name + QStringLiteral("_refusal_without_message"));
+    } else {
+      EXPECT_EQ(box, nullptr);
+    }
     // The capture control is idle again: the next capture uploads anew.
     EXPECT_FALSE(static_cast<StepThreeCaptureControl*>(screen->captureControl())->isBusy());
   }
@@ -293,42 +302,51 @@ TEST_F(CardCamera, APressWhileAnUploadWaitsDoesNothing) {
   EXPECT_EQ(requestsTo(kFrontPath).size(), 1u);
 }
 
-// The way back leaves an upload waiting; the screen opened again stays busy until it has its
-// answer: a press meanwhile neither checks, reports nor uploads over the file being sent.
-TEST_F(CardCamera, AnUploadLeftBehindKeepsTheNextScreenOfItsSideBusy) {
+// The way back leaves an upload waiting on a back end that never answers it; a new visit of
+// the side gives it up: the module closes its connection, the capture control is idle at once
+// and the next press uploads and opens the review.
+TEST_F(CardCamera, ANewVisitOfASideGivesUpTheUploadLeftBehind) {
+  std::atomic<int> requests{0};
+  std::atomic<int> givenUp{0};
+  RawHttpServer server([&](RawHttpServer::Connection& c) {
+    for (std::string request = c.readRequest(); !request.empty(); request = c.readRequest()) {
+      if (++requests == 1) {
+        c.waitForPeerClose();
+        ++givenUp;
+        return;
+      }
+      c.send(RawHttpServer::jsonAnswer(R"({"status":"SUCCESS","code":"0","message":"","data":{}})"));
+    }
+  });
+  ASSERT_TRUE(server.start());
+  ModuleSettings settings = ModuleSettings::current();
+  settings.devBaseUrl = QString::fromStdString(server.baseUrl());
+  ModuleSettings::setCurrent(settings);
   for (const bool front : {true, false}) {
     SCOPED_TRACE(front ? "front" : "back");
+    requests = 0;
+    givenUp = 0;
     const QString route = front ? kFrontRoute : kBackRoute;
-    const std::string path = front ? kFrontPath : kBackPath;
     const auto kind = front ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back;
     open(front ? QStringLiteral("/step_three") : QStringLiteral("/step_three_front_camera_review"));
-    backend->clearRequests();
-    backend->setStallMs(700);
-    backend->setFault(path, sim::Fault::StallBeforeHeaders, 1);
     EKycStepThreeCardCamera* screen = openCamera(route, kind);
     ASSERT_NE(screen, nullptr);
     capture(screen);
+    ASSERT_TRUE(pumpUntil([&] { return requests == 1; }));
     tap(screen->side().name + QStringLiteral("_back"));
-    ASSERT_FALSE(cards().isLoading());
     ASSERT_TRUE(front ? cards().isUploadingFront() : cards().isUploadingBack());
 
     EKycStepThreeCardCamera* again = openCamera(route, kind);
     ASSERT_NE(again, nullptr);
-    auto* control = static_cast<StepThreeCaptureControl*>(again->captureControl());
-    EXPECT_TRUE(control->isBusy());
-    host.events.clear();
-    capture(again);
-    EXPECT_TRUE(host.events.empty());
-    EXPECT_TRUE(control->isBusy());
-    ASSERT_TRUE(waitIdle());
-    settle();
-    EXPECT_FALSE(control->isBusy());
-    EXPECT_EQ(requestsTo(path).size(), 1u);
-    EXPECT_EQ(nav->currentPage(), again);
-    // Once it has its answer, the next press uploads.
+    EXPECT_FALSE(static_cast<StepThreeCaptureControl*>(again->captureControl())->isBusy());
+    EXPECT_FALSE(front ? cards().isUploadingFront() : cards().isUploadingBack());
+    EXPECT_FALSE(front ? cards().isCapturedFrontImage() : cards().isCapturedBackImage());
+    EXPECT_TRUE(pumpUntil([&] { return givenUp == 1; }, 3000)) << "the transfer left behind is stopped";
+    EXPECT_TRUE(toasts.empty());
     capture(again);
     ASSERT_TRUE(waitRoute(route + QStringLiteral("_review")));
-    EXPECT_EQ(requestsTo(path).size(), 2u);
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(NavigatorHelper::routingHistory().count(route + QStringLiteral("_review")), 1);
   }
 }
 
@@ -420,6 +438,32 @@ TEST_F(CardCamera, ARejectedPictureThenAnAcceptedOneClearsTheErrorBoxBeforeTheUp
   ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
 }
 
+// A rejected picture, the way back and a new visit: the new visit shows no error box and its
+// controls stand where a first visit has them.
+TEST_F(CardCamera, ANewVisitAfterARejectedPictureLooksLikeTheFirst) {
+  for (const bool front : {true, false}) {
+    SCOPED_TRACE(front ? "front" : "back");
+    const QString route = front ? kFrontRoute : kBackRoute;
+    const auto glare = front ? SimCardPictures::Kind::Glare : SimCardPictures::Kind::GlareBack;
+    open(front ? QStringLiteral("/step_three") : QStringLiteral("/step_three_front_camera_review"));
+    EKycStepThreeCardCamera* first = openCamera(route, glare);
+    ASSERT_NE(first, nullptr);
+    const QString name = first->side().name;
+    const int rowTop = first->captureControl()->y();
+    EXPECT_EQ(visible(name + QStringLiteral("_error")), nullptr);
+    capture(first);
+    ASSERT_NE(visible(name + QStringLiteral("_error")), nullptr);
+    tap(name + QStringLiteral("_back"));
+
+    EKycStepThreeCardCamera* again = openCamera(route, glare);
+    ASSERT_NE(again, nullptr);
+    saveScreenshot(root.get(), name + QStringLiteral("_second_visit"));
+    EXPECT_FALSE(front ? cards().isCaptureFrontCameraError() : cards().isCaptureBackCameraError());
+    EXPECT_EQ(visible(name + QStringLiteral("_error")), nullptr);
+    EXPECT_EQ(again->captureControl()->y(), rowTop);
+  }
+}
+
 TEST_F(CardCamera, TheWayBackOfEachSide) {
   // Front: back to the introduction, popped when it is in the history, else in its place.
   for (bool introInHistory : {true, false}) {
@@ -509,6 +553,8 @@ TEST_F(CardCamera, WithoutTheIndexedCameraTheScreenSaysSoAndTheWayBackWorks) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(labelText(QStringLiteral("step_three_front_camera_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
   EXPECT_EQ(screen->camera()->controller(), nullptr);
+  saveScreenshot(root.get(), QStringLiteral("step_three_front_no_camera_shown"));
+  EXPECT_GE(inkContrast(root.get(), qobject_cast<QLabel*>(visible(QStringLiteral("step_three_front_camera_no_camera")))), 4.5);
   capture(screen);
   EXPECT_TRUE(sawToast(QStringLiteral("Take picture failed")));
   tap(QStringLiteral("step_three_front_camera_switch"));
@@ -516,6 +562,12 @@ TEST_F(CardCamera, WithoutTheIndexedCameraTheScreenSaysSoAndTheWayBackWorks) {
   saveScreenshot(root.get(), QStringLiteral("step_three_front_no_camera"));
   tap(QStringLiteral("step_three_front_camera_back"));
   EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
+  // The back screen has the page's light ground behind its window, not black.
+  open(QStringLiteral("/step_three_front_camera_review"));
+  ASSERT_NE(open<EKycStepThreeCardCamera>(kBackRoute), nullptr);
+  saveScreenshot(root.get(), QStringLiteral("step_three_back_no_camera"));
+  EXPECT_GE(inkContrast(root.get(), qobject_cast<QLabel*>(visible(QStringLiteral("step_three_back_camera_no_camera")))), 4.5);
+  tap(QStringLiteral("step_three_back_camera_back"));
 
   // One camera: the screen works, the switch stays on it.
   lookupState<EKycStepOneNotifier>().setCameras({cameras.cameras().front()});

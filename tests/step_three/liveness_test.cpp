@@ -373,17 +373,24 @@ TEST_F(Liveness, ARecordingWithoutFileOffersARetryWithoutCounting) {
   EXPECT_EQ(videoEvents().first(), QStringLiteral("REGISTER_eKYC_VIDEO_START"));
 }
 
-TEST_F(Liveness, ARefusedRecordingShowsItsToastAndStaysInItsPhase) {
+// A camera that refuses to record: the toast, then the waiting phase again, where the next
+// face starts a new countdown and, the camera willing, the recording.
+TEST_F(Liveness, ARefusedRecordingShowsItsToastAndWaitsForAFaceAgain) {
   ASSERT_NE(openLiveness(), nullptr);
   cameras.setFault(SimCameraService::Fault::RecordRefused);
   liveness("VALID");
   advance(4000);
   ASSERT_TRUE(pumpUntil([&] { return sawToast(QStringLiteral("Lỗi, không quay được video")); }));
-  EXPECT_EQ(phase(), kStarting);
-  advance(10000);
-  EXPECT_EQ(phase(), kStarting);
-  tap(QStringLiteral("step_three_liveness_close"));
-  EXPECT_EQ(topRoute(), QStringLiteral("/step_three_liveeness_instruction"));
+  advance(300);
+  ASSERT_TRUE(pumpUntil([&] { return !screen->camera()->isIniting() && screen->camera()->isInitialized(); }));
+  EXPECT_EQ(phase(), kWaiting);
+  EXPECT_EQ(message(), QStringLiteral("Đưa mặt vào khung hình"));
+  EXPECT_EQ(screen->countDownValue(), 3);
+  EXPECT_TRUE(screen->camera()->controller()->isStreamingImages());
+  cameras.clearFaults();
+  host.events.clear();
+  ASSERT_NO_FATAL_FAILURE(recordAfterValidFace());
+  EXPECT_EQ(videoEvents(), (QStringList{"REGISTER_eKYC_VIDEO_START", "reg_ekyc_liveness_start"}));
 }
 
 TEST_F(Liveness, SkippingAfterAFailureGoesBackToTheInstruction) {
@@ -475,6 +482,8 @@ TEST_F(Liveness, WithFewerThanTwoCamerasTheScreenSaysSoAndTheSwitchOpensWhatTher
     EXPECT_EQ(labelText(QStringLiteral("step_three_liveness_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
     EXPECT_EQ(screen->camera()->controller(), nullptr);
     if (count == 1) saveScreenshot(root.get(), QStringLiteral("step_three_liveness_no_camera"));
+    // Readable over the light face oval.
+    EXPECT_GE(inkContrast(root.get(), qobject_cast<QLabel*>(visible(QStringLiteral("step_three_liveness_no_camera")))), 4.5);
     liveness("VALID");
     advance(4000);
     EXPECT_TRUE(sawToast(QStringLiteral("Lỗi, không tìm thấy camera")));

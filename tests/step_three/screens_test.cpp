@@ -1,9 +1,13 @@
 #include <QMovie>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 
 #include "components/ekyc_label_info.h"
 #include "components/ekyc_label_info_cmnd.h"
+#include "components/ekyc_palette.h"
 #include "platform/url_opener.h"
+#include "platform/window_closer.h"
 #include "step_three/ekyc_step_three.h"
 #include "step_three/ekyc_step_three_camera_review.h"
 #include "step_three/ekyc_step_three_recording_button.h"
@@ -189,6 +193,11 @@ TEST_F(Reviews, TheBackReviewTakesTheExpiryDateFromTheFrontUnlessTheCardIsOld) {
             (QStringList{"Ngày cấp: 10/09/2021", "Nơi cấp: Cục Cảnh sát quản lý hành chính về trật tự xã hội"}));
   EXPECT_EQ(nav->currentPage()->findChildren<QWidget*>(QStringLiteral("review_separator")).size(), 2);
   saveScreenshot(root.get(), QStringLiteral("step_three_back_review_old_card"));
+  // The type is compared exactly: in capitals it is another card's, with its expiry row.
+  ASSERT_NO_FATAL_FAILURE(upload(false, sim::Fault::OldBackUpper));
+  EXPECT_EQ(rowTexts(nav->currentPage()),
+            (QStringList{"Ngày cấp: 10/09/2021", "Ngày hết hạn: 15/08/2032",
+                         "Nơi cấp: Cục Cảnh sát quản lý hành chính về trật tự xã hội"}));
 }
 
 // Read-outs of hundreds of characters, in words or without a space, wrap: neither review gets
@@ -229,17 +238,84 @@ TEST_F(Reviews, LongReadOutsWrapWithinTheWindow) {
         // Laid out at its own width, the value takes many lines.
         EXPECT_GT(value->heightForWidth(value->width()), value->fontMetrics().height() * 4);
       }
+      // No text is cut through: every label has its full height; the page scrolls to the last
+      // one, with the buttons at the bottom of the window.
+      for (QLabel* label : review->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                      : label->minimumSizeHint().height();
+        EXPECT_GE(label->height(), needed) << label->objectName().toStdString() << " " << label->text().left(20).toStdString();
+      }
+      for (const char* button : {"_retake", "_continue"}) {
+        QWidget* b = visible(review->objectName() + QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_EQ(b->mapTo(root.get(), QPoint(0, b->height())).y(), root->height() - 24) << button;
+      }
+      auto* scroll = review->findChild<QScrollArea*>();
+      ASSERT_NE(scroll, nullptr);
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      settle();
+      QLabel* last = values.back();
+      const int lastBottom = last->mapTo(scroll->viewport(), QPoint(0, last->height())).y();
+      EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+      EXPECT_LE(lastBottom, scroll->viewport()->height());
+      saveScreenshot(root.get(), QStringLiteral("step_three_%1_review_long_%2_end")
+                                     .arg(front ? QStringLiteral("front") : QStringLiteral("back"), QLatin1String(c.name)));
     }
   }
 }
 
+// Before its side was read (the host may name a review as the entry screen): empty values under
+// a grey picture box in the middle of the page.
 TEST_F(Reviews, AReviewOpenedBeforeItsSideWasReadShowsEmptyValues) {
-  QWidget* front = open(QStringLiteral("/step_three_front_camera_review"));
-  ASSERT_NE(front, nullptr);
+  // From its first picture on, the grey box stands as far from the left edge as from the right.
+  auto openWithGreyBoxInTheMiddle = [&](const QString& route) -> QWidget* {
+    NavigatorHelper::pushNamed(nav->currentPage(), route);
+    const QImage first = root->grab().toImage();
+    QWidget* review = nav->currentPage();
+    auto* picture = review->findChild<QWidget*>(QStringLiteral("review_picture"));
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return review;
+    const int y = picture->mapTo(root.get(), picture->rect().center()).y();
+    int left = -1, right = -1;
+    for (int x = 0; x < first.width(); ++x) {
+      if (first.pixelColor(x, y) == EKycPalette::color(EKycPalette::kFieldFill)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    }
+    EXPECT_EQ(right - left + 1, 390 - 116) << left << " " << right;
+    EXPECT_NEAR(left, first.width() - 1 - right, 1) << left << " " << right;
+    settle();
+    saveScreenshot(root.get(), review->objectName() + QStringLiteral("_unread"));
+    EXPECT_EQ(picture->size(), QSize(390 - 116, 160));
+    return review;
+  };
+  QWidget* front = openWithGreyBoxInTheMiddle(QStringLiteral("/step_three_front_camera_review"));
   EXPECT_EQ(rowTexts(front), (QStringList{"Họ và tên: ", "Số CMND/ CCCD: ", "Ngày sinh: "}));
-  QWidget* back = open(QStringLiteral("/step_three_back_camera_review"));
-  ASSERT_NE(back, nullptr);
+  QWidget* back = openWithGreyBoxInTheMiddle(QStringLiteral("/step_three_back_camera_review"));
   EXPECT_EQ(rowTexts(back), (QStringList{"Ngày cấp: ", "Ngày hết hạn: ", "Nơi cấp: "}));
+}
+
+// The host opens the back review as its only page: "Chụp lại" puts the camera in its place, and
+// the camera's way back, with nothing below to go back to, leaves the flow as step one's does.
+TEST_F(Reviews, TheWayBackFromTheOnlyPageLeavesTheFlow) {
+  for (const TargetPlatform platform : {TargetPlatform::Android, TargetPlatform::iOS}) {
+    SCOPED_TRACE(platform == TargetPlatform::iOS ? "ios" : "android");
+    PlatformQuery::setCurrent(platform);
+    NavigatorHelper::pushReplacementNamed(nav->currentPage(), QStringLiteral("/step_three_back_camera_review"));
+    settle();
+    ASSERT_EQ(nav->count(), 1);
+    tap(QStringLiteral("step_three_back_camera_review_retake"));
+    ASSERT_EQ(topRoute(), QStringLiteral("/step_three_back_camera"));
+    ASSERT_EQ(nav->count(), 1);
+    WindowCloser::instance().resetCountForTests();
+    tap(QStringLiteral("step_three_back_camera_back"));
+    ASSERT_TRUE(waitRoute(QStringLiteral("/")));
+    EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/"));
+    // The host answers the close request without "true": only Android closes the window itself.
+    EXPECT_EQ(WindowCloser::instance().requestCount(), platform == TargetPlatform::Android ? 1 : 0);
+  }
 }
 
 TEST_F(Screens, TheInstructionStartsTheVideoAndGoesBackToTheIntroduction) {

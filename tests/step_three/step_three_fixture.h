@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,29 @@ inline QStringList eventNames(const EventHost& host) {
   QStringList list;
   for (const auto& e : host.events) list << e.name;
   return list;
+}
+
+// Contrast ratio (1 to 21, as for text on the web) between the lightest and the darkest pixel
+// around the text of `label` as drawn: white text on a white ground gives about 1.
+inline double inkContrast(QWidget* root, const QLabel* label) {
+  const QRect text = label->fontMetrics().boundingRect(label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap,
+                                                       label->text());
+  const QImage shot = root->grab(QRect(label->mapTo(root, text.topLeft()), text.size())).toImage();
+  auto luminance = [](QRgb c) {
+    auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  double lightest = 0, darkest = 1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const double l = luminance(shot.pixel(x, y));
+      lightest = std::max(lightest, l);
+      darkest = std::min(darkest, l);
+    }
+  return (lightest + 0.05) / (darkest + 0.05);
 }
 
 struct SeenToast {

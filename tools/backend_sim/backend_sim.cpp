@@ -98,8 +98,9 @@ Json answerVariant(Fault fault, Json j) {
       j["message"] = kTeenMessage;
       break;
     case Fault::OldBack:
+    case Fault::OldBackUpper:
       if (!j["data"].is_object()) j["data"] = Json::object();
-      j["data"]["type"] = "old_back";
+      j["data"]["type"] = fault == Fault::OldBack ? "old_back" : "OLD_BACK";
       break;
     case Fault::Hostile:
       j["status"] = "FAIL";
@@ -364,6 +365,7 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::FailNoMessage:
     case Fault::Teen:
     case Fault::OldBack:
+    case Fault::OldBackUpper:
     case Fault::LongTexts:
     case Fault::LongWords:
     case Fault::NoPath:
@@ -403,6 +405,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
+      {"oldbackupper", Fault::OldBackUpper},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
       {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
       {"nopath", Fault::NoPath},

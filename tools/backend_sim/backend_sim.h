@@ -28,6 +28,7 @@ enum class Fault {
   FailNoMessage,       // status "FAIL" with an empty message
   Teen,                // code "15-18", status "FAIL", the message for a customer aged 15 to 18
   OldBack,             // data.type "old_back" (an older card's back without expiry date)
+  OldBackUpper,        // data.type "OLD_BACK": not the older card's type, which is written in lower case
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text
   LongTexts,           // every text of "data" a read-out of hundreds of characters in words
   LongWords,           // every text of "data" a read-out of hundreds of characters without a space

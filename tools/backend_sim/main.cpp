@@ -24,7 +24,8 @@ Options:
   --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path; a Dravik
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
-                             faillower | nostatus | failempty | teen | oldback | hostile |
+                             faillower | nostatus | failempty | teen | oldback |
+                             oldbackupper | hostile |
                              longtexts | longwords | 401 | truncated | empty | huge | control |
                              nopath | 201 | 204 | 302 |
                              leaky (an HTML page, e.g. contract, tries to send its address
