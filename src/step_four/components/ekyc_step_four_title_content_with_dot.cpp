@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "helpers/shown_text.h"
 #include "step_four/components/step_four_text.h"
 
 EKycStepFourTitleContentWithDot::EKycStepFourTitleContentWithDot(const QString& title, const QString& content,
@@ -36,4 +37,4 @@ EKycStepFourTitleContentWithDot::EKycStepFourTitleContentWithDot(const QString& 
 
 QString EKycStepFourTitleContentWithDot::title() const { return title_->text(); }
 QString EKycStepFourTitleContentWithDot::content() const { return content_->text(); }
-void EKycStepFourTitleContentWithDot::setContent(const QString& content) { content_->setText(content); }
+void EKycStepFourTitleContentWithDot::setContent(const QString& content) { ShownText::setPlain(content_, content); }
