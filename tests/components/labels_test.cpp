@@ -104,6 +104,32 @@ TEST(Labels, ServerTextsAreCutAndShownAsText) {
   }
 }
 
+// The standard text wraps a server text without a space inside its word instead of widening
+// the page, and starts a new line at every line break of the text, as a QLabel does.
+TEST(MediumText, WrapsInsideLongWordsAndKeepsLineBreaks) {
+  constexpr int kWidth = 200;
+  struct Case {
+    const char* name;
+    QString text;
+    int minLines, maxLines;
+  };
+  const Case cases[] = {
+      {"one line", QStringLiteral("Nhận lương"), 1, 1},
+      {"line break", QStringLiteral("Nam\nNữ"), 2, 2},
+      {"empty line between paragraphs", QStringLiteral("Một\n\nHai"), 3, 3},
+      {"a word wider than the label", QStringLiteral("ĐườngNguyễnHuệ").repeated(6), 3, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EKycMediumText text(c.text);
+    const int line = text.fontMetrics().height();
+    EXPECT_LE(text.minimumSizeHint().width(), kWidth);
+    const int height = text.heightForWidth(kWidth);
+    EXPECT_GE(height, c.minLines * line);
+    EXPECT_LT(height, (c.maxLines + 1) * line);
+  }
+}
+
 TEST(MediumText, GreyMediumFaceWithTheGivenSizeWeightStyleAndAlignment) {
   EKycMediumText plain(QStringLiteral("Chọn giới tính"));
   EXPECT_EQ(textColor(&plain).rgba(), EKycPalette::kMediumGrey);

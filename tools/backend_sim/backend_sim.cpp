@@ -71,6 +71,17 @@ struct Reply {
   std::string body;
 };
 
+// Every text in `j`, also inside its objects and lists (a card catalogue, a province list),
+// becomes `text`.
+void lengthenTexts(Json& j, const std::string& text) {
+  if (j.is_string()) {
+    j = text;
+    return;
+  }
+  if (j.is_structured())
+    for (auto& member : j) lengthenTexts(member, text);
+}
+
 // The normal answer changed as the variant says (an answer that is no object becomes one).
 Json answerVariant(Fault fault, Json j) {
   if (!j.is_object()) j = Json::object();
@@ -105,8 +116,7 @@ Json answerVariant(Fault fault, Json j) {
         const std::string piece = fault == Fault::LongTexts ? "Thành phố Hồ Chí Minh " : "ĐườngNguyễnHuệ";
         std::string text;
         while (text.size() < 1000) text += piece;  // bytes of UTF-8: some 500 to 900 characters
-        for (auto& [key, value] : j["data"].items())
-          if (value.is_string()) value = text;
+        lengthenTexts(j["data"], text);
       }
       break;
     default:

@@ -29,8 +29,8 @@ enum class Fault {
   Teen,                // code "15-18", status "FAIL", the message for a customer aged 15 to 18
   OldBack,             // data.type "old_back" (an older card's back without expiry date)
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text
-  LongTexts,           // every text of "data" a read-out of hundreds of characters in words
-  LongWords,           // every text of "data" a read-out of hundreds of characters without a space
+  LongTexts,           // every text in "data", at any depth, hundreds of characters in words
+  LongWords,           // every text in "data", at any depth, hundreds of characters without a space
 };
 
 struct RecordedPart {

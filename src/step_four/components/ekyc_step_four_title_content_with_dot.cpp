@@ -29,10 +29,11 @@ EKycStepFourTitleContentWithDot::EKycStepFourTitleContentWithDot(const QString& 
     row->addWidget(required_, 0, Qt::AlignTop);
   }
   row->addSpacing(kGap);
+  // The content may be a server text of any length: it takes the rest of the row and wraps there.
+  bold.wrap = true;
   content_ = StepFourText::label(content, bold, this);
   content_->setObjectName(QStringLiteral("content"));
-  row->addWidget(content_, 0, Qt::AlignTop);
-  row->addStretch(1);
+  row->addWidget(content_, 1, Qt::AlignTop);
 }
 
 QString EKycStepFourTitleContentWithDot::title() const { return title_->text(); }
