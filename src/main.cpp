@@ -10,6 +10,7 @@
 #include "platform/app_root.h"
 #include "platform/base/log.h"
 #include "platform/camera_service.h"
+#include "platform/capture_files.h"
 #include "platform/method_channel.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
@@ -61,6 +62,8 @@ void startWithCameras(std::vector<CameraDescription> cameras, const std::functio
 
 void ekycMain(std::function<void(QWidget* root)> onReady) {
   Fonts::registerAll();
+  // Pictures of earlier runs that could not clean up go before anything else happens.
+  CaptureFiles::removeAbandoned();
   CameraService* service = CameraService::instance();
   if (!service) {
     startWithCameras({}, onReady);

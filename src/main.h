@@ -3,7 +3,8 @@
 #include <QWidget>
 #include <functional>
 
-// Entry of the module inside a running QApplication. Enumerates the cameras once, registers
+// Entry of the module inside a running QApplication. Removes the capture directories that
+// earlier runs could not clean up (platform/capture_files.h), enumerates the cameras once, registers
 // the shared state objects, builds the application root (page stack and loading overlay),
 // opens the splash "/" and hands the root to `onReady`, which may arrive after this returns
 // when the camera service answers later. The caller owns the root widget.

@@ -75,7 +75,9 @@ struct ManagerPool {
 };
 
 // A body that Qt may read once: asked to rewind after reading began, for sending the request
-// again on a new connection, it refuses, and the transfer fails instead.
+// again on a new connection, it refuses, and the transfer fails instead. An empty body refuses
+// always: Qt asks only to send again, and a request without content is whole once its head has
+// gone out, which nothing here can see.
 class SinglePassBody : public QIODevice {
  public:
   SinglePassBody(QByteArray head, std::unique_ptr<QIODevice> middle, QByteArray tail)
@@ -88,7 +90,7 @@ class SinglePassBody : public QIODevice {
   qint64 size() const override { return total_; }
   qint64 bytesAvailable() const override { return total_ - read_; }
   bool atEnd() const override { return read_ >= total_; }
-  bool reset() override { return read_ == 0; }
+  bool reset() override { return total_ > 0 && read_ == 0; }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {

@@ -28,4 +28,10 @@ ApiHelper::Done readModel(QPointer<QWidget> context, std::function<void(Result<M
   };
 }
 
+// A failure that the course above has not shown (no connection, an answer that cannot be
+// read) would pass unseen: the same plain toast, on a screen the person is still on.
+inline void showUnshownFailure(QPointer<QWidget> context, const QString& error) {
+  if (error != failureText() && Navigator::isCurrent(context)) ToastHelper::show(context.data(), failureText());
+}
+
 }  // namespace EndpointCall

@@ -104,14 +104,14 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
   const Result<Json> answer = decodeJsonValue(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Back answer not handed on: ") + answer.error());
-    return;
+    return showUploadFailed(context);
   }
   const CaptureFrontIDNotifier& front = lookupState<CaptureFrontIDNotifier>();
   const Result<Json> frontAnswer = decodeJsonValue(front.frontDravikResponseData().toUtf8());
   const Result<CaptureBackIDModel> model = decodeModel<CaptureBackIDModel>(body);
   if (!model.ok()) {
     Log::write(QStringLiteral("Back answer not handed on: ") + model.error());
-    return;
+    return showUploadFailed(context);
   }
   captureBackIDModel_ = model.value();
   QPointer<CaptureBackIDNotifier> self(this);
@@ -121,8 +121,14 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
       [self, context, onAccepted](const ChannelReply& reply) {
         if (reply.isTextTrue()) leaveToSplash(self, context, onAccepted);
       });
-  if (!captureBackIDModel_->isAccepted()) return;
+  if (!captureBackIDModel_->isAccepted()) return showUploadFailed(context);
   setIsCaptureBackCameraError(false);
   setCaptureBackCameraErrorMessage(QString());
   leaveToSplash(this, context, onAccepted);
+}
+
+void CaptureBackIDNotifier::showUploadFailed(const Context& context) {
+  if (!Navigator::isCurrent(context)) return;
+  setIsCaptureBackCameraError(true);
+  setCaptureBackCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
 }

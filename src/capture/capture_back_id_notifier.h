@@ -47,6 +47,9 @@ class CaptureBackIDNotifier : public ChangeNotifier {
 
  private:
   void onAnswer(Context context, const QString& path, const QByteArray& body, const std::function<void()>& onAccepted);
+  // The picture did not go through: the error box asks for another, while the person is still
+  // on the screen (a host that ended the capture on this answer has moved the module on).
+  void showUploadFailed(const Context& context);
 
   bool isCapturedBackImage_ = false;
   QImage capturedBackImage_;

@@ -90,14 +90,14 @@ void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& came
   const Result<Json> answer = decodeJsonValue(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Front answer not handed on: ") + answer.error());
-    return;
+    return showUploadFailed(context);
   }
   frontDravikResponseData_ = QString::fromUtf8(body);
   frontImagePath_ = path;
   const Result<CaptureFrontIDModel> model = decodeModel<CaptureFrontIDModel>(body);
   if (!model.ok()) {
     Log::write(QStringLiteral("Front answer not handed on: ") + model.error());
-    return;
+    return showUploadFailed(context);
   }
   captureFrontIDModel_ = model.value();
   QPointer<CaptureFrontIDNotifier> self(this);
@@ -106,11 +106,17 @@ void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& came
     // capture it opened again after the person had left this one.
     if (reply.isTextTrue() && self && visit == self->visit_) WindowCloser::requestClose();
   });
-  if (!captureFrontIDModel_->isAccepted()) return;
+  if (!captureFrontIDModel_->isAccepted()) return showUploadFailed(context);
   if (onAccepted) onAccepted();
   setIsCaptureFrontCameraError(false);
   setCaptureFrontCameraErrorMessage(QString());
   // The back screen replaces the front screen only while the person is still on it.
   if (!Navigator::isCurrent(context)) return;
   if (Navigator* navigator = Navigator::of(context)) navigator->pushReplacement(new CaptureBackID(cameras));
+}
+
+void CaptureFrontIDNotifier::showUploadFailed(const Context& context) {
+  if (!Navigator::isCurrent(context)) return;
+  setIsCaptureFrontCameraError(true);
+  setCaptureFrontCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
 }

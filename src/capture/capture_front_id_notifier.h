@@ -54,6 +54,9 @@ class CaptureFrontIDNotifier : public ChangeNotifier {
  private:
   void onAnswer(const std::vector<CameraDescription>& cameras, Context context, const QString& path,
                 const QByteArray& body, const std::function<void()>& onAccepted, unsigned visit);
+  // The picture did not go through: the error box asks for another, while the person is still
+  // on the screen (a host that ended the capture on this answer has moved the module on).
+  void showUploadFailed(const Context& context);
 
   bool isCapturedFrontImage_ = false;
   QImage capturedFrontImage_;

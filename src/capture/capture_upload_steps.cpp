@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "apis/api_dravik_helper.h"
+#include "helpers/i18n_helper.h"
 #include "platform/base/log.h"
 #include "platform/capture_files.h"
 
@@ -29,5 +30,7 @@ QByteArray answerBody(const Result<HttpAnswer>& result) {
   Log::write(QStringLiteral("===> API_ERROR: ") + result.error());
   return ApiDravikHelper::failureBody();
 }
+
+QString uploadFailedMessage() { return I18NHelper::getString(QStringLiteral("capture_upload_failed")); }
 
 }  // namespace CaptureUploadSteps

@@ -1,24 +1,15 @@
 #include "components/ekyc_banner.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 
+#include "apis/network_picture.h"
 #include "components/ekyc_screen_width.h"
 #include "helpers/app_config.h"
 
 namespace {
 
-// The last picture fetched, so that each new step screen shows the logo at once.
-struct LogoCache {
-  QString url;
-  QPixmap pixmap;
-};
-
-LogoCache& logoCache() {
-  static LogoCache cache;
-  return cache;
-}
+// A partner's logo may sit behind a redirect (another host, http to https).
+constexpr NetworkPicture::Redirects kLogoRedirects = NetworkPicture::Redirects::NoLessSafe;
 
 }  // namespace
 
@@ -57,27 +48,9 @@ void EKycBanner::relayout() {
 void EKycBanner::loadLogo() {
   if (!hasLogo()) return;
   const QString url = *AppConfig::instance().logo();
-  if (logoCache().url == url && !logoCache().pixmap.isNull()) {
-    logo_ = logoCache().pixmap;
-    return;
-  }
-  const QUrl address(url);
-  if (!address.isValid() || address.scheme().isEmpty()) return;
-  requestedUrl_ = url;
-  network_ = new QNetworkAccessManager(this);
-  QNetworkRequest request(address);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  reply_ = network_->get(request);
-  // The reply belongs to the manager, a child of this banner: destroying the banner first
-  // aborts the request, and the context object keeps the handler from running afterwards.
-  connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_] {
-    if (!reply) return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) return;
-    QPixmap pixmap;
-    if (!pixmap.loadFromData(reply->readAll())) return;
+  // Fetched once: each later step screen shows it at once.
+  NetworkPicture::fetch(url, kLogoRedirects, this, [this](const QPixmap& pixmap) {
     logo_ = pixmap;
-    logoCache() = {requestedUrl_, pixmap};
     update();
   });
 }

@@ -5,13 +5,12 @@
 #include <QWidget>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class EKycScreenWidthWatcher;
 
 // The partner-logo band at the top of the step screens. With `height` 0 and a configured
 // logo the band is screen width / ratio + 8 high (ratio: the configured logo ratio when
-// above 0, else 3); the last 8 pixels stay empty below the picture.
+// above 0, else 3); the last 8 pixels stay empty below the picture. The logo is fetched as the
+// card pictures are: with a time-out and a size cap.
 class EKycBanner : public QWidget {
   Q_OBJECT
  public:
@@ -39,7 +38,4 @@ class EKycBanner : public QWidget {
   qreal height_;
   qreal bandHeight_ = 0;
   QPixmap logo_;
-  QString requestedUrl_;
-  QNetworkAccessManager* network_ = nullptr;  // child: pending replies die with the banner
-  QPointer<QNetworkReply> reply_;
 };

@@ -16,6 +16,7 @@
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
 #include "platform/fonts.h"
+#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
@@ -137,12 +138,24 @@ EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
   connect(&timer_, &QTimer::timeout, this, &EKycOtp::onTick);
   refresh();
   startTimer();
+  // The page is on the stack once the push that built it has returned.
+  QTimer::singleShot(0, this, [this] { holdSystemBack(); });
 }
 
 EKycOtp::~EKycOtp() { timer_.stop(); }
 
 void EKycOtp::startTimer() {
   timer_.start(tickIntervalMs());
+}
+
+bool EKycOtp::holdsTheWayOut() const { return otpMode_ == kModeStepFour && otp_.isLoading(); }
+
+void EKycOtp::holdSystemBack() {
+  Navigator* navigator = Navigator::of(this);
+  if (const Navigator::RouteId route = navigator ? navigator->routeIdOf(this) : 0) {
+    QPointer<EKycOtp> self(this);
+    navigator->setBackHandler(route, [self] { return self && self->holdsTheWayOut(); });
+  }
 }
 
 void EKycOtp::onTick() {
@@ -159,7 +172,7 @@ void EKycOtp::onTick() {
 }
 
 void EKycOtp::onResendPressed() {
-  if (!canResend_) return;
+  if (!canResend_ || holdsTheWayOut()) return;
   // The countdown restarts before the request, also when it is then refused or fails.
   countdown_ = kCountdownStart;
   canResend_ = false;
@@ -180,6 +193,7 @@ void EKycOtp::onContinuePressed() {
 }
 
 void EKycOtp::onBackPressed() {
+  if (holdsTheWayOut()) return;
   otp_.clearData();
   timer_.stop();
   NavigatorHelper::pop(this);

@@ -38,6 +38,10 @@ class EKycOtp : public QWidget {
   EKycButtonAction* continueButton() const { return continue_; }
   EKycButtonActionNoBg* backButton() const { return back_; }
 
+  // While the final code is being confirmed the screen cannot be left ("Quay lại", the phone's
+  // back action, a refused resend): its answer may open the account.
+  bool holdsTheWayOut() const;
+
   // The sentence that names the phone number (rich text, phone number escaped).
   static QString sentenceFor(const QString& otpMode, const QString& leadCode, const QString& phone);
 
@@ -53,6 +57,7 @@ class EKycOtp : public QWidget {
 
  private:
   void startTimer();
+  void holdSystemBack();
   void onResendPressed();
   void onContinuePressed();
   void onBackPressed();

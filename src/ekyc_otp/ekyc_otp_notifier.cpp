@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <exception>
 
+#include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
 #include "helpers/app_config.h"
@@ -146,6 +147,8 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
                             // Kept whatever its status, also when the screen has gone meanwhile:
                             // it is the outcome of the whole application.
                             if (result.ok()) self->finishResponseModel_ = result.value();
+                            // An answer lost on the way may hide an opened account: never silence.
+                            if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
                             if (result.ok() && Navigator::isCurrent(context)) {
                               if (result->status == kSuccess) {
                                 EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));

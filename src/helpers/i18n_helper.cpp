@@ -46,8 +46,16 @@ const std::vector<Entry>& table() {
       {"please_use_correct_side_of_id_card", "Vui lòng sử dụng mặt giấy tờ tùy thân",
        "Please use the correct side of your ID card"},
       {"not_found", "Không tồn tại", "Not found"},
+      {"capture_upload_failed", "Đã có lỗi xảy ra, vui lòng thử lại", "Something went wrong, please try again"},
   };
   return entries;
+}
+
+// The host's language as the table knows it: "en" in any letter case is English; unset, empty
+// or any other language falls back to Vietnamese, so no capture screen is left without texts.
+bool isEnglish() {
+  const AppConfig::Text& configured = AppConfig::instance().language();
+  return configured && configured->compare(QLatin1String("en"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -59,14 +67,8 @@ QStringList I18NHelper::keys() {
 }
 
 QString I18NHelper::getString(const QString& key) {
-  const AppConfig::Text& configured = AppConfig::instance().language();
-  const QString language = configured ? *configured : QStringLiteral("vi");
   for (const Entry& e : table()) {
-    if (key != QLatin1String(e.key)) continue;
-    if (language == QLatin1String("vi")) return QString::fromUtf8(e.vi);
-    if (language == QLatin1String("en")) return QString::fromUtf8(e.en);
-    Log::write(QStringLiteral("No text in language \"") + language + QStringLiteral("\" for key: ") + key);
-    return QString();
+    if (key == QLatin1String(e.key)) return QString::fromUtf8(isEnglish() ? e.en : e.vi);
   }
   Log::write(QStringLiteral("No text for key: ") + key);
   return QString();

@@ -5,20 +5,39 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include "platform/base/log.h"
 
 namespace {
 
+using Rule = bool (*)(const QUrl& start, const QUrl& target);
+
+bool isWebScheme(const QString& scheme) { return scheme == QLatin1String("http") || scheme == QLatin1String("https"); }
+
+bool isSameHost(const QUrl& start, const QUrl& target) {
+  return !target.host().isEmpty() && target.host().compare(start.host(), Qt::CaseInsensitive) == 0;
+}
+
+// A port written as the scheme's default counts as none written.
+int portOf(const QUrl& url) {
+  const int port = url.port();
+  if ((port == 80 && url.scheme() == QLatin1String("http")) || (port == 443 && url.scheme() == QLatin1String("https")))
+    return -1;
+  return port;
+}
+
 class HostBoundPage : public QWebEnginePage {
  public:
-  HostBoundPage(const QUrl& start, QWebEngineProfile* profile, std::function<void()> onRefused, QObject* parent)
-      : QWebEnginePage(profile, parent), start_(start), onRefused_(std::move(onRefused)) {}
+  HostBoundPage(const QUrl& start, Rule rule, QWebEngineProfile* profile, std::function<void()> onRefused,
+                QObject* parent)
+      : QWebEnginePage(profile, parent), start_(start), rule_(rule), onRefused_(std::move(onRefused)) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-    if (!isMainFrame || WebView::isNavigationAllowed(start_, url)) return true;
+    if (!isMainFrame || rule_(start_, url)) return true;
     // The host only: the address may carry a token.
     Log::write(QStringLiteral("Web view: navigation to another host refused (") + url.host() + QLatin1Char(')'));
     onRefused_();
@@ -29,18 +48,46 @@ class HostBoundPage : public QWebEnginePage {
 
  private:
   QUrl start_;
+  Rule rule_;
   std::function<void()> onRefused_;
+};
+
+// Sees every request of the profile's pages, where the page sees only navigations: pictures,
+// frames, fetch, beacons, workers and redirects too. Runs on the UI thread.
+class ReachBoundRequests : public QWebEngineUrlRequestInterceptor {
+ public:
+  ReachBoundRequests(const QUrl& start, WebView::Reach reach, std::function<void()> onBlocked, QObject* parent)
+      : QWebEngineUrlRequestInterceptor(parent), start_(start), reach_(reach), onBlocked_(std::move(onBlocked)) {}
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QUrl target = info.requestUrl();
+    const bool allowed = reach_ == WebView::Reach::StartOrigin ? WebView::isSameOrigin(start_, target)
+                         : info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+                             ? WebView::isNavigationAllowed(start_, target)
+                             : true;
+    if (allowed) return;
+    info.block(true);
+    onBlocked_();
+  }
+
+ private:
+  const QUrl start_;
+  const WebView::Reach reach_;
+  std::function<void()> onBlocked_;
 };
 
 }  // namespace
 
-WebView::WebView(const QUrl& url, QWidget* parent)
+WebView::WebView(const QUrl& url, QWidget* parent, Reach reach)
     : QWidget(parent), profile_(new QWebEngineProfile(this)), view_(new QWebEngineView(this)) {
   setObjectName(QStringLiteral("web_view"));
   // A profile without a storage name is off the record: memory only.
   profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  auto* page = new HostBoundPage(url, profile_, [this] { ++refused_; }, view_);
+  // Both go with the profile, which goes with this view.
+  profile_->setUrlRequestInterceptor(new ReachBoundRequests(url, reach, [this] { ++blocked_; }, profile_));
+  const Rule rule = reach == Reach::StartOrigin ? &WebView::isSameOrigin : &WebView::isNavigationAllowed;
+  auto* page = new HostBoundPage(url, rule, profile_, [this] { ++refused_; }, view_);
   QWebEngineSettings* settings = page->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
@@ -69,9 +116,14 @@ QUrl WebView::url() const { return view_->url(); }
 
 bool WebView::isNavigationAllowed(const QUrl& start, const QUrl& target) {
   const QString scheme = target.scheme();
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+  if (!isWebScheme(scheme)) return false;
   if (scheme != start.scheme() && scheme != QLatin1String("https")) return false;
-  return !target.host().isEmpty() && target.host().compare(start.host(), Qt::CaseInsensitive) == 0;
+  return isSameHost(start, target) && portOf(target) == portOf(start);
+}
+
+bool WebView::isSameOrigin(const QUrl& start, const QUrl& target) {
+  return isWebScheme(target.scheme()) && target.scheme() == start.scheme() && isSameHost(start, target) &&
+         portOf(target) == portOf(start);
 }
 
 QPixmap WebView::grabWithPages(QWidget* widget) {

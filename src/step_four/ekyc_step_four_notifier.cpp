@@ -63,7 +63,8 @@ QString EKycStepFourNotifier::accountType(const QString& accountNumber) {
 }
 
 QString EKycStepFourNotifier::cusType(const QString& isEtb) {
-  return isEtb == QLatin1String("true") ? QStringLiteral("no") : QStringLiteral("yes");
+  // The back end writes the flag as text, in whatever letter case.
+  return isEtb.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no") : QStringLiteral("yes");
 }
 
 bool EKycStepFourNotifier::isDaoLockedNetwork(const QString& networkName) {
@@ -233,9 +234,7 @@ void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
 // ---- Loads ----
 
 void EKycStepFourNotifier::reportFailure(Context context, const QString& error) {
-  // The endpoint group has toasted an HTTP failure already; a transport or reading failure
-  // would otherwise pass unseen.
-  if (error != EndpointCall::failureText() && Navigator::isCurrent(context)) ToastHelper::show(context, kLoadFailed);
+  EndpointCall::showUnshownFailure(context, error);
 }
 
 void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bool ok)> done) {
@@ -539,20 +538,23 @@ bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
     valid = false;
   }
   if (!validateUsernameVEXA()) valid = false;
-  // The card questions are required only where the screen asks them: a lead that hides a
-  // question must not block the customer with an answer nobody can give.
-  if (openOrlentCard_ == -1 && !shownCards_.isEmpty() && isPhysicalCardAllowed()) {
+  // Only what the screen shows is asked for: a question on the page is answered (an answer
+  // left open would go out as null), one that is not shown blocks nobody.
+  if (openOrlentCard_ == -1 && isOpenCardQuestionShown()) {
     errCardRegister_ = kCardQuestionUnanswered;
     valid = false;
   }
+  if (openVirtualCard_ == -1 && isVirtualCardAllowed()) {
+    errorVirtualCard_ = kVirtualCardUnanswered;
+    valid = false;
+  } else {
+    errorVirtualCard_.clear();
+  }
+  // "Có" needs the card catalogue: until it is there no card can be opened and the page shows
+  // its spinner, or the line that it could not be loaded with the way to load it again.
+  if (openOrlentCard_ == 0 && !isCardsLoaded_ && isOpenCardQuestionShown()) valid = false;
   // A "Có" given before the catalogue came empty asks for nothing: no card, no card details.
-  if (openOrlentCard_ == 0 && isCardOffered()) {
-    if (openVirtualCard_ == -1 && isVirtualCardAllowed()) {
-      errorVirtualCard_ = kVirtualCardUnanswered;
-      valid = false;
-    } else {
-      errorVirtualCard_.clear();
-    }
+  if (isCardDeliveryShown()) {
     if (t.answerQuestion.isEmpty()) {
       answerError_ = kAnswerEmpty;
       valid = false;

@@ -62,7 +62,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   static bool isUserNameWellFormed(const QString& text);
   // "esothuong" (no number), "phonenumber" (10 characters starting with "0"), else "esodep".
   static QString accountType(const QString& accountNumber);
-  // "no" for an existing-to-bank customer ("true"), else "yes".
+  // "no" for an existing-to-bank customer ("true" in any letter case), else "yes".
   static QString cusType(const QString& isEtb);
   // Attribution networks whose referrer code the customer may not change.
   static bool isDaoLockedNetwork(const QString& networkName);
@@ -140,6 +140,12 @@ class EKycStepFourNotifier : public ChangeNotifier {
   // Screen 4.2 asks about a virtual card: no "no card" answer, a card on offer once the
   // catalogue has loaded, and the lead allows one for the tier shown.
   bool isVirtualCardAllowed() const;
+  // Screen 4.2 shows the open-card question: a physical card is allowed and the premium tier,
+  // which opens its card without asking, is not chosen.
+  bool isOpenCardQuestionShown() const { return isPhysicalCardAllowed() && !isPremiumChosen(); }
+  // Screen 4.2 shows the security question and the card delivery: a card of the loaded
+  // catalogue is to be opened.
+  bool isCardDeliveryShown() const { return isCardsLoaded_ && !shownCards_.isEmpty() && openOrlentCard_ == 0; }
 
   // ---- Setters (all notify except setDaoNumber) ----
   void setErrorGender();

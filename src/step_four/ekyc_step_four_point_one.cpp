@@ -21,6 +21,7 @@
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/choose_address/ekyc_choose_address.h"
 #include "step_four/components/choose_address/ekyc_choose_address_loading.h"
+#include "step_four/components/ekyc_load_failed.h"
 #include "step_four/components/ekyc_step_four_title_text.h"
 #include "components/page_setup.h"
 #include "step_four/components/step_four_text.h"
@@ -260,6 +261,12 @@ void EKycStepFourPointOne::onContinue() {
   if (state_.isLeadInfo41Loaded()) state_.submitFourPointOne(EKycStepFourNotifier::Context(this));
 }
 
+void EKycStepFourPointOne::reload() {
+  if (!state_.isLeadInfo41Failed()) return;
+  state_.loadLeadInfo41(EKycStepFourNotifier::Context(this));
+  refresh();
+}
+
 void EKycStepFourPointOne::updateOverlay() {
   // Only the page the person is on drives the veil: a covered 4.1 must not lift the veil of 4.2.
   if (!Navigator::isCurrent(this)) return;
@@ -269,13 +276,22 @@ void EKycStepFourPointOne::updateOverlay() {
 }
 
 void EKycStepFourPointOne::placePermanent(bool loaded) {
-  if (permanentWidget_ && loaded == permanentMadeLoaded_) return;
-  permanentMadeLoaded_ = loaded;
+  const PermanentShows wanted = loaded                        ? PermanentShows::Chooser
+                                : state_.isLeadInfo41Failed() ? PermanentShows::LoadFailed
+                                                              : PermanentShows::Loading;
+  if (wanted == permanentShows_) return;
+  permanentShows_ = wanted;
   permanent_ = nullptr;
-  if (!loaded) {
+  if (wanted == PermanentShows::Loading) {
     auto* placeholder = new EKycChooseAddressLoading(content_);
     placeholder->setObjectName(QStringLiteral("step_four_one_permanent_loading"));
     replaceIn(permanentSlot_, permanentWidget_, placeholder);
+    return;
+  }
+  if (wanted == PermanentShows::LoadFailed) {
+    auto* failed = new EKycLoadFailed(EKycLoadFailed::kDataNotLoaded, [this] { reload(); }, content_);
+    failed->setObjectName(QStringLiteral("step_four_one_load_failed"));
+    replaceIn(permanentSlot_, permanentWidget_, failed);
     return;
   }
   const EKycChooseAddress::Inputs in = addressInputs(kPermanent, true);

@@ -18,6 +18,9 @@ class QVBoxLayout;
 // and current address and the account purpose, prefilled from the lead. It draws the
 // step-four state and writes the customer's choices back; the state object loads, checks,
 // sends and moves on to "/step_four_point_two".
+//
+// A failed load lifts the loading veil (the back-end client has shown its toast): the address
+// placeholder gives way to a line that says so and "Thử lại", and the back icon works.
 class EKycStepFourPointOne : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +32,8 @@ class EKycStepFourPointOne : public QWidget {
 
   void onBack();
   void onContinue();
+  // Loads the data again after a failed load ("Thử lại"); nothing while a load is on its way.
+  void reload();
 
   EKycStepIndicator* stepIndicator() const { return indicator_; }
   EKycCheckedButtons* genderButtons() const { return gender_; }
@@ -53,6 +58,8 @@ class EKycStepFourPointOne : public QWidget {
   EKycChooseAddress::Inputs addressInputs(const AddressKind& kind, bool loaded);
   void refresh();
   void updateOverlay();
+  // What the permanent-address slot holds.
+  enum class PermanentShows { Nothing, Loading, LoadFailed, Chooser };
   void placePermanent(bool loaded);
   void placeCurrent(bool loaded);
   void clearKeyboardFocus();
@@ -72,7 +79,7 @@ class EKycStepFourPointOne : public QWidget {
   QWidget* currentWidget_ = nullptr;
   EKycChooseAddress* current_ = nullptr;
   bool currentMadeLoaded_ = false;
-  bool permanentMadeLoaded_ = false;
+  PermanentShows permanentShows_ = PermanentShows::Nothing;
   EKycDropDownButton* purpose_ = nullptr;
   EKycButtonAction* continue_ = nullptr;
 };

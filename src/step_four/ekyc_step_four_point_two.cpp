@@ -23,6 +23,7 @@
 #include "step_four/components/detail_saldrin_vexa.h"
 #include "step_four/components/ecorvane_info/ekyc_corvane_info.h"
 #include "step_four/components/ekyc_detail_button.h"
+#include "step_four/components/ekyc_load_failed.h"
 #include "step_four/components/ekyc_step_four_account_info.h"
 #include "step_four/components/ekyc_step_four_title_content_with_dot.h"
 #include "step_four/components/ekyc_step_four_title_with_icon.h"
@@ -34,6 +35,7 @@
 #include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_four/step_four_links.h"
+#include "step_two/progress_indicator.h"
 
 namespace {
 
@@ -132,6 +134,11 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 24);
   column->setSpacing(16);
+
+  auto* loadFailed = new EKycLoadFailed(EKycLoadFailed::kDataNotLoaded, [this] { reload(); }, content_);
+  loadFailed->setObjectName(QStringLiteral("step_four_two_load_failed"));
+  loadFailed_ = inset(loadFailed, content_);
+  column->addWidget(loadFailed_);
 
   premiumSlot_ = slotIn(column);
 
@@ -274,6 +281,7 @@ void EKycStepFourPointTwo::refresh() {
     corvane_->setVisible(state_.hasGmcCard());
     corvane_->refresh();
   }
+  loadFailed_->setVisible(state_.isLeadInfo42Failed());
   accountInfo_->setAccountNumber(loaded ? accountText(lead.type, lead.accountNumber) : QString());
   detail_->setVisible(showDetail_);
   syncFields();
@@ -325,7 +333,7 @@ void EKycStepFourPointTwo::rebuildCardPart() {
   premiumCardTitle_->setVisible(premiumChosen);
 
   clearSlot(openCardSlot_);
-  if (state_.isPhysicalCardAllowed() && !premiumChosen) putInSlot(openCardSlot_, makeOpenCardQuestion());
+  if (state_.isOpenCardQuestionShown()) putInSlot(openCardSlot_, makeOpenCardQuestion());
 
   nameOnCard_->parentWidget()->setVisible(cardsShown && open != 1);
   nameOnCard_->setContent(loaded ? state_.leadInfoResponseModel().data.nameInCard : QString());
@@ -336,7 +344,7 @@ void EKycStepFourPointTwo::rebuildCardPart() {
   clearSlot(virtualCardSlot_);
   if (state_.isVirtualCardAllowed()) putInSlot(virtualCardSlot_, new EKycOpenVirtualCard(content_));
 
-  rebuildDelivery(cardsShown);
+  rebuildDelivery();
 }
 
 QWidget* EKycStepFourPointTwo::makeOpenCardQuestion() {
@@ -386,21 +394,31 @@ QWidget* EKycStepFourPointTwo::makeCardBlock(const QList<EKycCardModel>& models)
   }
   if (!isBaseUrlLoaded_ || open >= 1) return nullptr;
   if (models.isEmpty()) {
-    if (state_.isCardsLoaded() || state_.isCardsFailed()) return nullptr;
-    auto* spinner = new QLabel(QStringLiteral("Đang tải..."), content_);
+    if (state_.isCardsLoaded()) return nullptr;
+    if (state_.isCardsFailed()) {
+      // A failed lead load has its own line at the top, which loads the cards as well.
+      if (!state_.isLeadInfo42Loaded()) return nullptr;
+      auto* failed = new EKycLoadFailed(EKycLoadFailed::kCardsNotLoaded, [this] { reloadCards(); });
+      failed->setObjectName(QStringLiteral("step_four_two_cards_failed"));
+      return inset(failed, content_);
+    }
+    auto* box = new QWidget(content_);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new StepTwoProgressIndicator(22, box);
     spinner->setObjectName(QStringLiteral("step_four_two_cards_loading"));
-    spinner->setAlignment(Qt::AlignCenter);
-    return spinner;
+    row->addWidget(spinner, 0, Qt::AlignHCenter);
+    return box;
   }
   const EKycCardModel& first = models.first();
   return new EKycSingleCard(first.cardName, ApiHelper().cardImageUrl(first.cardImage), models, onGift, content_);
 }
 
-void EKycStepFourPointTwo::rebuildDelivery(bool cardsShown) {
+void EKycStepFourPointTwo::rebuildDelivery() {
   const bool loaded = state_.isLeadInfo42Loaded();
-  const Layout wanted = !cardsShown || state_.openOrlentCard() != 0 ? Layout::BranchOnly
-                        : state_.receiveCardAt() == 0                ? Layout::CardAtHome
-                                                                     : Layout::CardAtBranch;
+  const Layout wanted = !state_.isCardDeliveryShown()  ? Layout::BranchOnly
+                        : state_.receiveCardAt() == 0 ? Layout::CardAtHome
+                                                      : Layout::CardAtBranch;
   const bool atHome = wanted == Layout::CardAtHome;
   auto drop = [](QPointer<QWidget>& part) {
     discard(part.data());
@@ -492,6 +510,18 @@ void EKycStepFourPointTwo::onBackPressed() {
     NavigatorHelper::popUntil(this, kPointOne);
   else
     NavigatorHelper::pushReplacementNamed(this, kPointOne);
+}
+
+void EKycStepFourPointTwo::reload() {
+  if (!state_.isLeadInfo42Failed()) return;
+  state_.loadLeadInfo42(this);
+  scheduleRefresh();
+}
+
+void EKycStepFourPointTwo::reloadCards() {
+  if (!state_.isCardsFailed()) return;
+  state_.getListCards(this);
+  scheduleRefresh();
 }
 
 void EKycStepFourPointTwo::onContinuePressed() {

@@ -32,7 +32,8 @@ class QVBoxLayout;
 // question and each chooser keep their own state while they stay in their place.
 //
 // A failed load of the lead data lifts the loading veil (the back-end client has shown its
-// toast) so that the back icon works; "Tiếp tục" stays disabled.
+// toast) so that the back icon works; "Tiếp tục" stays disabled, and a line at the top says
+// so with "Thử lại". A card catalogue that could not be loaded has the same in the card block.
 class EKycStepFourPointTwo : public QWidget {
   Q_OBJECT
  public:
@@ -52,6 +53,10 @@ class EKycStepFourPointTwo : public QWidget {
   void openCardGiftLink();
   void onBackPressed();
   void onContinuePressed();
+  // "Thử lại" after a failed load of the lead data, or of the card catalogue; nothing while a
+  // load is on its way.
+  void reload();
+  void reloadCards();
 
   bool isBaseUrlLoaded() const { return isBaseUrlLoaded_; }
   EKycButtonAction* continueButton() const { return continue_; }
@@ -71,7 +76,7 @@ class EKycStepFourPointTwo : public QWidget {
   void syncOverlay();
   void syncFields();
   void rebuildCardPart();
-  void rebuildDelivery(bool cardsShown);
+  void rebuildDelivery();
   QWidget* makeOpenCardQuestion();
   QWidget* makeCardBlock(const QList<EKycCardModel>& models);
   QWidget* makeDeliveryHead();
@@ -93,6 +98,7 @@ class EKycStepFourPointTwo : public QWidget {
   Debouncer daoDebouncer_;
 
   QWidget* content_ = nullptr;
+  QWidget* loadFailed_ = nullptr;
   QVBoxLayout* premiumSlot_ = nullptr;
   EKycCorvaneInfo* corvane_ = nullptr;
   EKycStepFourAccountInfo* accountInfo_ = nullptr;

@@ -351,7 +351,17 @@ INSTANTIATE_TEST_SUITE_P(
             FailureCase{"Html500", sim::Fault::Http500Html, false, {}, false},
             FailureCase{"NotJson", sim::Fault::NotJson, false, {}, false},
             FailureCase{"NotUtf8", sim::Fault::NotUtf8, false, {}, false},
-            FailureCase{"Dropped", sim::Fault::DropConnection, false, {}, false}),
+            FailureCase{"Dropped", sim::Fault::DropConnection, false, {}, false},
+            // Only 200 is read into the model, whatever the envelope says.
+            FailureCase{"Created201", sim::Fault::Created201, false,
+                        {{QStringLiteral("Đã có lỗi xảy ra, vui lòng thử lại"), true},
+                         {QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"), false}},
+                        true},
+            FailureCase{"NoContent204", sim::Fault::NoContent204, false, {}, false},
+            FailureCase{"Found302", sim::Fault::Found302, false,
+                        {{QStringLiteral("Đã có lỗi xảy ra, vui lòng thử lại"), true},
+                         {QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"), false}},
+                        true}),
         ::testing::Values(0, 1, 2, 3)),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)); });
 

@@ -5,14 +5,15 @@
 #include "apis/api_dravik_helper.h"
 #include "apis/api_network.h"
 #include "apis/models/response/step_one_response_model.h"
+#include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
+#include "apis/step_two_api.h"
 #include "helpers/shown_text.h"
 #include "support/raw_http_server.h"
 
 namespace {
 
 const QString kRegister = QStringLiteral("user-api/lead-auth/public/api/register");
-const QString kConfirm = QStringLiteral("/user-api/lead-auth/public/api/confirmOTP");
 const QString kBody = QStringLiteral(R"({"phone":"0912345678"})");
 const std::string kRegisterAnswer = R"({"status":"SUCCESS","code":"LEAD-01","message":"","data":{"sessionToConfirmed":"s"}})";
 
@@ -108,8 +109,9 @@ TEST_F(HostileServerTest, DravikCredentialsWithAControlCharacterAreNeverSent) {
   EXPECT_TRUE(log.anyStartsWith("===> API_ERROR: "));
 }
 
-// Register and confirmation send an SMS and count an attempt: a connection that drops before
-// the answer must fail the call, never send it again unseen.
+// Register, the final code request and the confirmations send an SMS or count an attempt: a
+// connection that drops before the answer must fail the call, never send it again unseen, with
+// or without a body.
 TEST_F(HostileServerTest, APostGoesOutOnceWhateverBecomesOfTheConnection) {
   struct Case {
     const char* name;
@@ -120,25 +122,48 @@ TEST_F(HostileServerTest, APostGoesOutOnceWhateverBecomesOfTheConnection) {
       {"bytes that are not HTTP", [](RawHttpServer::Connection& c) { c.send("SSH-2.0-OpenSSH_9.2\r\n\r\n\x01\x02"); }},
       {"half a status line", [](RawHttpServer::Connection& c) { c.send("HTTP/1.1 20"); }},
   };
+  struct Post {
+    const char* name;
+    std::function<void(QWidget*, std::function<void(bool ok)>)> send;
+  };
+  const Post posts[] = {
+      {"register",
+       [](QWidget* w, auto done) {
+         StepOneApi(w).stepOneSubmit("0912345678", "001092012341", "P", "", "",
+                                     [done](Result<StepOneResponseModel> r) { done(r.ok()); });
+       }},
+      {"step-one confirmation",
+       [](QWidget* w, auto done) {
+         StepOneApi(w).stepOneConfirmOtp("0912345678", "001092012341", "s", "123456", "P", "", "",
+                                         [done](Result<StepOneConfirmOTPResponseModel> r) { done(r.ok()); });
+       }},
+      {"final code request (no body)",
+       [](QWidget* w, auto done) {
+         StepFourApi(w).registerOTPFinalStep(w, [done](Result<StepOneResponseModel> r) { done(r.ok()); });
+       }},
+      {"ordinary number (no body)",
+       [](QWidget* w, auto done) {
+         StepTwoApi(w).uselectedSpecialAccount(
+             [done](Result<StepTwoUnSelectSpecialAccountResponseModal> r) { done(r.ok()); });
+       }},
+      {"final confirmation",
+       [](QWidget* w, auto done) {
+         StepFourApi(w).stepFourConfirmOtp(w, "s", "123456", [done](Result<FinishResponseModel> r) { done(r.ok()); });
+       }},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serve([&c](RawHttpServer::Connection& connection) {
       if (!connection.readRequest().empty()) c.afterRequest(connection);
     });
-    for (const QString& path : {kRegister, kConfirm}) {
+    for (const Post& post : posts) {
+      SCOPED_TRACE(post.name);
       const int before = raw->count("POST ");
-      Outcome<Result<StepOneResponseModel>> registered;
-      Outcome<Result<StepOneConfirmOTPResponseModel>> confirmed;
-      if (path == kRegister) {
-        StepOneApi(screen.get()).stepOneSubmit("0912345678", "001092012341", "P", "", "", registered.callback());
-        EXPECT_FALSE(registered.wait().ok());
-      } else {
-        StepOneApi(screen.get()).stepOneConfirmOtp("0912345678", "001092012341", "s", "123456", "P", "", "",
-                                                   confirmed.callback());
-        EXPECT_FALSE(confirmed.wait().ok());
-      }
+      Outcome<bool> ok;
+      post.send(screen.get(), ok.callback());
+      EXPECT_FALSE(ok.wait());
       pumpUntil([] { return false; }, 100);  // a second attempt would have arrived by now
-      EXPECT_EQ(raw->count("POST "), before + 1) << path.toStdString();
+      EXPECT_EQ(raw->count("POST "), before + 1);
     }
     raw->stop();
   }

@@ -1,6 +1,10 @@
 #include "api_fixture.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include "apis/api_dravik_helper.h"
+#include "apis/api_network.h"
 #include "apis/models/json_reader.h"
 
 namespace {
@@ -35,6 +39,15 @@ class UploadTest : public ApiTest {
     backend->clearRequests();
     log.clear();
     toasts.clear();
+  }
+
+  // The simulated back end plays the Dravik back end too, with its test credentials.
+  void useSimulatedDravik() {
+    AppConfig::Values v;
+    v.dravikUrl = s(backend->baseUrl());
+    v.dravikTokenKey = "sim-token-key";
+    v.dravikXCsrfToken = "sim-csrf-token";
+    AppConfig::instance().setConfig(v);
   }
 
   Result<HttpAnswer> upload(const char* path = kFront, const QString& name = "front") {
@@ -113,11 +126,7 @@ TEST_F(UploadTest, PictureUploadTimeOutsGiveTheSharedTimeoutAnswer) {
 // Each upload limits its own phase: a slow phase that another limit governs is no time-out.
 TEST_F(UploadTest, EachUploadLimitsOnlyItsOwnPhase) {
   storeToken();
-  AppConfig::Values v;
-  v.dravikUrl = s(backend->baseUrl());
-  v.dravikTokenKey = "sim-token-key";
-  v.dravikXCsrfToken = "sim-csrf-token";
-  AppConfig::instance().setConfig(v);
+  useSimulatedDravik();
   backend->setStallMs(500);
   const int shortMs = 150, longMs = 5000;
   enum class Kind { Picture, Video, Dravik };
@@ -153,6 +162,65 @@ TEST_F(UploadTest, EachUploadLimitsOnlyItsOwnPhase) {
     const Result<HttpAnswer>& r = out.wait();
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
     EXPECT_EQ(r->statusCode, c.status);
+  }
+}
+
+// The limits every call starts with when nobody shortened them, read from the transfer's own
+// timers (named after their phase) instead of waiting for them to run out.
+TEST_F(UploadTest, EveryCallStartsWithItsDefaultLimits) {
+  storeToken();
+  useSimulatedDravik();
+  ApiTimeouts::setCurrent(ApiTimeouts());
+  using Start = std::function<void(ApiHelper::Done)>;
+  struct Case {
+    const char* name;
+    Start start;
+    int wholeMs, headersMs, bodyMs;  // 0: no such limit
+  };
+  const QString json = QStringLiteral("user-api/static/province/find-all?hasBranch=false");
+  const std::vector<Case> cases = {
+      {"post", [&](auto done) { ApiHelper().post(screen.get(), json, QStringLiteral("{}"), done); }, 60'000, 0, 0},
+      {"postWithoutBody", [&](auto done) { ApiHelper().post(screen.get(), json, std::nullopt, done); }, 60'000, 0, 0},
+      {"get", [&](auto done) { ApiHelper().get(screen.get(), json, done); }, 60'000, 0, 0},
+      {"getNoLog", [&](auto done) { ApiHelper().getNoLog(screen.get(), json, done); }, 60'000, 0, 0},
+      {"getWithAppendHeaders", [&](auto done) { ApiHelper().getWithAppendHeaders(screen.get(), {{"a", "b"}}, done); },
+       60'000, 0, 0},
+      // Sending a picture has no limit of the specification; its headers get a bound of their own.
+      {"picture", [&](auto done) { ApiHelper().upload(screen.get(), kFront, picture, "front", done); }, 0, 300'000,
+       60'000},
+      {"video", [&](auto done) { ApiHelper().uploadVideo(video, done); }, 0, 120'000, 120'000},
+      {"dravikPicture",
+       [&](auto done) { ApiDravikHelper().upload(screen.get(), ApiDravikHelper::cardFrontPath(), picture, "front", done); },
+       0, 240'000, 240'000},
+      {"dravikVideo", [&](auto done) { ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), video, done); }, 0,
+       240'000, 240'000},
+  };
+  auto running = [] {
+    for (QNetworkReply* r : ApiNetwork::manager().findChildren<QNetworkReply*>())
+      if (r->isRunning()) return r;
+    return static_cast<QNetworkReply*>(nullptr);
+  };
+  auto limit = [](QNetworkReply* reply, const char* phase) {
+    const QTimer* t = reply ? reply->findChild<QTimer*>(QLatin1String(phase)) : nullptr;
+    return t && t->isActive() ? t->interval() : 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The headers and half the body at once, then a pause in which the body limit runs.
+    backend->setFault("*", sim::Fault::StallMidBody, 1);
+    Outcome<Result<HttpAnswer>> out;
+    c.start(out.callback());
+    QPointer<QNetworkReply> reply = running();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(limit(reply, "whole"), c.wholeMs);
+    EXPECT_EQ(limit(reply, "headers"), c.headersMs);
+    ASSERT_TRUE(pumpUntil([&] { return !reply || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }));
+    ASSERT_TRUE(reply) << "ended before its body was complete";
+    EXPECT_EQ(limit(reply, "body"), c.bodyMs);
+    EXPECT_EQ(limit(reply, "headers"), 0);  // over with the headers
+    reply->abort();
+    out.wait();
+    settle();
   }
 }
 
@@ -270,6 +338,26 @@ TEST_F(DravikTest, PathsKeepTheFaceIdTypeInOneValue) {
   EXPECT_EQ(ApiDravikHelper::faceVideoPath(), "rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=A%26b%3D1%23x");
   configure({}, {}, {}, std::nullopt);
   EXPECT_EQ(ApiDravikHelper::faceVideoPath(), "rest/v1/services/parse?parseType=RegisterFaceId&faceIdType=");
+
+  // Only the liveness type "OPEN_CARD" itself, letter for letter, marks the card service.
+  const struct {
+    std::optional<QString> liveness;
+    std::optional<QString> faceIdType;
+    const char* query;  // after "parseType=LegalIdFront" or "parseType=LegalIdBack"
+  } sources[] = {
+      {QString("OPEN_CARD"), std::nullopt, "&faceIdType=&sourceType=CardService"},
+      {QString("open_card"), QString("CCCD"), "&faceIdType=CCCD"},
+      {QString("Open_Card"), QString("CCCD"), "&faceIdType=CCCD"},
+      {QString("OPEN_CARD "), QString("CCCD"), "&faceIdType=CCCD"},
+      {QString(""), QString("CCCD"), "&faceIdType=CCCD"},
+      {std::nullopt, QString("CCCD"), "&faceIdType=CCCD"},
+  };
+  for (const auto& c : sources) {
+    SCOPED_TRACE(c.liveness.value_or("<unset>").toStdString());
+    configure({}, {}, {}, c.faceIdType, c.liveness);
+    EXPECT_EQ(ApiDravikHelper::cardFrontPath(), QStringLiteral("rest/v1/services/parse?parseType=LegalIdFront") + c.query);
+    EXPECT_EQ(ApiDravikHelper::cardBackPath(), QStringLiteral("rest/v1/services/parse?parseType=LegalIdBack") + c.query);
+  }
 }
 
 TEST_F(DravikTest, UploadsOnTheWire) {

@@ -23,20 +23,29 @@ TEST_F(SimFaultTest, EachAnswerFaultShapesTheAnswer) {
     int status;
     std::string contentType;
     bool parses;
+    std::string envelope = "FAIL";  // "status" of an answer that parses
+    std::string location = "";
   };
   for (const Row& row : {Row{sim::Fault::StatusFail, 200, "application/json", true},
                          Row{sim::Fault::Http500Html, 500, "text/html", false},
                          Row{sim::Fault::NotJson, 200, "application/json", false},
-                         Row{sim::Fault::NotUtf8, 200, "application/json", false}}) {
+                         Row{sim::Fault::NotUtf8, 200, "application/json", false},
+                         Row{sim::Fault::Http401, 401, "application/json", true},
+                         Row{sim::Fault::Truncated, 200, "application/json", false},
+                         Row{sim::Fault::EmptyBody, 200, "application/json", false},
+                         Row{sim::Fault::Created201, 201, "application/json", true, "SUCCESS"},
+                         Row{sim::Fault::Found302, 302, "application/json", true, "SUCCESS", std::string("/") + kRegister}}) {
+    SCOPED_TRACE(static_cast<int>(row.fault));
     server.setFault(kRegister, row.fault, 1);
     auto r = postRegister();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, row.status);
     EXPECT_EQ(r->get_header_value("Content-Type").rfind(row.contentType, 0), 0u);
+    EXPECT_EQ(r->get_header_value("Location"), row.location);
     Json j = Json::parse(r->body, nullptr, false);
     EXPECT_EQ(!j.is_discarded(), row.parses);
     if (row.parses) {
-      EXPECT_EQ(j["status"], "FAIL");
+      EXPECT_EQ(j["status"], row.envelope);
       EXPECT_TRUE(j["data"].is_object());
     }
   }

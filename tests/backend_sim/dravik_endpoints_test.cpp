@@ -62,5 +62,68 @@ TEST_F(DravikSimTest, FaultsForOneParseTypeOrForThePath) {
   EXPECT_EQ(upload("/rest/v1/services/parse?parseType=LegalIdFront&faceIdType=", "image", &status)["statusCode"], "0");
 }
 
+// Answers as a broken proxy or server gives them, on a Dravik path.
+TEST_F(DravikSimTest, BrokenAnswersKeepTheirHttpStatusAndDravikShape) {
+  const std::string target = "/rest/v1/services/parse?parseType=LegalIdFront&faceIdType=";
+  struct Row {
+    const char* name;
+    sim::Fault fault;
+    int status;
+    Json statusCode;  // null: no JSON
+    std::size_t minBytes;
+  } rows[] = {
+      {"401", sim::Fault::Http401, 401, 401, 0},
+      {"truncated", sim::Fault::Truncated, 200, nullptr, 0},
+      {"empty", sim::Fault::EmptyBody, 200, nullptr, 0},
+      {"hostile", sim::Fault::Hostile, 200, 5, 1024 * 1024},
+      {"control", sim::Fault::ControlChars, 200, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server.setFault("rest/v1/services/parse", row.fault, 1);
+    httplib::MultipartFormDataItems items{{"image", std::string(100, 'x'), "front.jpeg", "image/jpeg"}};
+    auto r = client().Post(target.c_str(), {{"TokenKey", "sim-token-key"}, {"x-csrf-token", "sim-csrf-token"}, {"ChannelType", "Web"}},
+                           items);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, row.status);
+    EXPECT_GE(r->body.size(), row.minBytes);
+    const Json j = Json::parse(r->body, nullptr, false);
+    if (row.statusCode.is_null()) {
+      EXPECT_TRUE(j.is_discarded()) << r->body.substr(0, 200);
+      continue;
+    }
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["statusCode"], row.statusCode);
+    if (row.fault == sim::Fault::Hostile) {
+      EXPECT_EQ(j["statusMessage"].get<std::string>().rfind("<b>", 0), 0u) << "markup first";
+    }
+    if (row.fault == sim::Fault::ControlChars) {
+      const std::string name = j["data"]["fullName"];
+      EXPECT_NE(name.find('\0'), std::string::npos);
+      EXPECT_NE(name.find("\x1b[31m\r\n"), std::string::npos);
+    }
+  }
+  int status = 0;
+  EXPECT_EQ(upload(target, "image", &status)["statusCode"], 0) << "each for one use";
+
+  // The huge answer declares its 64 MB and starts like JSON; reading its first megabyte is enough.
+  server.setFault("rest/v1/services/parse", sim::Fault::Huge, 1);
+  std::string start;
+  auto huge = client().Get(
+      target.c_str(),
+      [&](const httplib::Response& r) {
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.get_header_value("Content-Length"), std::to_string(64 * 1024 * 1024));
+        return true;
+      },
+      [&](const char* data, std::size_t n) {
+        start.append(data, n);
+        return start.size() < 1024 * 1024;
+      });
+  EXPECT_GE(start.size(), std::size_t(1024 * 1024));
+  EXPECT_EQ(start.rfind("{\"data\":\"xxx", 0), 0u);
+  EXPECT_EQ(start.find('{', 1), std::string::npos) << "one opening only";
+}
+
 }  // namespace
 }  // namespace simtest

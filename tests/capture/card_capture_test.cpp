@@ -150,31 +150,39 @@ TEST_F(CaptureTest, BackResultReplyTrueReturnsToTheSplashEvenForARefusedBack) {
     showBackCamera(Kind::Back);
     capture(back);
     EXPECT_EQ(host.results().back()["data"]["back"]["statusCode"], 5);
+    const auto& state = lookupState<CaptureBackIDNotifier>();
     if (c.isTrue) {
       EXPECT_TRUE(waitRoute("/"));
       settle();
       EXPECT_TRUE(!back || !back->camera()->isCameraInitialized()) << "camera released";
     } else {
       EXPECT_EQ(pageAs<CaptureBackID>(), back) << "a refused back stays";
-      EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isLoading()) << "the spinner goes";
+      EXPECT_FALSE(state.isLoading()) << "the spinner goes";
+      EXPECT_TRUE(back->errorBox()->isVisible()) << "and says so";
     }
     showBackCamera(Kind::Front);
   }
 }
 
 // Every way a card upload can end, as the Dravik client delivers it, for either side: an
-// answer that cannot be read reaches the host neither as a result nor half-filled, and the
-// spinner goes whatever the ending.
+// answer that cannot be read reaches the host neither as a result nor half-filled, the spinner
+// goes whatever the ending, and every ending that does not lead on tells the person, in the
+// configured language, that the picture did not go through.
 TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
-  ApiTimeouts quick;
-  quick.dravikHeadersMs = quick.dravikBodyMs = 300;
-  ApiTimeouts::setCurrent(quick);
+  // Short only for the answer that never comes: a busy machine may take longer than that to
+  // answer the others, and a huge answer is given up by its size.
+  auto limitHeaders = [](int ms) {
+    ApiTimeouts limits;
+    limits.dravikHeadersMs = ms;
+    limits.dravikBodyMs = 10'000;
+    ApiTimeouts::setCurrent(limits);
+  };
   struct Case {
     const char* name;
     sim::Fault fault;
     bool sent;
     Json statusCode;  // in the result; null: member absent
-    bool leadsOn;     // front: to the back screen; back: to the splash
+    bool leadsOn;     // front: to the back screen; back: to the splash; else the error box
     const char* toast;
   } cases[] = {
       {"accepted", sim::Fault::None, true, 0, true, nullptr},
@@ -186,14 +194,32 @@ TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
       {"not UTF-8", sim::Fault::NotUtf8, false, nullptr, false, nullptr},
       {"time-out", sim::Fault::StallBeforeHeaders, true, -1, false, "Timed out"},
       {"connection dropped", sim::Fault::DropConnection, true, -2, false, nullptr},
+      {"HTTP 401", sim::Fault::Http401, true, 401, false, nullptr},
+      {"truncated", sim::Fault::Truncated, false, nullptr, false, nullptr},
+      {"empty body", sim::Fault::EmptyBody, false, nullptr, false, nullptr},
+      {"64 MB", sim::Fault::Huge, true, -2, false, nullptr},
+      {"refused with markup and a megabyte text", sim::Fault::Hostile, true, 5, false, nullptr},
+      {"long texts", sim::Fault::LongTexts, true, 0, true, nullptr},
+      {"control characters", sim::Fault::ControlChars, true, 0, true, nullptr},
   };
   for (const bool backSide : {false, true}) {
     const char* side = backSide ? "back" : "front";
     const std::string path = std::string("rest/v1/services/parse?parseType=") + (backSide ? "LegalIdBack" : "LegalIdFront");
+    // Each side in a language of its own, from a capture the host opens anew.
+    const QJsonObject language{{"language", backSide ? "en" : "vi"}};
+    const QString failedText = backSide ? QStringLiteral("Something went wrong, please try again")
+                                        : QStringLiteral("Đã có lỗi xảy ra, vui lòng thử lại");
+    backend->clearFaults();
+    for (int i = 0; i < 2 && topRoute() != QLatin1String("/"); ++i) {
+      pageAs<CaptureIDScreen>()->onBackPressed();
+      settle();
+    }
+    ASSERT_TRUE(waitRoute("/"));
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(side) + ": " + c.name);
       backend->clearFaults();
-      CaptureFrontID* front = freshFront(*this);
+      limitHeaders(10'000);
+      CaptureFrontID* front = freshFront(*this, language);
       ASSERT_NE(front, nullptr);
       QPointer<CaptureIDScreen> screen = front;
       Json acceptedFront;
@@ -207,6 +233,7 @@ TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
       }
       // Until cleared: the network layer sends a POST again once after a dropped connection.
       if (c.fault != sim::Fault::None) backend->setFault(path, c.fault);
+      if (c.fault == sim::Fault::StallBeforeHeaders) limitHeaders(300);
       toasts.clear();
       const size_t before = host.results().size();
       capture(screen);
@@ -226,17 +253,22 @@ TEST_F(CaptureTest, CardAnswerBranchesOfBothSides) {
         EXPECT_FALSE(state.isLoading());
         EXPECT_FALSE(state.isUploading());
         EXPECT_FALSE(state.isCapturedBackImage()) << "the window shows the frame picture again";
+        EXPECT_EQ(state.isCaptureBackCameraError(), !c.leadsOn);
+        EXPECT_EQ(state.captureBackCameraErrorMessage(), c.leadsOn ? QString() : failedText);
       } else {
         EXPECT_EQ(pageAs<CaptureBackID>() != nullptr, c.leadsOn);
         const auto& state = lookupState<CaptureFrontIDNotifier>();
         EXPECT_FALSE(state.isLoading());
         EXPECT_FALSE(state.isUploading());
         EXPECT_FALSE(state.isCapturedFrontImage()) << "the window shows the frame picture again";
+        EXPECT_EQ(state.isCaptureFrontCameraError(), !c.leadsOn);
+        EXPECT_EQ(state.captureFrontCameraErrorMessage(), c.leadsOn ? QString() : failedText);
       }
       if (!c.leadsOn) {
         ASSERT_EQ(page(), screen.data()) << "the screen stays for another picture";
         EXPECT_FALSE(screen->spinner()->isVisible());
-        EXPECT_FALSE(screen->errorBox()->isVisible()) << "no message of its own";
+        EXPECT_TRUE(screen->errorBox()->isVisible()) << "the person is told to try again";
+        EXPECT_EQ(screen->errorLabel()->text(), failedText) << "in its own words, not the server's";
       }
       EXPECT_EQ(sawToast("Timed out"), c.toast != nullptr);
     }
@@ -285,22 +317,30 @@ TEST_F(CaptureTest, RejectedPicturesShowTheirMessageInTheConfiguredLanguageUntil
     const char* language;
     Kind picture;
     const char* message;
+    bool english;
   } cases[] = {
-      {"vi", Kind::Back, "Vui lòng sử dụng mặt giấy tờ tùy thân"},
-      {"en", Kind::Back, "Please use the correct side of your ID card"},
-      {"vi", Kind::CutEdge, "Vui lòng đưa CMND/ CCCD vào khung"},
-      {"en", Kind::NoCard, "Please bring your ID card into the frame"},
-      {"en", Kind::HandCover, "Avoid to cover your ID card"},
-      {"vi", Kind::Glare, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin"},
+      {"vi", Kind::Back, "Vui lòng sử dụng mặt giấy tờ tùy thân", false},
+      {"en", Kind::Back, "Please use the correct side of your ID card", true},
+      {"vi", Kind::CutEdge, "Vui lòng đưa CMND/ CCCD vào khung", false},
+      {"en", Kind::NoCard, "Please bring your ID card into the frame", true},
+      {"en", Kind::HandCover, "Avoid to cover your ID card", true},
+      {"vi", Kind::Glare, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin", false},
+      // English in any letter case; an empty or another language is Vietnamese.
+      {"EN", Kind::Back, "Please use the correct side of your ID card", true},
+      {"", Kind::NoCard, "Vui lòng đưa CMND/ CCCD vào khung", false},
+      {"fr", Kind::HandCover, "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + " " + c.message);
+    SCOPED_TRACE(std::string("\"") + c.language + "\" " + c.message);
     if (topRoute() != QLatin1String("/")) pageAs<CaptureIDScreen>()->onBackPressed();
     ASSERT_TRUE(waitRoute("/"));
     openCapture("/capture_front_id", {{"language", c.language}});
     auto* front = pageAs<CaptureFrontID>();
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(front->titleLabel()->text(), QString(c.language) == "en" ? "ID Card front" : "Mặt trước giấy tờ tùy thân");
+    EXPECT_EQ(front->titleLabel()->text(), c.english ? "ID Card front" : "Mặt trước giấy tờ tùy thân");
+    EXPECT_EQ(front->instructionLabel()->text(),
+              c.english ? "Please bring your ID card front side up to the camera and press capture"
+                        : "Đưa mặt trước CMND/ CCCD của bạn lên trước camera và bấm chụp");
     showBackCamera(c.picture);
     capture(front);
     EXPECT_TRUE(front->errorBox()->isVisible());

@@ -1,21 +1,32 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
 #include <cstdio>
 
-#include "platform/capture_files.h"
+#include <unistd.h>
 
-// A run of its own for the clean-up test: writes a picture into the capture directory as the
-// screens do, prints the directory, waits until its input closes (the parent looks meanwhile)
-// and returns from main.
+#include "platform/capture_files.h"
+#include "platform/termination_signals.h"
+
+// A run of its own for the clean-up tests: writes the two card pictures into the capture
+// directory as the screens do, prints the directory and runs its event loop until its input
+// closes (the parent looks meanwhile, or ends it by a signal).
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QString file = CaptureFiles::path(QStringLiteral("front.jpg"));
-  QFile f(file);
-  if (file.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write("x") != 1) return 2;
-  f.close();
+  if (!TerminationSignals::quitEventLoop()) return 3;
+  for (const char* name : {"front.jpg", "back.jpg"}) {
+    const QString file = CaptureFiles::path(QLatin1String(name));
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write("x") != 1) return 2;
+  }
   std::printf("%s\n", QFile::encodeName(CaptureFiles::directory()).constData());
   std::fflush(stdout);
-  while (std::getchar() != EOF) {
-  }
-  return 0;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+    char buffer[256];
+    if (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) return;
+    input.setEnabled(false);
+    QCoreApplication::quit();
+  });
+  return app.exec();
 }

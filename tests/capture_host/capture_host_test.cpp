@@ -80,20 +80,23 @@ TEST_F(CaptureHostScript, CardFrontThenBackInBothLanguages) {
   ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
   EXPECT_TRUE(r.ofType("script_error").isEmpty());
   const auto results = r.ofType("capture_result");
-  ASSERT_EQ(results.size(), 3) << "front and back in Vietnamese, the front in English";
-  const QStringList screens = {"/capture_front_id", "/capture_back_id", "/capture_front_id"};
+  ASSERT_EQ(results.size(), 5) << "front and back in Vietnamese, the front in English, two fronts that failed";
+  const QStringList screens = {"/capture_front_id", "/capture_back_id", "/capture_front_id", "/capture_front_id",
+                               "/capture_front_id"};
+  const int statusCodes[] = {0, 0, 0, -2, -2};
   for (int i = 0; i < results.size(); ++i) {
     const QJsonObject result = results[i].value("result").toObject();
     EXPECT_EQ(results[i].value("screen_id").toString(), screens[i]);
     EXPECT_TRUE(result.value("capture").toObject().value("front").toString().endsWith("/front.jpg"));
-    EXPECT_EQ(result.value("data").toObject().value("front").toObject().value("statusCode").toInt(-1), 0);
+    EXPECT_EQ(result.value("data").toObject().value("front").toObject().value("statusCode").toInt(-1), statusCodes[i]);
     EXPECT_EQ(results[i].value("reply").toString(), "false");
   }
   EXPECT_TRUE(results[1].value("result").toObject().value("capture").toObject().value("back").toString().endsWith("/back.jpg"));
   EXPECT_TRUE(r.err.contains("SET-CONFIG result {\"dravik_url\":"));
   EXPECT_FALSE(r.err.contains("sim-token-key")) << "no credential in the log";
   EXPECT_FALSE(r.err.contains("sim-csrf-token"));
-  expectScreenshots({"1_front_vi.png", "2_front_wrong_side_vi.png", "3_back_vi.png", "4_front_covered_en.png", "5_back_en.png"});
+  expectScreenshots({"1_front_vi.png", "2_front_wrong_side_vi.png", "3_back_vi.png", "4_front_covered_en.png", "5_back_en.png",
+                     "10_front_upload_failed_vi.png", "11_front_upload_failed_en.png"});
 }
 
 TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {

@@ -9,9 +9,11 @@
 
 #include "component_test_util.h"
 #include "components/ekyc_banner.h"
+#include "support/hostile_pictures.h"
 #include "support/screenshot.h"
 
 using namespace component_test;
+using namespace hostile_pictures;
 
 namespace {
 
@@ -138,5 +140,34 @@ TEST_F(BannerWidget, DestroyedBeforeTheAnswerDoesNotCrash) {
   QTest::qWait(50);
   EXPECT_FALSE(alive);
 }
+
+class BannerHostileLogo : public HostilePictureTest {
+ protected:
+  void TearDown() override {
+    HostilePictureTest::TearDown();
+    unconfigure();
+  }
+};
+
+// The logo is fetched with the limits of the card pictures: a server that never answers, or
+// answers without end, has its transfer ended, and a later logo still arrives.
+TEST_P(BannerHostileLogo, IsGivenUpAndTheNextLogoStillArrives) {
+  configure(QStringLiteral("#0066B3"), hostileUrl(), 3.9);
+  Screen screen(390, 400);
+  auto* banner = screen.add(new EKycBanner(0));
+  screen.finishLayout();
+  expectTransferEnded();
+  EXPECT_FALSE(banner->isLogoLoaded());
+  EXPECT_EQ(banner->height(), 108) << "the band keeps its place";
+
+  configure(QStringLiteral("#0066B3"), laterUrl(QStringLiteral("logo.png")), 3.9);
+  Screen later(390, 400);
+  auto* next = later.add(new EKycBanner(0));
+  later.finishLayout();
+  ASSERT_TRUE(pumpUntil([&] { return next->isLogoLoaded(); }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BannerHostileLogo, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return testName(info.param); });
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "apis/step_four_api.h"
+#include "components/ekyc_button_action.h"
 #include "platform/modal_overlay.h"
 #include "step_one_flow_fixture.h"
 #include "step_two/ekyc_step_two_notifier.h"
@@ -27,6 +30,7 @@ TEST(OtpRoutes, ProgressCodeTable) {
       {"3-2", "", "/step_three"},
       {"3-3", "", "/step_four_point_one"},
       {" 3-3", "", ""},
+      {"   ", "", ""},  // compared as received: blanks are not empty
       {"3-9", "", ""},
       {"3", "", ""},
       {"4-1", "", "/step_four_point_two"},
@@ -302,6 +306,45 @@ TEST_F(OtpStepFour, AnswerForAClosedPageNotYetDeletedLeadsNowhere) {
   EXPECT_EQ(topRoute(), QStringLiteral("/step_two"));
   EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/success_page")));
   EXPECT_TRUE(host.events().isEmpty());
+}
+
+// An answer that cannot be read may hide an opened account: the person is told, once, and the
+// screen stays usable; a refusal of the HTTP course has been told by the endpoint group already.
+TEST_F(OtpStepFour, AnUnreadableAnswerIsToldOnceAndTheScreenStaysUsable) {
+  reachStepFourOtp();
+  const QString told = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    int timeoutMs;  // 0: the fixture's
+  } cases[] = {
+      {"not JSON", sim::Fault::NotJson, 0},        {"not UTF-8", sim::Fault::NotUtf8, 0},
+      {"without path", sim::Fault::NoPath, 0},     {"HTML error page", sim::Fault::Http500Html, 0},
+      {"dropped", sim::Fault::DropConnection, 0},  {"timed out", sim::Fault::StallBeforeHeaders, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApiTimeouts limits = ApiTimeouts::current();
+    const int before = limits.requestMs;
+    if (c.timeoutMs) limits.requestMs = c.timeoutMs;
+    ApiTimeouts::setCurrent(limits);
+    backend->setFault("user-api/lead-auth/private/api/confirmOTP", c.fault, 1);
+    toasts.clear();
+    const int sent = requestsTo("private/api/confirmOTP");
+    confirmFinal(kOtp);
+    limits.requestMs = before;
+    ApiTimeouts::setCurrent(limits);
+    EXPECT_EQ(requestsTo("private/api/confirmOTP"), sent + 1);
+    EXPECT_EQ(std::count_if(toasts.begin(), toasts.end(), [&](const Toast& t) { return t.message == told && !t.error; }),
+              1);
+    EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_four"));
+    auto* screen = pageAs<EKycOtp>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->continueButton()->isEnabledFlag());
+    EXPECT_FALSE(screen->continueButton()->isLoading());
+    EXPECT_FALSE(otpState().finishResponseModel());
+    EXPECT_EQ(otpState().wrongOtpCountStepFour(), 0);
+  }
 }
 
 TEST_F(OtpStepFour, WrongCodesReplaceTheAnswerAndTheFourthReturnsToStepOne) {

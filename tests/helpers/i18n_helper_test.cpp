@@ -17,11 +17,12 @@ class I18NTest : public ::testing::Test {
   }
 };
 
-TEST_F(I18NTest, TableHasTheTwentyThreeKeysInOrder) {
+TEST_F(I18NTest, TableHasTheTwentyFourKeysInOrder) {
   const QStringList keys = I18NHelper::keys();
-  ASSERT_EQ(keys.size(), 23);
+  ASSERT_EQ(keys.size(), 24);
   EXPECT_EQ(keys.first(), QStringLiteral("capture_liveness_face_center"));
-  EXPECT_EQ(keys.last(), QStringLiteral("not_found"));
+  EXPECT_EQ(keys[22], QStringLiteral("not_found"));
+  EXPECT_EQ(keys.last(), QStringLiteral("capture_upload_failed"));
   for (const QString& k : keys) {
     setLanguage(QStringLiteral("vi"));
     EXPECT_FALSE(I18NHelper::getString(k).isEmpty()) << k.toStdString();
@@ -61,6 +62,7 @@ const TextRow kTexts[] = {
     {"avoid_to_cover_id_card", "Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin", "Avoid to cover your ID card"},
     {"please_use_correct_side_of_id_card", "Vui lòng sử dụng mặt giấy tờ tùy thân", "Please use the correct side of your ID card"},
     {"not_found", "Không tồn tại", "Not found"},
+    {"capture_upload_failed", "Đã có lỗi xảy ra, vui lòng thử lại", "Something went wrong, please try again"},
 };
 
 TEST_F(I18NTest, EveryKeyGivesItsExactTextInBothLanguages) {
@@ -87,10 +89,28 @@ TEST_F(I18NTest, VietnameseUntilConfiguredThenFollowsTheLanguage) {
   EXPECT_EQ(I18NHelper::getString("not_found"), QStringLiteral("Không tồn tại"));
 }
 
-TEST_F(I18NTest, UnknownKeyOrLanguageGivesEmptyText) {
-  setLanguage(QString());  // an empty language is not unset
-  EXPECT_EQ(I18NHelper::getString("not_found"), QString());
+// Whatever the host sends as the language, every key has a text: "en" in any letter case is
+// English, anything else (empty, another language) Vietnamese.
+TEST_F(I18NTest, EnglishInAnyLetterCaseAndVietnameseForEveryOtherLanguage) {
+  const struct {
+    std::optional<QString> language;
+    const char* text;
+  } cases[] = {
+      {std::nullopt, "Không tồn tại"},   {QString(), "Không tồn tại"},    {QStringLiteral("vi"), "Không tồn tại"},
+      {QStringLiteral("VI"), "Không tồn tại"}, {QStringLiteral("fr"), "Không tồn tại"}, {QStringLiteral("english"), "Không tồn tại"},
+      {QStringLiteral("en"), "Not found"}, {QStringLiteral("EN"), "Not found"},  {QStringLiteral("En"), "Not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language ? "\"" + c.language->toStdString() + "\"" : std::string("unset"));
+    setLanguage(c.language);
+    EXPECT_EQ(I18NHelper::getString("not_found"), QString::fromUtf8(c.text));
+  }
+}
+
+TEST_F(I18NTest, UnknownKeyGivesEmptyText) {
   setLanguage(QStringLiteral("vi"));
+  EXPECT_EQ(I18NHelper::getString("no_such_key"), QString());
+  setLanguage(QStringLiteral("fr"));
   EXPECT_EQ(I18NHelper::getString("no_such_key"), QString());
 }
 

@@ -9,6 +9,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include "support/qt_printers.h"
+
 namespace {
 
 struct HostRun {
@@ -208,4 +212,43 @@ TEST(HostProcess, RejectsBadOptions) {
     const HostRun run = runHost(args, {}, false);
     EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
   }
+}
+
+// Stopped by SIGTERM while a card is being captured, the host ends by its own way out, so the
+// card pictures go with the capture directory, as at a normal exit.
+TEST(HostProcess, TerminatedMidCaptureItLeavesNoPictureBehind) {
+  QTemporaryDir parent;
+  ASSERT_TRUE(parent.isValid());
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("EKYC_CAPTURE_PARENT"), parent.path());
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"),
+                {"--offscreen", "--back-card", "front", "--script", "-"});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  // The script stays open: the host waits for more while the test looks.
+  for (const char* line :
+       {R"({"cmd":"config","json":{"screen_id":"/capture_front_id","faceIdType":"CCCD","liveness_type":"OPEN_CARD"}})",
+        R"({"cmd":"wait","route":"/capture_front_id","timeout_ms":10000})", R"({"cmd":"sleep","ms":500})",
+        R"({"cmd":"tap","name":"capture_front_capture"})"})
+    process.write(QByteArray(line) + "\n");
+
+  const QString home = parent.path() + QStringLiteral("/ekyc-module");
+  auto pictures = [&] {
+    QStringList found;
+    for (const QString& run : QDir(home).entryList({QStringLiteral("run-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+      for (const QString& file : QDir(home + QLatin1Char('/') + run).entryList({QStringLiteral("*.jpg")}, QDir::Files))
+        found << run + QLatin1Char('/') + file;
+    return found;
+  };
+  for (int i = 0; i < 300 && pictures().isEmpty(); ++i)
+    ASSERT_FALSE(process.waitForFinished(100)) << process.readAllStandardError().toStdString();
+  ASSERT_FALSE(pictures().isEmpty()) << "no picture was taken";
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
+  EXPECT_EQ(pictures(), QStringList());
+  EXPECT_TRUE(QDir(home).entryList({QStringLiteral("run-*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }

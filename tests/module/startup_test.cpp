@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <typeindex>
 
 #include "capture/capture_back_id_notifier.h"
@@ -49,6 +53,26 @@ TEST_F(Startup, OpensTheSplashOutsideTheHistoryInAPhoneSizedRoot) {
   EXPECT_TRUE(NavigatorHelper::routingHistory().isEmpty());
   EXPECT_NE(LoadingOverlay::current(), nullptr);
   EXPECT_FALSE(LoadingOverlay::isShown());
+}
+
+// A run that could not clean up (killed, crashed) left its card pictures behind: the module's
+// start removes them, whether or not this run comes to a capture.
+TEST_F(Startup, RemovesThePicturesAnEndedRunLeftBehind) {
+  QTemporaryDir parent;
+  ASSERT_TRUE(parent.isValid());
+  const QByteArray before = qgetenv("EKYC_CAPTURE_PARENT");
+  qputenv("EKYC_CAPTURE_PARENT", QFile::encodeName(parent.path()));
+  const QString left = parent.path() + QStringLiteral("/ekyc-module/run-Ended1");
+  ASSERT_TRUE(QDir().mkpath(left));
+  QFile picture(left + QStringLiteral("/front.jpg"));
+  ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+  picture.close();
+  start();
+  EXPECT_FALSE(QFileInfo::exists(left));
+  if (before.isNull())
+    qunsetenv("EKYC_CAPTURE_PARENT");
+  else
+    qputenv("EKYC_CAPTURE_PARENT", before);
 }
 
 TEST_F(Startup, CamerasReachStepOneThroughTheSplash) {

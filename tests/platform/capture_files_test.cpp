@@ -4,12 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <ostream>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/capture_files.h"
+#include "support/qt_printers.h"
 
 namespace {
 
@@ -50,19 +56,31 @@ TEST(CaptureFiles, RemovalTakesTheFilesAndTheNextUseStartsAgain) {
   EXPECT_TRUE(QFileInfo(again).isDir());
 }
 
+// Starts the child run with its capture directories under `parent`; the directory it printed.
+QString startChild(QProcess& child, const QString& parent) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("EKYC_CAPTURE_PARENT"), parent);
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral(CAPTURE_FILES_CHILD), {});
+  if (!child.waitForStarted(30000)) {
+    ADD_FAILURE() << child.errorString().toStdString();
+    return QString();
+  }
+  while (!child.canReadLine() && child.waitForReadyRead(30000)) {
+  }
+  return QString::fromLocal8Bit(child.readLine()).trimmed();
+}
+
+QStringList entries(const QString& dir) {
+  return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 // A process that used the directory and exits normally leaves neither it nor its files behind.
 TEST(CaptureFiles, ANormalExitRemovesTheDirectoryWithItsFiles) {
   QTemporaryDir parent;
   ASSERT_TRUE(parent.isValid());
   QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("EKYC_CAPTURE_PARENT"), parent.path());
-  child.setProcessEnvironment(env);
-  child.start(QStringLiteral(CAPTURE_FILES_CHILD), {});
-  ASSERT_TRUE(child.waitForStarted(30000)) << child.errorString().toStdString();
-  while (!child.canReadLine() && child.waitForReadyRead(30000)) {
-  }
-  const QString dir = QString::fromLocal8Bit(child.readLine()).trimmed();
+  const QString dir = startChild(child, parent.path());
   EXPECT_TRUE(dir.startsWith(parent.path() + QStringLiteral("/ekyc-module/run-"))) << dir.toStdString();
   struct stat st {};
   EXPECT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0) << "there while the child runs";
@@ -74,10 +92,88 @@ TEST(CaptureFiles, ANormalExitRemovesTheDirectoryWithItsFiles) {
   ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
   EXPECT_FALSE(QFileInfo::exists(dir));
-  EXPECT_TRUE(QDir(parent.path() + QStringLiteral("/ekyc-module"))
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                  .isEmpty())
-      << "no other run directory left";
+  EXPECT_TRUE(entries(parent.path() + QStringLiteral("/ekyc-module")).isEmpty()) << "no other run directory left";
+}
+
+struct StopSignal {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const StopSignal& s, std::ostream* os) { *os << s.name; }
+
+class CaptureFilesOnSignal : public ::testing::TestWithParam<StopSignal> {};
+
+// Stopped mid-capture, the run still takes its card pictures with it.
+TEST_P(CaptureFilesOnSignal, TheDirectoryGoesWithThePictures) {
+  QTemporaryDir parent;
+  ASSERT_TRUE(parent.isValid());
+  QProcess child;
+  const QString dir = startChild(child, parent.path());
+  ASSERT_TRUE(QFileInfo(dir + QStringLiteral("/front.jpg")).isFile());
+  ASSERT_TRUE(QFileInfo(dir + QStringLiteral("/back.jpg")).isFile());
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), GetParam().signal), 0);
+  ASSERT_TRUE(child.waitForFinished(30000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+  EXPECT_EQ(child.exitCode(), 128 + GetParam().signal) << child.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir));
+  EXPECT_TRUE(entries(parent.path() + QStringLiteral("/ekyc-module")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CaptureFilesOnSignal,
+                         ::testing::Values(StopSignal{"SIGTERM", SIGTERM}, StopSignal{"SIGINT", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run ended beyond any handler (killed, crashed, power cut) leaves its directory; the next
+// run removes it, but keeps the directory of a run still going and whatever is not a run
+// directory of ours.
+TEST(CaptureFiles, TheNextRunRemovesWhatEndedRunsLeftAndNothingElse) {
+  QTemporaryDir parent;
+  ASSERT_TRUE(parent.isValid());
+  const QString home = parent.path() + QStringLiteral("/ekyc-module");
+  QProcess live;
+  const QString liveDir = startChild(live, parent.path());
+  QProcess dead;
+  const QString deadDir = startChild(dead, parent.path());
+  dead.kill();
+  ASSERT_TRUE(dead.waitForFinished(30000));
+  ASSERT_TRUE(QFileInfo(deadDir + QStringLiteral("/front.jpg")).isFile()) << "a killed run cannot clean up";
+
+  // Not ours to remove: a name off our pattern, a plain file, a link to elsewhere, and (when
+  // the test may hand it over) a directory of another user.
+  QStringList others = {QStringLiteral("run-abc"), QStringLiteral("run-Plain1"), QStringLiteral("run-Linked")};
+  ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("run-abc")));
+  QFile plain(home + QStringLiteral("/run-Plain1"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  ASSERT_TRUE(QDir(parent.path()).mkdir(QStringLiteral("elsewhere")));
+  QFile elsewhere(parent.path() + QStringLiteral("/elsewhere/front.jpg"));
+  ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly));
+  elsewhere.close();
+  ASSERT_TRUE(QFile::link(parent.path() + QStringLiteral("/elsewhere"), home + QStringLiteral("/run-Linked")));
+  if (::geteuid() == 0) {
+    const QByteArray foreign = QFile::encodeName(home + QStringLiteral("/run-Other1"));
+    ASSERT_EQ(::mkdir(foreign.constData(), 0700), 0);
+    ASSERT_EQ(::chown(foreign.constData(), 65534, 65534), 0);
+    others << QStringLiteral("run-Other1");
+  }
+
+  QProcess next;
+  const QString nextDir = startChild(next, parent.path());
+  EXPECT_FALSE(QFileInfo::exists(deadDir));
+  EXPECT_TRUE(QFileInfo(liveDir + QStringLiteral("/front.jpg")).isFile()) << "a run still going keeps its pictures";
+  EXPECT_TRUE(QFileInfo(nextDir + QStringLiteral("/front.jpg")).isFile());
+  EXPECT_TRUE(QFileInfo(parent.path() + QStringLiteral("/elsewhere/front.jpg")).isFile());
+  for (const QString& other : others)
+    EXPECT_TRUE(QFileInfo::exists(home + QLatin1Char('/') + other)) << other.toStdString();
+
+  for (QProcess* child : {&live, &next}) {
+    child->closeWriteChannel();
+    ASSERT_TRUE(child->waitForFinished(30000));
+  }
+  others.sort();
+  EXPECT_EQ(entries(home), others);
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 #include "step_four/step_four_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_button_action_no_bg.h"
 #include "ekyc_otp/ekyc_otp.h"
+#include "ekyc_otp/ekyc_otp_edit_texts2.h"
+#include "ekyc_otp/ekyc_otp_notifier.h"
+#include "platform/modal_overlay.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
+#include "success/ekyc_success.h"
 #include "support/screenshot.h"
 
 namespace stepfourtest {
@@ -88,6 +94,60 @@ TEST_F(ConfirmTest, ConfirmIsBusyWhileTheCodeIsRequestedAndWorksAgainAfterAFailu
   EXPECT_EQ(page(), confirm);
   EXPECT_FALSE(ok->isSpinnerShown());
   EXPECT_EQ(host.eventNames().count(QStringLiteral("REGISTER_eKYC_TNC_SUCCESS")), 2);
+}
+
+// While the final code is being confirmed the OTP screen cannot be left: an account opened
+// by that confirmation always reaches the success page, and the host gets its one result.
+TEST_F(ConfirmTest, TheFinalCodeScreenHoldsItsWayBackWhileTheCodeIsConfirmed) {
+  login();
+  auto* confirm = openPage<EKycStepFourConfirm>();
+  backend->setStallMs(300);
+  auto& code = lookupState<EKycOTPNotifier>();
+  QPointer<EKycOtp> otp;
+  auto tryEveryWayOut = [&] {
+    tap(otp->backButton());
+    if (page() == otp.data()) nav->back();  // the phone's back action
+    settle();
+    if (page() != otp.data()) return;
+    // A fourth resend request would be refused and close the screen.
+    for (int i = 0; i < 31; ++i) otp->onTick();
+    while (code.resendOtpCount() < 3) code.increaseResendOtpCount(nullptr);
+    otp->resendLink()->click();
+    settle();
+  };
+  for (const QString& typed : {QStringLiteral("000000"), QStringLiteral("123456")}) {
+    SCOPED_TRACE(typed.toStdString());
+    tap(confirm->confirmButton());
+    ASSERT_TRUE(pumpUntil([&] { return qobject_cast<EKycOtp*>(page()) != nullptr; }));
+    settle();
+    otp = qobject_cast<EKycOtp*>(page());
+    backend->setFault("user-api/lead-auth/private/api/confirmOTP", sim::Fault::StallBeforeHeaders, 1);
+    QTest::keyClicks(otp->codeInput()->input(), typed);
+    tap(otp->continueButton());
+    ASSERT_TRUE(code.isLoading());
+    tryEveryWayOut();
+    ASSERT_EQ(page(), otp.data());
+    EXPECT_EQ(code.resendOtpCount(), 3);
+    ASSERT_TRUE(pumpUntil([&] { return !code.isLoading(); }));
+    settle();
+    if (typed == QStringLiteral("000000")) {
+      // Answered: the way back is open again (once the server's message has been closed).
+      ASSERT_EQ(page(), otp.data());
+      for (auto* toast : root->findChildren<ModalOverlay*>(QStringLiteral("toast"))) toast->close();
+      settle();
+      tap(otp->backButton());
+      ASSERT_EQ(page(), confirm);
+    }
+  }
+  auto* success = qobject_cast<EKycSuccess*>(page());
+  ASSERT_NE(success, nullptr);
+  QTest::mouseClick(success->finishButton(), Qt::LeftButton);
+  settle();
+  int results = 0;
+  for (const auto& call : host.calls) results += call.channel == QLatin1String("success");
+  EXPECT_EQ(results, 1);
+  EXPECT_EQ(requestsTo("private/api/registerOTP"), 2);  // one for each "Xác nhận"
+  EXPECT_EQ(requestsTo("private/api/confirmOTP"), 2);
 }
 
 TEST_F(ConfirmTest, CancelClosesOnlyThisPageAndKeepsTheHistory) {

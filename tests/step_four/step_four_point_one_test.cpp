@@ -61,6 +61,12 @@ class FourOneTest : public StepFourTest {
 
   // The whole scrolling column, also the part below the window.
   QWidget* content() const { return screen->findChild<QWidget*>(QStringLiteral("step_four_one_content")); }
+  // A part of the page by its name, shown now.
+  bool shown(const QString& name) const {
+    for (QWidget* w : screen->findChildren<QWidget*>(name))
+      if (w->isVisible()) return true;
+    return false;
+  }
   // Route of the full page shown now (a toast above it does not count).
   QString currentRoute() const { return nav->routeName(nav->routeIdOf(nav->currentPage())); }
 
@@ -252,6 +258,9 @@ TEST_F(FourOneTest, AFailedLoadLiftsTheVeilAndLeavesTheWayBack) {
   EXPECT_FALSE(LoadingOverlay::isShown());
   EXPECT_FALSE(screen->continueButton()->isEnabledFlag());
   ASSERT_FALSE(toasts.empty());
+  // The address placeholder does not go on saying it loads; the page offers to load again.
+  EXPECT_FALSE(shown(QStringLiteral("step_four_one_permanent_loading")));
+  EXPECT_TRUE(shown(QStringLiteral("step_four_one_load_failed")));
   tap(screen->stepIndicator()->backButton());
   EXPECT_EQ(currentRoute(), QStringLiteral("/step_three_liveeness_instruction"));
 
@@ -264,6 +273,35 @@ TEST_F(FourOneTest, AFailedLoadLiftsTheVeilAndLeavesTheWayBack) {
   EXPECT_FALSE(LoadingOverlay::isShown());
   ASSERT_FALSE(toasts.empty());
   EXPECT_EQ(toasts.back().message, QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"));
+  EXPECT_FALSE(shown(QStringLiteral("step_four_one_permanent_loading")));
+  ASSERT_TRUE(shown(QStringLiteral("step_four_one_load_failed")));
+  saveScreenshot(content(), QStringLiteral("step_four_point_one_load_failed"));
+
+  // Loading again repeats the load; this time it comes, and the page is as after a first load.
+  backend->setStallMs(1000);  // long enough to see the page wait again
+  backend->setFault("user-api/lead-auth/private/api/get-lead", sim::Fault::StallBeforeHeaders, 1);
+  backend->clearRequests();
+  QWidget* retry = screen->findChild<QWidget*>(QStringLiteral("step_four_one_load_failed_retry"));
+  ASSERT_NE(retry, nullptr);
+  tap(retry);
+  EXPECT_TRUE(LoadingOverlay::isShown());
+  EXPECT_FALSE(shown(QStringLiteral("step_four_one_load_failed")));
+  EXPECT_TRUE(shown(QStringLiteral("step_four_one_permanent_loading")));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded(); }));
+  settle();
+  EXPECT_EQ(requestsTo("get-lead"), 1);
+  EXPECT_EQ(requestsTo("province/find-all"), 2);
+  EXPECT_FALSE(LoadingOverlay::isShown());
+  EXPECT_FALSE(shown(QStringLiteral("step_four_one_load_failed")));
+  EXPECT_TRUE(screen->continueButton()->isEnabledFlag());
+  EXPECT_EQ(selected(screen->genderButtons()), 1);
+  ASSERT_NE(screen->permanentChooser(), nullptr);
+  EXPECT_EQ(screen->permanentChooser()->provinceLabel(), QStringLiteral("Thành phố Hà Nội"));
+  saveScreenshot(content(), QStringLiteral("step_four_point_one_load_reloaded"));
+  tap(screen->continueButton());
+  ASSERT_TRUE(pumpUntil([&] { return !state().isLoading() && requestsTo("additional/information") == 1; }));
+  settle();
+  EXPECT_EQ(nav->topRouteName(), QStringLiteral("/step_four_point_two"));
 }
 
 TEST_F(FourOneTest, ACoveredScreenLeavesTheVeilAlone) {

@@ -63,8 +63,11 @@ TEST(StepFourRules, SuccessEventValues) {
                                                           {"091234567", "esodep"},
                                                           {"686868686868", "esodep"}};
   for (const auto& [number, type] : accounts) EXPECT_EQ(N::accountType(QLatin1String(number)), QLatin1String(type));
-  EXPECT_EQ(N::cusType(QStringLiteral("true")), QStringLiteral("no"));
-  for (const char* other : {"false", "", "TRUE", "1"}) EXPECT_EQ(N::cusType(QLatin1String(other)), QStringLiteral("yes"));
+  // "true" in any letter case is a customer of the bank already; nothing else is.
+  for (const char* known : {"true", "TRUE", "True", "tRuE"})
+    EXPECT_EQ(N::cusType(QLatin1String(known)), QStringLiteral("no")) << known;
+  for (const char* other : {"false", "", "1", " true", "truee", "yes"})
+    EXPECT_EQ(N::cusType(QLatin1String(other)), QStringLiteral("yes")) << other;
 }
 
 TEST(StepFourRules, LockedReferrerNetworksAreExact) {

@@ -648,10 +648,19 @@ TEST_F(StateTest, SuccessEvents) {
     bool lookedUp;
     const char* account;
     const char* finalEvent;
+    QString daoName;  // sent as "test_daoName" with the test event, as the lookup gave it
   } cases[] = {
-      {"no referrer", "", false, "0912345678", "REGISTER_eKYC_SUCCESS"},
-      {"referrer found", "DAO001", true, "686868", "REGISTER_eKYC_SUCCESS_TEST"},
-      {"referrer not found", "DAO999", true, "", "REGISTER_eKYC_SUCCESS"},
+      {"no referrer", "", false, "0912345678", "REGISTER_eKYC_SUCCESS", {}},
+      {"referrer found", "DAO001", true, "686868", "REGISTER_eKYC_SUCCESS_TEST", QStringLiteral("Trần Thị Bích Ngọc")},
+      {"referrer not found", "DAO999", true, "", "REGISTER_eKYC_SUCCESS", {}},
+      // The name is judged with its blanks trimmed, against the three texts exactly as written.
+      {"blanks only", "DAO100", true, "", "REGISTER_eKYC_SUCCESS", {}},
+      {"wrong code text in blanks", "DAO101", true, "", "REGISTER_eKYC_SUCCESS", {}},
+      {"not recorded text after a blank", "DAO102", true, "", "REGISTER_eKYC_SUCCESS", {}},
+      {"invalid text before blanks", "DAO103", true, "", "REGISTER_eKYC_SUCCESS", {}},
+      {"name in blanks", "DAO104", true, "", "REGISTER_eKYC_SUCCESS_TEST", QStringLiteral(" Nguyễn Văn An ")},
+      {"wrong code text with a capital", "DAO105", true, "", "REGISTER_eKYC_SUCCESS_TEST",
+       QStringLiteral("Mã DAO Không chính xác")},
   };
   login();
   QWidget* screen = openScreen();
@@ -673,7 +682,7 @@ TEST_F(StateTest, SuccessEvents) {
     EXPECT_EQ(host.events[1].name, QLatin1String(c.finalEvent));
     if (QLatin1String(c.finalEvent) == QLatin1String("REGISTER_eKYC_SUCCESS_TEST")) {
       auto six = three;
-      six.insert(six.end(), {{"test_daoNumber", "DAO001"}, {"test_errorDAO", ""}, {"test_daoName", "Trần Thị Bích Ngọc"}});
+      six.insert(six.end(), {{"test_daoNumber", QString::fromLatin1(c.dao)}, {"test_errorDAO", ""}, {"test_daoName", c.daoName}});
       EXPECT_EQ(host.events[1].pairs, six);
     } else {
       EXPECT_EQ(host.events[1].pairs, three);

@@ -12,7 +12,15 @@ using namespace stepfourtwo;
 
 namespace {
 
-class ContractPage : public PageTest {
+class WebPageTest : public PageTest {
+ protected:
+  // Whether every attempt of a leaky page to reach the outside has ended.
+  static bool leakAttemptsEnded(WebView* web) {
+    return evaluate(web, QStringLiteral("document.getElementById('leak-state').dataset.done")) == QLatin1String("true");
+  }
+};
+
+class ContractPage : public WebPageTest {
  protected:
   QString token() const { return AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString()); }
   EKycContract* openContract() {
@@ -119,7 +127,27 @@ TEST_F(ContractPage, AFailedLoadLiftsTheLoadingLineAndLeavesTheWayBack) {
   EXPECT_NE(page(), contract);
 }
 
-class CardGiftPage : public PageTest {};
+// A hostile contract page tries every way there is to hand its address, token included, to
+// another origin: a picture and a frame that send it as referrer, fetch, a beacon and an image
+// beacon. Nothing reaches the other origin, and the page itself still shows.
+TEST_F(ContractPage, AHostilePageReachesNoOtherOriginAndStillShows) {
+  login();
+  ASSERT_TRUE(loadFourTwo());
+  backend->setFault("contract", sim::Fault::LeakyPage);
+  EKycContract* contract = openContract();
+  EXPECT_EQ(tokenState(contract), QStringLiteral("true"));
+  ASSERT_TRUE(pumpUntil([&] { return leakAttemptsEnded(contract->webView()); }, 20000));
+  // Each of the five was stopped before it went out, the beacon included.
+  EXPECT_TRUE(pumpUntil([&] { return contract->webView()->blockedRequests() >= 5; }, 5000))
+      << contract->webView()->blockedRequests();
+  settle();
+  for (const sim::RecordedRequest& r : backend->outsideRequests())
+    ADD_FAILURE() << "reached the other origin: " << r.method << ' ' << r.target
+                  << " (referrer: " << r.header("Referer").value_or("none") << ')';
+  EXPECT_FALSE(log.all().contains(token()));
+}
+
+class CardGiftPage : public WebPageTest {};
 
 TEST_F(CardGiftPage, ShowsAnHttpsOrLocalGiftPageAndRefusesOthers) {
   const QString local = QString::fromStdString(backend->baseUrl()) + QStringLiteral("tutorial");
@@ -143,6 +171,23 @@ TEST_F(CardGiftPage, ShowsAnHttpsOrLocalGiftPageAndRefusesOthers) {
     EXPECT_TRUE(sawToast(QStringLiteral("Lỗi không tìm thấy Đường dẫn")));
     tap(QStringLiteral("card_gift_close"));
   }
+}
+
+// The gift page is an outside page without a token: it may draw on other sites.
+TEST_F(CardGiftPage, AnOutsidePageStillReachesOtherSites) {
+  backend->setFault("contract", sim::Fault::LeakyPage);
+  state().setCardGiftUrl(QString::fromStdString(backend->baseUrl()) + QStringLiteral("contract?token=gift"));
+  auto* gift = open<EKycCardGiftInfo>(QStringLiteral("/ekyc_card_gift"));
+  ASSERT_TRUE(gift && gift->webView());
+  ASSERT_TRUE(waitLoaded(gift->webView()));
+  ASSERT_TRUE(pumpUntil([&] { return leakAttemptsEnded(gift->webView()); }, 20000));
+  auto reached = [&](const std::string& path) {
+    for (const sim::RecordedRequest& r : backend->outsideRequests())
+      if (r.target.rfind(path, 0) == 0) return true;
+    return false;
+  };
+  for (const char* path : {"/picture.png", "/frame.html", "/fetch?", "/beacon", "/pixel.gif?"})
+    EXPECT_TRUE(pumpUntil([&] { return reached(path); }, 5000)) << path;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "step_four/components/multiple_cards/ekyc_multiple_cards.h"
 #include "step_four/components/secret_questions/ekyc_secret_questions.h"
 #include "step_four/ekyc_step_four_point_two.h"
+#include "step_two/progress_indicator.h"
 
 using namespace stepfourtwo;
 
@@ -176,6 +177,39 @@ TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
   EXPECT_FALSE(LoadingOverlay::isShown());
   EXPECT_TRUE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
   EXPECT_FALSE(screen->continueButton()->isEnabledFlag());
+  // The page says so and offers to load again; a load that fails again ends the same way.
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_load_failed")));
+  ASSERT_TRUE(pumpUntil([&] { return state().isCardsLoaded() || state().isCardsFailed(); }));
+  settle();
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_loading")));
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_load_failed"));
+  backend->setStallMs(1000);  // long enough to see the page wait again
+  backend->setFault("user-api/lead-auth/private/api/leadInfo", sim::Fault::StallBeforeHeaders, 1);
+  backend->setFault("user-api/static/province/find-all", sim::Fault::NotJson, 1);
+  backend->clearRequests();
+  toasts.clear();
+  tap(QStringLiteral("step_four_two_load_failed_retry"));
+  EXPECT_TRUE(LoadingOverlay::isShown());
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_load_failed")));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Failed(); }));
+  settle();
+  EXPECT_EQ(requestsTo("leadInfo"), 1);
+  EXPECT_FALSE(LoadingOverlay::isShown());
+  EXPECT_TRUE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_load_failed")));
+  // And once it comes, the page is whole: the same as a first load.
+  tap(QStringLiteral("step_four_two_load_failed_retry"));
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_load_failed")));
+  EXPECT_TRUE(screen->continueButton()->isEnabledFlag());
+  EXPECT_EQ(accountLine(screen), Screen::kNoAccountYet);
+  EXPECT_EQ(screen->userNameField()->text(), kPhone);
+  ASSERT_NE(screen->branchChooser(), nullptr);
+  EXPECT_EQ(screen->branchChooser()->branchLabel(), QStringLiteral("Chi nhánh Ba Đình"));
+  EXPECT_EQ(cardPart(), QStringLiteral("toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual branch-only"));
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_load_reloaded"));
   tap(QStringLiteral("step_four_two_back"));
   // Opened by resuming: screen 4.1 takes its place.
   EXPECT_EQ(nav->routeNames().filter(QStringLiteral("/step_four")), QStringList{QStringLiteral("/step_four_point_one")});
@@ -183,28 +217,43 @@ TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
   EXPECT_EQ(host.eventNames().count(QStringLiteral("REGISTER_eKYC_VAS_BACK")), 1);
 }
 
-// The card catalogue that cannot be had: the loading line goes, the person is told, and the
-// page works on without cards.
+// The card catalogue that cannot be had: the spinner goes, the person is told, the card block
+// offers to load it again, and the page asks only for what it shows.
 TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
-  const std::pair<const char*, sim::Fault> faults[] = {{"HTTP error", sim::Fault::Http500Html},
-                                                        {"unreadable answer", sim::Fault::NotJson},
-                                                        {"time-out", sim::Fault::StallBeforeHeaders}};
-  login();
-  for (const auto& [name, fault] : faults) {
-    SCOPED_TRACE(name);
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+    const char* phone;  // a customer of its own: each case starts with the card question unanswered
+  } const cases[] = {{"HTTP error", sim::Fault::Http500Html, "0912345678"},
+                     {"unreadable answer", sim::Fault::NotJson, "0912345677"},
+                     {"time-out", sim::Fault::StallBeforeHeaders, "0912345679"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    login(kOrdinary, QLatin1String(c.phone));
     toasts.clear();
-    const bool timeOut = fault == sim::Fault::StallBeforeHeaders;
+    const bool timeOut = c.fault == sim::Fault::StallBeforeHeaders;
     ApiTimeouts limits;
     limits.requestMs = timeOut ? 1500 : 4000;
     ApiTimeouts::setCurrent(limits);
     backend->setStallMs(5000);
-    backend->setFault("user-api/lead-auth/private/api/cardInfo", fault, 1);
+    backend->setFault("user-api/lead-auth/private/api/cardInfo", c.fault, 1);
     screen = open<Screen>(QStringLiteral("/step_four_point_two"));
     ASSERT_TRUE(screen);
     ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Loaded() && !pendingDao(); }));
     settle();
+    request().email = QStringLiteral("huong.nguyen@example.com");
     if (timeOut) {
-      EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_loading")));
+      // While the catalogue is on its way: a small spinner, and the open-card question on the
+      // page must be answered before anything is sent.
+      EXPECT_NE(find<StepTwoProgressIndicator>(QStringLiteral("step_four_two_cards_loading")), nullptr);
+      saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                     QStringLiteral("step_four_two_cards_loading"));
+      ASSERT_TRUE(visible(QStringLiteral("step_four_two_open_card")));
+      tap(QStringLiteral("step_four_two_continue"));
+      EXPECT_TRUE(visible(QStringLiteral("open_card_error")));
+      EXPECT_TRUE(sawToast(QStringLiteral("Vui lòng kiểm tra lại thông tin đã nhập")));
+      EXPECT_EQ(requestsTo("stepFourSubmit"), 0);
+      ASSERT_FALSE(state().isCardsFailed());  // all of this before the time-out
     }
     ASSERT_TRUE(pumpUntil([&] { return state().isCardsFailed(); }, 8000));
     settle();
@@ -212,9 +261,25 @@ TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
     EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_loading")));
     EXPECT_TRUE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
     EXPECT_EQ(screen->layoutKind(), Screen::Layout::BranchOnly);
+    EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_failed")));
+    saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                   QStringLiteral("step_four_two_cards_failed"));
 
-    // Without cards nothing asks for a card answer: the request goes out.
-    request().email = QStringLiteral("huong.nguyen@example.com");
+    // "Có" without a catalogue: no card to open and nothing to fill in for it; the page says why.
+    tap(QStringLiteral("open_card_option_0"));
+    EXPECT_EQ(screen->layoutKind(), Screen::Layout::BranchOnly);
+    toasts.clear();
+    tap(QStringLiteral("step_four_two_continue"));
+    EXPECT_EQ(requestsTo("stepFourSubmit"), 0);
+    EXPECT_TRUE(sawToast(QStringLiteral("Vui lòng kiểm tra lại thông tin đã nhập")));
+    EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_failed")));
+    EXPECT_EQ(state().answerError(), QString());
+    EXPECT_FALSE(state().isReceiveAtCurrentAddressProvinceError());
+    EXPECT_FALSE(state().isReceiveAtCurrentAddressAddressError());
+
+    // Without cards the page works on: "Không" and the request goes out.
+    tap(QStringLiteral("open_card_option_1"));
+    EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_failed")));
     backend->clearRequests();
     tap(QStringLiteral("step_four_two_continue"));
     ASSERT_TRUE(pumpUntil([&] { return requestsTo("stepFourSubmit") == 1 && !state().isLoading(); }));
@@ -222,6 +287,27 @@ TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
     if (page() != screen.data()) nav->pop();  // the confirm page
     settle();
     ASSERT_EQ(page(), screen.data());
+
+    // Or the catalogue once more, from the card block: it fails again the same way, and then
+    // (the last case; a loaded catalogue stays for the rest of the run) it comes.
+    tap(QStringLiteral("open_card_option_0"));
+    const bool last = &c == &cases[std::size(cases) - 1];
+    if (!last) backend->setFault("user-api/lead-auth/private/api/cardInfo", c.fault, 1);
+    toasts.clear();
+    tap(QStringLiteral("step_four_two_cards_failed_retry"));
+    ASSERT_TRUE(pumpUntil([&] { return state().isCardsLoaded() || state().isCardsFailed(); }, 8000));
+    settle();
+    EXPECT_EQ(requestsTo("cardInfo"), 1);
+    EXPECT_EQ(visible(QStringLiteral("step_four_two_cards_failed")), !last);
+    EXPECT_EQ(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")), !last);
+    if (last) {
+      // The tier comes with the catalogue and asks the card question again.
+      EXPECT_EQ(cardPart(),
+                QStringLiteral("toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual branch-only"));
+      saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                     QStringLiteral("step_four_two_cards_reloaded"));
+    }
+
     tap(QStringLiteral("step_four_two_back"));
     EXPECT_TRUE(screen.isNull() || !nav->hasRoute(screen));
     ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));

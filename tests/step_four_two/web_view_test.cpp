@@ -15,28 +15,39 @@ class WebViewTest : public PageTest {
   }
 };
 
+// `shown`: a page may show the target in its main frame; `fetched`: a page held to its start
+// (the contract, whose address carries the token) may send any request there.
 TEST(WebViewRule, StaysOnTheHostItStartedOn) {
   const QUrl start(QStringLiteral("https://onboarding.saldrin.example/contract?token=abc"));
   const QUrl local(QStringLiteral("http://127.0.0.1:8787/contract?token=abc"));
   struct Case {
     QUrl start;
     const char* target;
-    bool allowed;
+    bool shown;
+    bool fetched;
   } cases[] = {
-      {start, "https://onboarding.saldrin.example/tutorial", true},
-      {start, "https://ONBOARDING.saldrin.example/x#frag", true},
-      {start, "http://onboarding.saldrin.example/tutorial", false},  // no step down to plain http
-      {start, "https://evil.example/?from=onboarding.saldrin.example", false},
-      {start, "https://onboarding.saldrin.example.evil.example/", false},
-      {start, "javascript:alert(1)", false},
-      {start, "data:text/html,<h1>x</h1>", false},
-      {start, "file:///etc/hosts", false},
-      {local, "http://127.0.0.1:8787/tutorial", true},
-      {local, "https://127.0.0.1:8787/tutorial", true},
-      {local, "http://localhost:8787/tutorial", false},
+      {start, "https://onboarding.saldrin.example/tutorial", true, true},
+      {start, "https://ONBOARDING.saldrin.example/x#frag", true, true},
+      {start, "http://onboarding.saldrin.example/tutorial", false, false},  // no step down to plain http
+      {start, "https://evil.example/?from=onboarding.saldrin.example", false, false},
+      {start, "https://onboarding.saldrin.example.evil.example/", false, false},
+      {start, "javascript:alert(1)", false, false},
+      {start, "data:text/html,<h1>x</h1>", false, false},
+      {start, "file:///etc/hosts", false, false},
+      {start, "wss://onboarding.saldrin.example/socket", false, false},
+      {local, "http://127.0.0.1:8787/tutorial", true, true},
+      {local, "https://127.0.0.1:8787/tutorial", true, false},  // the same server, but another origin
+      {local, "http://localhost:8787/tutorial", false, false},
+      {local, "http://127.0.0.1:8788/tutorial", false, false},  // another port is another server
+      {local, "http://127.0.0.1/tutorial", false, false},
+      {start, "https://onboarding.saldrin.example:8443/", false, false},
+      {start, "https://onboarding.saldrin.example:443/tutorial", true, true},  // the default port written out
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(WebView::isNavigationAllowed(c.start, QUrl(QString::fromLatin1(c.target))), c.allowed) << c.target;
+  for (const auto& c : cases) {
+    const QUrl target(QString::fromLatin1(c.target));
+    EXPECT_EQ(WebView::isNavigationAllowed(c.start, target), c.shown) << c.target;
+    EXPECT_EQ(WebView::isSameOrigin(c.start, target), c.fetched) << c.target;
+  }
 }
 
 TEST_F(WebViewTest, ShowsThePageAndStaysOnItsHost) {

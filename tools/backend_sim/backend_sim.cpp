@@ -82,6 +82,12 @@ void lengthenTexts(Json& j, const std::string& text) {
     for (auto& member : j) lengthenTexts(member, text);
 }
 
+// Markup a text label would render, followed by a megabyte of text.
+std::string hostileText() { return std::string(kHostileMarkup) + std::string(1024 * 1024, 'x'); }
+
+// A NUL, a bell, a backspace, a colour escape, a line break, a tab and DEL.
+std::string controlCharacters() { return std::string("\0\a\b\x1b[31m\r\n\t\x7f", 11); }
+
 // The normal answer changed as the variant says (an answer that is no object becomes one).
 Json answerVariant(Fault fault, Json j) {
   if (!j.is_object()) j = Json::object();
@@ -108,7 +114,22 @@ Json answerVariant(Fault fault, Json j) {
       break;
     case Fault::Hostile:
       j["status"] = "FAIL";
-      j["message"] = std::string(kHostileMarkup) + std::string(1024 * 1024, 'x');
+      j["message"] = hostileText();
+      break;
+    case Fault::ControlChars:
+      if (j["data"].is_object())
+        for (auto& [key, value] : j["data"].items())
+          if (value.is_string()) value = value.get<std::string>() + controlCharacters() + "end";
+      for (const char* key : {"message", "statusMessage"})
+        if (j.contains(key) && j[key].is_string()) j[key] = j[key].get<std::string>() + controlCharacters() + "end";
+      break;
+    case Fault::NoPath:
+      j.erase("path");
+      break;
+    case Fault::Created201:
+    case Fault::NoContent204:
+    case Fault::Found302:
+      j["status"] = "SUCCESS";
       break;
     case Fault::LongTexts:
     case Fault::LongWords:
@@ -155,6 +176,15 @@ struct BackendSim::Impl {
   bool stopping = false;
   std::map<std::string, FaultEntry> faults;
   std::vector<RecordedRequest> recorded;
+
+  // The other origin of the leaky page.
+  httplib::Server outside;
+  std::thread outsideThread;
+  int outsidePort = 0;
+  std::vector<RecordedRequest> outsideRecorded;
+
+  std::string outsideUrl() const { return "http://127.0.0.1:" + std::to_string(outsidePort) + "/"; }
+  bool startOutside();
 
   // Consumes one use of the fault for the request `target` when `accept` says it applies; a
   // fault for one parse type comes before one for its path, which comes before "*".
@@ -307,15 +337,61 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
           });
       return;
     }
+    case Fault::Http401:
+      reply = isDravikPath(path)
+                  ? jsonReply(Scenarios::dravikRefusal(401, "INVALID_TOKEN", "Invalid token"), 401)
+                  : jsonReply(Scenarios::failEnvelope(path, "401", "Phiên đăng nhập đã hết hạn, vui lòng thực hiện lại"), 401);
+      break;
+    case Fault::Truncated:
+      reply.body.resize(reply.body.size() / 2);
+      break;
+    case Fault::EmptyBody:
+      reply.status = 200;
+      reply.body.clear();
+      break;
+    case Fault::Huge: {
+      // Written piece by piece: the client is expected to give up long before the end.
+      constexpr std::size_t kSize = std::size_t(64) * 1024 * 1024;
+      const std::string opening = "{\"data\":\"";
+      auto piece = std::make_shared<std::string>(opening + std::string(64 * 1024, 'x'));
+      const std::size_t skip = opening.size();
+      res.status = 200;
+      res.set_content_provider(kSize, kJson, [piece, skip](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        const std::size_t start = offset == 0 ? 0 : skip;
+        return sink.write(piece->data() + start, std::min(length, piece->size() - start));
+      });
+      return;
+    }
+    case Fault::Hostile:
+      // Dravik refuses in its own shape, its message the hostile text.
+      if (isDravikPath(path)) {
+        reply = jsonReply(Scenarios::dravikRefusal(5, "SIM_BUSY", hostileText()));
+        break;
+      }
+      [[fallthrough]];
     case Fault::StatusFailLower:
     case Fault::NoStatus:
     case Fault::FailNoMessage:
     case Fault::Teen:
     case Fault::OldBack:
-    case Fault::Hostile:
     case Fault::LongTexts:
     case Fault::LongWords:
+    case Fault::NoPath:
+    case Fault::ControlChars:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
+      break;
+    case Fault::LeakyPage:
+      if (reply.contentType.rfind("text/html", 0) == 0) {
+        const auto end = reply.body.rfind("</body>");
+        reply.body.insert(end == std::string::npos ? reply.body.size() : end, data::leakAttempts(outsideUrl()));
+      }
+      break;
+    case Fault::Created201:
+    case Fault::NoContent204:
+    case Fault::Found302:
+      reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
+      reply.status = fault == Fault::Created201 ? 201 : fault == Fault::NoContent204 ? 204 : 302;
+      if (fault == Fault::Found302) res.set_header("Location", "/" + path);
       break;
     case Fault::DropConnection:
       // Normally closed at the door; this is a connection that skipped it.
@@ -338,7 +414,13 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
-      {"longwords", Fault::LongWords}};
+      {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
+      {"nopath", Fault::NoPath},
+      {"201", Fault::Created201},      {"204", Fault::NoContent204},
+      {"302", Fault::Found302},
+      {"401", Fault::Http401},
+      {"truncated", Fault::Truncated}, {"empty", Fault::EmptyBody},
+      {"huge", Fault::Huge},           {"control", Fault::ControlChars}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -369,17 +451,22 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
     std::lock_guard<std::mutex> lock(mutex);
     return jsonReply(recordingToJson(recorded));
   }
+  if (path == "__control/outside") {
+    std::lock_guard<std::mutex> lock(mutex);
+    return jsonReply({{"url", outsideUrl()}, {"requests", recordingToJson(outsideRecorded)}});
+  }
   if (path == "__control/clear") {
     std::lock_guard<std::mutex> lock(mutex);
     faults.clear();
     recorded.clear();
+    outsideRecorded.clear();
     return jsonReply({{"ok", true}});
   }
   if (path == "__control/fault") {
     Json j = Json::parse(rec.body, nullptr, false);
     if (!j.is_object() || !j.contains("path") || !j["path"].is_string() || !j.contains("fault") ||
         !j["fault"].is_string() || !faultFromName(j["fault"].get<std::string>()))
-      return jsonReply({{"ok", false}, {"error", "expected {\"path\":...,\"fault\":\"fail|500|notjson|notutf8|stall|stallbody|drop|textcode|nocode\",\"times\":n}"}}, 400);
+      return jsonReply({{"ok", false}, {"error", "expected {\"path\":...,\"fault\":KIND,\"times\":n}, KIND a fault name of --help or \"none\""}}, 400);
     int times = j.contains("times") && j["times"].is_number_integer() ? j["times"].get<int>() : -1;
     std::string p = j["path"].get<std::string>();
     p = p == "*" ? p : faultKey(p);
@@ -405,6 +492,30 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
   return jsonReply({{"ok", false}, {"error", "unknown control"}}, 404);
 }
 
+bool BackendSim::Impl::startOutside() {
+  outside.new_task_queue = [] { return new httplib::ThreadPool(4); };
+  auto record = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest r;
+    r.method = req.method;
+    r.target = req.target;
+    for (const auto& [k, v] : req.headers)
+      if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT") r.headers.emplace_back(k, v);
+    r.body = req.body;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      outsideRecorded.push_back(std::move(r));
+    }
+    res.set_content(data::solidPng(1, 1, 0xFF0000), "image/png");
+  };
+  outside.Get(".*", record);
+  outside.Post(".*", record);
+  outsidePort = outside.bind_to_any_port("127.0.0.1");
+  if (outsidePort <= 0) return false;
+  outsideThread = std::thread([this] { outside.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !outside.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
 BackendSim::BackendSim(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 BackendSim::~BackendSim() { stop(); }
@@ -425,7 +536,8 @@ bool BackendSim::start() {
   d.http.Put(".*", readerHandler);
   d.http.Patch(".*", readerHandler);
   d.internalPort = d.http.bind_to_any_port("127.0.0.1");
-  if (d.internalPort <= 0) {
+  if (d.internalPort <= 0 || !d.startOutside()) {
+    d.http.stop();
     d.door.stop();
     return false;
   }
@@ -452,7 +564,9 @@ void BackendSim::stop() {
   d.stopSignal.notify_all();
   d.door.stop();
   d.http.stop();
+  d.outside.stop();
   if (d.serverThread.joinable()) d.serverThread.join();
+  if (d.outsideThread.joinable()) d.outsideThread.join();
   d.running = false;
 }
 
@@ -503,6 +617,14 @@ std::optional<RecordedRequest> BackendSim::lastRequest(const std::string& pathPr
 void BackendSim::clearRequests() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->recorded.clear();
+  impl_->outsideRecorded.clear();
+}
+
+std::string BackendSim::outsideUrl() const { return impl_->outsideUrl(); }
+
+std::vector<RecordedRequest> BackendSim::outsideRequests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->outsideRecorded;
 }
 
 }  // namespace sim

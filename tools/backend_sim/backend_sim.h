@@ -31,7 +31,23 @@ enum class Fault {
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text
   LongTexts,           // every text in "data", at any depth, hundreds of characters in words
   LongWords,           // every text in "data", at any depth, hundreds of characters without a space
+  // Answers as a broken proxy or server gives them:
+  Http401,             // HTTP 401 with the answer a request without valid credentials gets
+  Truncated,           // HTTP 200, only the first half of the normal answer (its length declared)
+  EmptyBody,           // HTTP 200 without a body
+  Huge,                // HTTP 200, a JSON-looking body of 64 MB
+  ControlChars,        // every text of "data" and the message with control characters in it
+  NoPath,              // the "path" member left out
+  // The normal answer with status "SUCCESS" under an HTTP status other than 200:
+  Created201,          // HTTP 201
+  NoContent204,        // HTTP 204 (a client reads no body)
+  Found302,            // HTTP 302 with a Location of the same path
+  // Variant of an HTML page:
+  LeakyPage,           // the page also tries to send its address to another origin (outsideUrl)
 };
+
+// The fault of a name as --fault and the control endpoint take it ("none" included).
+std::optional<Fault> faultFromName(const std::string& name);
 
 struct RecordedPart {
   std::string name;
@@ -85,6 +101,11 @@ class BackendSim {
   std::vector<RecordedRequest> requests() const;
   std::optional<RecordedRequest> lastRequest(const std::string& pathPrefix = "") const;
   void clearRequests();
+
+  // Another origin, a second listener on 127.0.0.1 that answers every request with a small
+  // picture and records it: where the `LeakyPage` variant tries to send its address.
+  std::string outsideUrl() const;  // "http://127.0.0.1:OTHER_PORT/"
+  std::vector<RecordedRequest> outsideRequests() const;
 
  private:
   struct Impl;

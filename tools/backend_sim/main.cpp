@@ -15,27 +15,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) { stopRequested = 1; }
 
-std::optional<sim::Fault> faultKind(const std::string& kind) {
-  if (kind == "fail") return sim::Fault::StatusFail;
-  if (kind == "500") return sim::Fault::Http500Html;
-  if (kind == "notjson") return sim::Fault::NotJson;
-  if (kind == "notutf8") return sim::Fault::NotUtf8;
-  if (kind == "stall") return sim::Fault::StallBeforeHeaders;
-  if (kind == "stallbody") return sim::Fault::StallMidBody;
-  if (kind == "drop") return sim::Fault::DropConnection;
-  if (kind == "textcode") return sim::Fault::DravikTextCode;
-  if (kind == "nocode") return sim::Fault::DravikNoCode;
-  if (kind == "faillower") return sim::Fault::StatusFailLower;
-  if (kind == "nostatus") return sim::Fault::NoStatus;
-  if (kind == "failempty") return sim::Fault::FailNoMessage;
-  if (kind == "teen") return sim::Fault::Teen;
-  if (kind == "oldback") return sim::Fault::OldBack;
-  if (kind == "hostile") return sim::Fault::Hostile;
-  if (kind == "longtexts") return sim::Fault::LongTexts;
-  if (kind == "longwords") return sim::Fault::LongWords;
-  return std::nullopt;
-}
-
 const char* kHelp = R"(ekyc-backend-sim: simulated onboarding and Dravik back end on 127.0.0.1
 
 Options:
@@ -46,9 +25,13 @@ Options:
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
                              faillower | nostatus | failempty | teen | oldback | hostile |
-                             longtexts | longwords |
+                             longtexts | longwords | 401 | truncated | empty | huge | control |
+                             nopath | 201 | 204 | 302 |
+                             leaky (an HTML page, e.g. contract, tries to send its address
+                             to the outside listener) |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
-                             fail on a Dravik path: a refusal with statusCode 5)
+                             fail on a Dravik path: a refusal with statusCode 5, hostile
+                             one whose statusMessage is the hostile text)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
   --make-certs DIR     write ca.pem, server.pem and server-key.pem for 127.0.0.1 into DIR and exit
   --quiet-otp          do not print issued codes
@@ -64,6 +47,7 @@ Control endpoints:
   POST /__control/stall-ms {"ms":200}
   POST /__control/otp      {"otp":"654321"}
   GET  /__control/requests the recorded requests (method, target, headers in order, body, parts)
+  GET  /__control/outside  the address of the outside listener (another origin) and what reached it
 
 Test numbers (phone 10 digits starting with 0, identity number 9 or 12 digits):
   Last digit of the identity number chooses the register answer:
@@ -118,7 +102,7 @@ int main(int argc, char** argv) {
     } else if (a == "--fault") {
       const std::string spec = value();
       const auto eq = spec.rfind('=');
-      auto kind = eq == std::string::npos ? std::nullopt : faultKind(spec.substr(eq + 1));
+      auto kind = eq == std::string::npos ? std::nullopt : sim::faultFromName(spec.substr(eq + 1));
       if (!kind) {
         std::cerr << "bad --fault " << spec << " (PATH=fail|500|notjson|notutf8|stall|stallbody|drop|textcode|nocode)\n";
         return 2;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include "sim_data.h"
@@ -514,10 +515,20 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
   if (name == "daoInfo") {
     auto it = r.query.find("daoNumber");
     const std::string code = it == r.query.end() ? "" : it->second;
-    std::string holder;
-    if (code == "DAO001") holder = "Trần Thị Bích Ngọc";
-    if (code == "19655") holder = "Phòng Kinh doanh Số";
-    if (code == "A&B=C #1") holder = "Lê Hoàng Phúc";
+    // DAO100 to DAO105: blanks, and the texts that mean "no referrer" with blanks or another letter case.
+    static const std::map<std::string, std::string> holders = {
+        {"DAO001", "Trần Thị Bích Ngọc"},
+        {"19655", "Phòng Kinh doanh Số"},
+        {"A&B=C #1", "Lê Hoàng Phúc"},
+        {"DAO100", "   "},
+        {"DAO101", "  Mã DAO không chính xác "},
+        {"DAO102", " Mã giới thiệu không được ghi nhận trên kênh eKYC"},
+        {"DAO103", "Mã giới thiệu không hợp lệ, vui lòng kiểm tra lại.  "},
+        {"DAO104", " Nguyễn Văn An "},
+        {"DAO105", "Mã DAO Không chính xác"},
+    };
+    const auto found = holders.find(code);
+    const std::string holder = found == holders.end() ? "" : found->second;
     env["data"] = {{"id", holder.empty() ? 0 : 77}, {"name", holder}, {"area", "Miền Bắc"}, {"misId", code}};
     return json(env);
   }

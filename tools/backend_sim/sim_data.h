@@ -22,4 +22,11 @@ Json specialAccounts(const std::string& range, const std::string& suffix);
 std::string contractPage(bool tokenValid);
 std::string helpPage();
 
+// What a hostile page adds to itself: requests to `outsideUrl` (another origin) that would give
+// away the page's own address, token included: a picture and a frame with the referrer policy
+// "unsafe-url" (the address as their referrer), navigator.sendBeacon, an image beacon and
+// fetch (the address in their body or query). Element "leak-state" gets `data-done` "true" once
+// every attempt has ended (each is waited for at most 3 s).
+std::string leakAttempts(const std::string& outsideUrl);
+
 }  // namespace sim::data

@@ -17,6 +17,7 @@
 #include "platform/camera_service.h"
 #include "platform/navigator.h"
 #include "platform/qt_camera_service.h"
+#include "platform/termination_signals.h"
 #include "platform/window_closer.h"
 #include "script_runner.h"
 #include "sim_camera_options.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName(QStringLiteral("ekyc-host"));
+  // Stopped from outside, the host still ends by returning from main: the capture directory
+  // goes at exit.
+  TerminationSignals::quitEventLoop();
   // A script goes on after the module asked to close its window (it then waits for a new
   // configuration message, as inside the phone app); without one, closing ends the host.
   QApplication::setQuitOnLastWindowClosed(options.script.isEmpty());

@@ -45,8 +45,9 @@ EKycCardGiftInfo::EKycCardGiftInfo(QWidget* parent) : QWidget(parent) {
 
   // The link came in an answer.
   const QUrl link(lookupState<EKycStepFourNotifier>().cardGiftUrl());
+  // An outside page without a token: it may draw on other sites, but stays on its host.
   if (UrlOpener::isAllowedRemoteLink(link))
-    box_->load(link);
+    box_->load(link, WebView::Reach::Anywhere);
   else
     // Once the page is on the stack, so that the toast has a page to stand on.
     QTimer::singleShot(0, this, [this] { ToastHelper::show(this, StepFourLinks::kLinkNotFound); });

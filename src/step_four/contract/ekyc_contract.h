@@ -12,7 +12,8 @@ class WebView;
 // Contract page, route "/ekyc_contract": the registration form and contract that the back
 // end renders for the lead, in a web view, and "Đồng ý" back to the confirm page. The page
 // address carries the access token as its "token" value, percent-encoded; it is never logged,
-// and the web view does not leave the back end's host.
+// and the web view makes no request beyond the back end's host, scheme and port (pictures,
+// frames and scripts' requests included) and gives the address to no other origin.
 class EKycContract : public QWidget {
   Q_OBJECT
  public:

@@ -1,34 +1,17 @@
 #include "step_four/components/network_image/ekyc_network_image.h"
 
-#include <QHash>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
+#include <QUrl>
 
-#include "apis/api_network.h"
-#include "apis/api_timeouts.h"
+#include "apis/network_picture.h"
 
 namespace {
 
 // Before the picture is known: the shape of a bank card.
 constexpr qreal kDefaultRatio = 0.63;
 
-// Screens rebuild their card blocks often; a picture fetched once is not fetched again.
-QHash<QString, QPixmap>& cache() {
-  static QHash<QString, QPixmap> pictures;
-  return pictures;
-}
-constexpr int kCacheSize = 32;
-
-// Card pictures and icons are a few hundred kilobytes at most.
-constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
-
-// Transfers under way, by address, with the images waiting for each.
-QHash<QString, QList<QPointer<EKycNetworkImage>>>& pending() {
-  static QHash<QString, QList<QPointer<EKycNetworkImage>>> transfers;
-  return transfers;
-}
+constexpr NetworkPicture::Redirects kCardRedirects = NetworkPicture::Redirects::Refused;
 
 }  // namespace
 
@@ -52,35 +35,8 @@ void EKycNetworkImage::setUrl(const QString& url) {
 void EKycNetworkImage::fetch() {
   const QUrl address(url_);
   if (url_.isEmpty() || !address.isValid() || address.host().isEmpty()) return;
-  if (auto it = cache().constFind(url_); it != cache().constEnd()) {
-    pixmap_ = *it;
-    resizeToPicture();
-    return;
-  }
-  // One transfer an address, shared by every image waiting for it; it ends by its own limits,
-  // whether or not anyone still waits.
-  auto found = pending().find(url_);
-  if (found != pending().end()) {
-    found->append(this);
-    return;
-  }
-  const std::optional<QUrl> wire = ApiNetwork::wireUrl(url_);
-  if (!wire) return;
-  const Result<QNetworkReply*> sent = ApiNetwork::sendGet(*wire, {});
-  if (!sent.ok()) return;
-  pending().insert(url_, {QPointer<EKycNetworkImage>(this)});
-  ApiNetwork::Limits limits;
-  limits.wholeMs = ApiTimeouts::current().requestMs;
-  limits.maxAnswerBytes = kMaxPictureBytes;
-  ApiNetwork::watch(sent.value(), limits, [url = url_](ApiNetwork::Outcome outcome) {
-    const QList<QPointer<EKycNetworkImage>> waiting = pending().take(url);
-    if (outcome.end != ApiNetwork::End::Answer || outcome.answer.statusCode != 200) return;
-    QPixmap pixmap;
-    if (!pixmap.loadFromData(outcome.answer.body)) return;
-    if (cache().size() >= kCacheSize) cache().clear();
-    cache().insert(url, pixmap);
-    for (const QPointer<EKycNetworkImage>& image : waiting)
-      if (image && image->url_ == url) image->showPicture(pixmap);
+  NetworkPicture::fetch(url_, kCardRedirects, this, [this, url = url_](const QPixmap& pixmap) {
+    if (url_ == url) showPicture(pixmap);
   });
 }
 

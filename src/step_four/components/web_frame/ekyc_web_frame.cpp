@@ -5,7 +5,6 @@
 
 #include "components/ekyc_palette.h"
 #include "components/ekyc_screen_width.h"
-#include "platform/web_view.h"
 
 EKycWebFrame::EKycWebFrame(qreal radius, int margin, QWidget* parent)
     : EKycRoundedBox(Qt::white, radius, parent, EKycPalette::color(EKycPalette::kLightGrey)), loading_(new QLabel(QStringLiteral("Đang tải..."), this)) {
@@ -19,9 +18,9 @@ EKycWebFrame::EKycWebFrame(qreal radius, int margin, QWidget* parent)
   fitToScreen();
 }
 
-void EKycWebFrame::load(const QUrl& url) {
+void EKycWebFrame::load(const QUrl& url, WebView::Reach reach) {
   if (web_) return;
-  web_ = new WebView(url, this);
+  web_ = new WebView(url, this, reach);
   loading_->show();
   connect(web_, &WebView::loadFinished, loading_, &QLabel::hide);
   layout()->addWidget(web_);

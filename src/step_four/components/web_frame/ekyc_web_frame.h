@@ -4,10 +4,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/web_view.h"
 #include "step_four/components/rounded_box.h"
 
 class QLabel;
-class WebView;
 
 // A box 90 % of the screen wide and 70 % of it high, with a thin grey rounded border, that
 // shows one web page once it is given an address. A small "Đang tải..." stands in the box
@@ -18,7 +18,7 @@ class EKycWebFrame : public EKycRoundedBox {
   EKycWebFrame(qreal radius, int margin, QWidget* parent = nullptr);
 
   // Creates the web view; later calls do nothing (the page is not reloaded).
-  void load(const QUrl& url);
+  void load(const QUrl& url, WebView::Reach reach = WebView::Reach::StartOrigin);
   WebView* webView() const;
   bool isLoadingShown() const;
 
