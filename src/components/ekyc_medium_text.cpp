@@ -4,7 +4,7 @@
 #include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
-EKycMediumText::EKycMediumText(const Fields& fields, QWidget* parent) : QLabel(parent), fields_(fields) {
+EKycMediumText::EKycMediumText(const Fields& fields, QWidget* parent) : WrappingLabel(parent), fields_(fields) {
   setWordWrap(true);
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, EKycPalette::color(EKycPalette::kMediumGrey));

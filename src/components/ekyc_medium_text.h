@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QFont>
-#include <QLabel>
 
-// The module's standard text: medium grey in "svn_gilroy_medium".
-class EKycMediumText : public QLabel {
+#include "components/wrapping_label.h"
+
+// The module's standard text: medium grey in "svn_gilroy_medium". It wraps, also inside a word
+// wider than its row (a server text without a space), unless word wrap is turned off.
+class EKycMediumText : public WrappingLabel {
   Q_OBJECT
  public:
   struct Fields {

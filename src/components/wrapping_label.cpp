@@ -25,6 +25,14 @@ qreal layOut(QTextLayout& layout, qreal width) {
   return height;
 }
 
+// The text as QTextLayout breaks it: a line break in a plain text starts a new line, as in a
+// QLabel (the layout itself takes only the line separator for one).
+QString layoutText(const QLabel* label) {
+  QString text = label->text();
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  return text;
+}
+
 // Server texts are cut long before this; a label without a width yet is laid out this wide,
 // as QLabel does.
 int naturalWidth(const QLabel* label) { return label->fontMetrics().averageCharWidth() * 80; }
@@ -43,7 +51,7 @@ int WrappingLabel::verticalPadding() const {
 
 int WrappingLabel::heightForWidth(int width) const {
   if (!breaksWords()) return QLabel::heightForWidth(width);
-  QTextLayout layout(text(), font());
+  QTextLayout layout(layoutText(this), font());
   return qCeil(layOut(layout, qMax(1, width - horizontalPadding()))) + verticalPadding();
 }
 
@@ -63,7 +71,7 @@ QSize WrappingLabel::minimumSizeHint() const {
 void WrappingLabel::paintEvent(QPaintEvent* event) {
   if (!breaksWords()) return QLabel::paintEvent(event);
   const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  QTextLayout layout(text(), font());
+  QTextLayout layout(layoutText(this), font());
   const qreal height = layOut(layout, area.width());
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));

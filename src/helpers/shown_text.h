@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <algorithm>
 
 // Texts that come from a server, cut before they reach any layout: laying out a text of
 // megabytes blocks the UI thread for seconds (minutes at 50 MB). No text the module shows
@@ -10,13 +11,33 @@ namespace ShownText {
 
 inline constexpr qsizetype kMaxLength = 500;
 
-// `text` when it has at most `max` characters; else its beginning and "…", `max` in all,
-// never ending inside a character written as two UTF-16 units.
+// The bidi embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069): in a shown
+// text they reorder what follows them, so that a reversed identity number reads as another one.
+inline bool isBidiControl(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// `text` without its bidi controls; when that is longer than `max` characters, its beginning
+// and "…", `max` in all, never ending inside a character written as two UTF-16 units.
 inline QString cut(const QString& text, qsizetype max = kMaxLength) {
-  if (text.size() <= max) return text;
+  QString kept;
+  const QString* source = &text;
+  // Past the first `max` + 1 characters nothing is shown: a text of megabytes is neither
+  // searched nor copied further.
+  const auto end = text.cbegin() + qMin(text.size(), max + 1);
+  const auto first = std::find_if(text.cbegin(), end, isBidiControl);
+  if (first != end) {
+    const qsizetype at = first - text.cbegin();
+    kept = text.left(at);
+    for (qsizetype i = at + 1; i < text.size() && kept.size() <= max; ++i)
+      if (!isBidiControl(text.at(i))) kept.append(text.at(i));
+    source = &kept;
+  }
+  if (source->size() <= max) return *source;
   qsizetype keep = max - 1;
-  if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
-  return text.left(keep) + QChar(0x2026);
+  if (keep > 0 && source->at(keep - 1).isHighSurrogate()) --keep;
+  return source->left(keep) + QChar(0x2026);
 }
 
 // Puts a text that may come from a server or from the host's configuration on `label`: cut,

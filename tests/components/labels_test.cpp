@@ -10,6 +10,7 @@
 #include "components/ekyc_palette.h"
 #include "components/ekyc_radio.h"
 #include "helpers/shown_text.h"
+#include "support/qt_printers.h"
 
 using namespace component_test;
 
@@ -52,12 +53,39 @@ TEST(LabelInfoCMND, AlwaysPlaceOfIssueInDarkTextScreenWidthLess96) {
   EXPECT_EQ(info->width(), 414 - 96);
 }
 
-// These labels show what the back end read or sent: its markup stays text and megabytes of
-// it are cut before any layout.
+// These labels show what the back end read or sent: its markup stays text, megabytes of it
+// are cut before any layout, and bidi controls in it are dropped so that nothing shows reversed.
 TEST(Labels, ServerTextsAreCutAndShownAsText) {
   const QString markup = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
   const QString huge(1024 * 1024, QLatin1Char('m'));
-  for (const QString& text : {markup, huge}) {
+  const QString ellipsis(QChar(0x2026));
+  auto bidi = [](char16_t c) { return QString(QChar(c)); };
+  struct Case {
+    const char* name;
+    QString text;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"markup", markup, markup},
+      {"megabyte", huge, huge.left(ShownText::kMaxLength - 1) + ellipsis},
+      // An override reverses the number and the name after it; embeddings and isolates reorder.
+      {"override", bidi(0x202E) + QStringLiteral("001092012345 NGUYỄN VĂN AN") + bidi(0x202C),
+       QStringLiteral("001092012345 NGUYỄN VĂN AN")},
+      {"every kind",
+       bidi(0x202A) + QStringLiteral("Số 12/3-A, ") + bidi(0x202B) + QStringLiteral("Phường Kim Mã") + bidi(0x202D) +
+           QStringLiteral(" (Quận Ba Đình); ") + bidi(0x2066) + QStringLiteral("Hà Nội") + bidi(0x2067) +
+           QStringLiteral("!") + bidi(0x2068) + QStringLiteral("?") + bidi(0x2069) + bidi(0x202C),
+       QStringLiteral("Số 12/3-A, Phường Kim Mã (Quận Ba Đình); Hà Nội!?")},
+      // Marks that do not reorder a run (LRM, RLM, the zero-width joiners) stay.
+      {"other format characters", QStringLiteral("A\u200EB\u200FC\u200DD"), QStringLiteral("A\u200EB\u200FC\u200DD")},
+      // Dropped characters do not count towards the cut.
+      {"megabyte of overrides", QString(bidi(0x202E) + QStringLiteral("m")).repeated(1024 * 1024),
+       huge.left(ShownText::kMaxLength - 1) + ellipsis},
+      {"overrides after the cut", huge + bidi(0x202E), huge.left(ShownText::kMaxLength - 1) + ellipsis},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString& text = c.text;
     EKycLabelInfo info(text, text, Qt::black);
     EKycLabelInfo later(QString(), QString(), Qt::black);
     later.setLabel(text);
@@ -71,8 +99,34 @@ TEST(Labels, ServerTextsAreCutAndShownAsText) {
     for (const QLabel* l : std::initializer_list<const QLabel*>{info.labelWidget(), info.valueWidget(), later.labelWidget(), later.valueWidget(),
                             place.valueWidget(), placeLater.valueWidget(), static_cast<const QLabel*>(&medium), static_cast<const QLabel*>(&mediumLater)}) {
       EXPECT_EQ(l->textFormat(), Qt::PlainText);
-      EXPECT_EQ(l->text(), ShownText::cut(text));
+      EXPECT_EQ(l->text(), c.shown);
     }
+  }
+}
+
+// The standard text wraps a server text without a space inside its word instead of widening
+// the page, and starts a new line at every line break of the text, as a QLabel does.
+TEST(MediumText, WrapsInsideLongWordsAndKeepsLineBreaks) {
+  constexpr int kWidth = 200;
+  struct Case {
+    const char* name;
+    QString text;
+    int minLines, maxLines;
+  };
+  const Case cases[] = {
+      {"one line", QStringLiteral("Nhận lương"), 1, 1},
+      {"line break", QStringLiteral("Nam\nNữ"), 2, 2},
+      {"empty line between paragraphs", QStringLiteral("Một\n\nHai"), 3, 3},
+      {"a word wider than the label", QStringLiteral("ĐườngNguyễnHuệ").repeated(6), 3, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EKycMediumText text(c.text);
+    const int line = text.fontMetrics().height();
+    EXPECT_LE(text.minimumSizeHint().width(), kWidth);
+    const int height = text.heightForWidth(kWidth);
+    EXPECT_GE(height, c.minLines * line);
+    EXPECT_LT(height, (c.maxLines + 1) * line);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "step_four/components/checked_buttons/ekyc_checked_button.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/ekyc_step_four_account_info.h"
@@ -81,6 +82,13 @@ TEST(TitleComponents, DotRequiredMarkAndSuffix) {
   settle();
   EXPECT_FALSE(noDot.isDotShown());
   EXPECT_EQ(noDot.titleLabel()->x(), 0);
+  EXPECT_EQ(noDot.contentLabel()->x(), noDot.titleLabel()->geometry().right() + 1 + EKycStepFourTitleContentWithDot::kGap);
+  // The name on the card arrives later from the back end: cut, and without the bidi controls
+  // that would show it reversed.
+  noDot.setContent(QChar(0x202E) + QStringLiteral("NGUYEN VAN A") + QChar(0x202C));
+  EXPECT_EQ(noDot.content(), QStringLiteral("NGUYEN VAN A"));
+  noDot.setContent(QString(1024 * 1024, QLatin1Char('A')));
+  EXPECT_EQ(noDot.content().size(), ShownText::kMaxLength);
 
   EKycStepFourTitleWithHouse house(QStringLiteral("Lựa chọn địa chỉ nhận thẻ"), QStringLiteral(" (Miễn phí vận chuyển)"));
   EXPECT_EQ(house.title(), QStringLiteral("Lựa chọn địa chỉ nhận thẻ"));

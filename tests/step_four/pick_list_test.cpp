@@ -396,6 +396,33 @@ TEST_F(ChooserTest, BranchByProvinceThenDistrict) {
                                 "district 016"}));
 }
 
+// Names and addresses of the catalogue are shown without the bidi controls that would reverse
+// them; what the chooser hands back is the catalogue's own item.
+TEST_F(ChooserTest, CatalogueTextsAreShownWithoutBidiControls) {
+  const QChar override(0x202E), pop(0x202C);
+  QList<ProvinceInfos> provinces = catalogue();
+  provinces[0].provinceName = override + provinces[0].provinceName + pop;
+  provinces[0].branchInfos[1].branchName = override + QStringLiteral("Chi nhánh Hoàn Kiếm");
+  provinces[0].branchInfos[1].branchAddress = QChar(0x2067) + QStringLiteral("25 Lý Thường Kiệt") + QChar(0x2069);
+  EKycChooseBranch::Inputs in = branchInputs("01", "002", "B2");
+  in.provinceInfos = provinces;
+  auto* c = place(new EKycChooseBranch(in));
+  auto shown = [&](const char* part) {
+    auto* selector = c->findChild<ChooserParts::Selector*>(QStringLiteral("choose_branch_") + QLatin1String(part));
+    return selector ? selector->label() : QStringLiteral("<none>");
+  };
+  EXPECT_EQ(shown("province"), QStringLiteral("Thành phố Hà Nội"));
+  EXPECT_EQ(shown("branch"), QStringLiteral("Chi nhánh Hoàn Kiếm"));
+  EXPECT_EQ(c->addressText()->text(), QStringLiteral("25 Lý Thường Kiệt"));
+  c->openCityDialog();
+  auto* list = qobject_cast<EKycSearchableList*>(nav->currentPage());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->list()->item(0)->text(), QStringLiteral("Thành phố Hà Nội"));
+  pick(override + QStringLiteral("Thành phố Hà Nội") + pop);
+  EXPECT_EQ(calls, QStringList{"province 01"});
+  EXPECT_EQ(shown("province"), QStringLiteral("Thành phố Hà Nội"));
+}
+
 TEST_F(ChooserTest, BranchPresets) {
   auto* full = place(new EKycChooseBranch(branchInputs("01", "002", "B2")));
   EXPECT_EQ(full->provinceLabel(), QStringLiteral("Thành phố Hà Nội"));

@@ -71,6 +71,17 @@ struct Reply {
   std::string body;
 };
 
+// Every text in `j`, also inside its objects and lists (a card catalogue, a province list),
+// becomes `text`.
+void lengthenTexts(Json& j, const std::string& text) {
+  if (j.is_string()) {
+    j = text;
+    return;
+  }
+  if (j.is_structured())
+    for (auto& member : j) lengthenTexts(member, text);
+}
+
 // Markup a text label would render, followed by a megabyte of text.
 std::string hostileText() { return std::string(kHostileMarkup) + std::string(1024 * 1024, 'x'); }
 
@@ -127,8 +138,7 @@ Json answerVariant(Fault fault, Json j) {
         const std::string piece = fault == Fault::LongTexts ? "Thành phố Hồ Chí Minh " : "ĐườngNguyễnHuệ";
         std::string text;
         while (text.size() < 1000) text += piece;  // bytes of UTF-8: some 500 to 900 characters
-        for (auto& [key, value] : j["data"].items())
-          if (value.is_string()) value = text;
+        lengthenTexts(j["data"], text);
       }
       break;
     default:

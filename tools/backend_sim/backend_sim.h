@@ -30,8 +30,8 @@ enum class Fault {
   OldBack,             // data.type "old_back" (an older card's back without expiry date)
   OldBackUpper,        // data.type "OLD_BACK": not the older card's type, which is written in lower case
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text
-  LongTexts,           // every text of "data" a read-out of hundreds of characters in words
-  LongWords,           // every text of "data" a read-out of hundreds of characters without a space
+  LongTexts,           // every text in "data", at any depth, hundreds of characters in words
+  LongWords,           // every text in "data", at any depth, hundreds of characters without a space
   // Answers as a broken proxy or server gives them:
   Http401,             // HTTP 401 with the answer a request without valid credentials gets
   Truncated,           // HTTP 200, only the first half of the normal answer (its length declared)

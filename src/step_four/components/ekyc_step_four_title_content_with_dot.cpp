@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "helpers/shown_text.h"
 #include "step_four/components/step_four_text.h"
 
 EKycStepFourTitleContentWithDot::EKycStepFourTitleContentWithDot(const QString& title, const QString& content,
@@ -28,12 +29,13 @@ EKycStepFourTitleContentWithDot::EKycStepFourTitleContentWithDot(const QString& 
     row->addWidget(required_, 0, Qt::AlignTop);
   }
   row->addSpacing(kGap);
+  // The content may be a server text of any length: it takes the rest of the row and wraps there.
+  bold.wrap = true;
   content_ = StepFourText::label(content, bold, this);
   content_->setObjectName(QStringLiteral("content"));
-  row->addWidget(content_, 0, Qt::AlignTop);
-  row->addStretch(1);
+  row->addWidget(content_, 1, Qt::AlignTop);
 }
 
 QString EKycStepFourTitleContentWithDot::title() const { return title_->text(); }
 QString EKycStepFourTitleContentWithDot::content() const { return content_->text(); }
-void EKycStepFourTitleContentWithDot::setContent(const QString& content) { content_->setText(content); }
+void EKycStepFourTitleContentWithDot::setContent(const QString& content) { ShownText::setPlain(content_, content); }

@@ -6,7 +6,8 @@
 class QLabel;
 
 // A row "• title (*)  content": the bullet unless hidden, the title, the red required mark,
-// then the content in bold; parts aligned at their tops, texts not wrapped.
+// then the content in bold; parts aligned at their tops. The title keeps to its line; the
+// content takes the rest of the row and wraps within it.
 class EKycStepFourTitleContentWithDot : public QWidget {
   Q_OBJECT
  public:

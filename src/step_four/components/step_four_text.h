@@ -7,10 +7,12 @@
 #include <QString>
 
 #include "components/ekyc_palette.h"
+#include "components/wrapping_label.h"
 #include "helpers/shown_text.h"
 #include "platform/fonts.h"
 
-// Plain-text labels of the step-four blocks, in "svn_gilroy_medium".
+// Plain-text labels of the step-four blocks, in "svn_gilroy_medium". A wrapping one also breaks
+// inside a word wider than its row, so that a long server text stays within the window.
 namespace StepFourText {
 
 struct Style {
@@ -22,7 +24,7 @@ struct Style {
 };
 
 inline QLabel* label(const QString& text, const Style& style, QWidget* parent) {
-  auto* l = new QLabel(parent);
+  auto* l = new WrappingLabel(parent);
   QFont f = Fonts::font(QStringLiteral("svn_gilroy_medium"), style.size, style.weight);
   f.setItalic(style.italic);
   l->setFont(f);

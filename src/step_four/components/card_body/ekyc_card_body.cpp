@@ -25,11 +25,18 @@ EKycMediumText* text(const QString& value, QFont::Weight weight, QWidget* parent
 
 }  // namespace
 
+EKycLaidOutButton::EKycLaidOutButton(QWidget* parent) : QAbstractButton(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize EKycLaidOutButton::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }
+QSize EKycLaidOutButton::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(); }
+
 EKycCardGiftBanner::EKycCardGiftBanner(const EKycCardModel& card, std::function<void()> onGiftTap, QWidget* parent)
-    : QAbstractButton(parent), linkGift_(card.linkGift), onGiftTap_(std::move(onGiftTap)) {
+    : EKycLaidOutButton(parent), linkGift_(card.linkGift), onGiftTap_(std::move(onGiftTap)) {
   setObjectName(QStringLiteral("card_gift_banner"));
   setText(card.gift);
-  setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(16);
@@ -55,9 +62,6 @@ EKycCardGiftBanner::EKycCardGiftBanner(const EKycCardModel& card, std::function<
 }
 
 QString EKycCardGiftBanner::giftIconUrl() { return ModuleSettings::current().prodBaseUrl + QStringLiteral("banner/gift.png"); }
-
-QSize EKycCardGiftBanner::sizeHint() const { return layout()->sizeHint(); }
-QSize EKycCardGiftBanner::minimumSizeHint() const { return layout()->minimumSize(); }
 
 void EKycCardGiftBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);

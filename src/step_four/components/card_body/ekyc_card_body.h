@@ -8,18 +8,26 @@
 
 // Parts of a card offer shared by the single card and the list of cards.
 
+// A tappable part drawn by the widgets of its layout: as wide as its row allows and as tall as
+// its wrapped texts need at that width (a button would not grow past the height of its hint).
+class EKycLaidOutButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit EKycLaidOutButton(QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+};
+
 // The gift banner: the gift icon and the card's gift text, green and underlined. A tap stores
 // the card's gift link in the step-four state, then runs `onGiftTap` (the screen opens it).
-class EKycCardGiftBanner : public QAbstractButton {
+class EKycCardGiftBanner : public EKycLaidOutButton {
   Q_OBJECT
  public:
   EKycCardGiftBanner(const EKycCardModel& card, std::function<void()> onGiftTap, QWidget* parent = nullptr);
 
   // The gift icon: the production endpoint's banner picture, in every environment.
   static QString giftIconUrl();
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
   static constexpr int kIconSize = 24;
   static constexpr QRgb kGreen = 0xFF1E8E3E;

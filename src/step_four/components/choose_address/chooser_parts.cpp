@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
 #include "step_four/components/step_four_text.h"
@@ -13,14 +14,15 @@
 namespace ChooserParts {
 
 Selector::Selector(const QString& label, QWidget* parent) : QAbstractButton(parent) {
-  setText(label);
+  setLabel(label);
   setCursor(Qt::PointingHandCursor);
   setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 14));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void Selector::setLabel(const QString& label) {
-  setText(label);
+  // A name from the catalogue: cut and freed of bidi controls before it is laid out and elided.
+  setText(ShownText::cut(label));
   update();
 }
 

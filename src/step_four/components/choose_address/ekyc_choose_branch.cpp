@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "helpers/shown_text.h"
 #include "step_four/components/choose_address/chooser_parts.h"
 #include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "step_four/components/step_four_text.h"
@@ -93,7 +94,7 @@ void EKycChooseBranch::refresh() {
   branchSelector_->setLabel(branchLabel());
   ChooserParts::showError(districtSpacer_, false, true);
   ChooserParts::showError(branchError_, inputs_.isErrorBranch, true);
-  addressText_->setText(address_);
+  ShownText::setPlain(addressText_, address_);
   addressBlock_->setVisible(!address_.isEmpty());
 }
 

@@ -17,11 +17,9 @@
 namespace {
 
 // One card of the list: the whole item takes the tap, except its gift banner.
-class CardItem : public QAbstractButton {
+class CardItem : public EKycLaidOutButton {
  public:
-  explicit CardItem(QWidget* parent) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
-  QSize sizeHint() const override { return layout()->sizeHint(); }
-  QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+  using EKycLaidOutButton::EKycLaidOutButton;
 
  protected:
   void paintEvent(QPaintEvent*) override {}
@@ -46,13 +44,13 @@ EKycMultipleCards::EKycMultipleCards(const QList<EKycCardModel>& cards, OnCardSe
     itemColumn->setSpacing(16);
 
     auto* head = new QHBoxLayout();
-    head->setContentsMargins(16, 0, 0, 0);
+    // A name that wraps ends where the panel below it ends.
+    head->setContentsMargins(16, 0, 16, 0);
     head->setSpacing(8);
     auto* mark = new QLabel(item);
     mark->setScaledContents(true);
     mark->setFixedSize(14, 14);
     auto* name = new EKycMediumText(card.cardName, item);
-    name->setWordWrap(false);
     head->addWidget(mark);
     head->addWidget(name, 1);
     itemColumn->addLayout(head);

@@ -14,6 +14,7 @@
 
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
+#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
@@ -106,7 +107,8 @@ QList<EKycSearchableListModel> EKycSearchableList::filter(const QList<EKycSearch
 void EKycSearchableList::onQueryChanged(const QString& query) {
   filteredItems_ = filter(items_, query);
   list_->clear();
-  for (const EKycSearchableListModel& item : filteredItems_) list_->addItem(item.name());
+  // Rows show the names cut and without bidi controls; a pick hands back the item itself.
+  for (const EKycSearchableListModel& item : filteredItems_) list_->addItem(ShownText::cut(item.name()));
 }
 
 void EKycSearchableList::pickRow(int row) {

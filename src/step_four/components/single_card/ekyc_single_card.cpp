@@ -15,10 +15,16 @@ EKycSingleCard::EKycSingleCard(const QString& cardName, const QString& imageUrl,
   column->setSpacing(16);
   picture_->setObjectName(QStringLiteral("single_card_picture"));
   column->addWidget(picture_, 0, Qt::AlignHCenter);
-  auto* name = new EKycMediumText(cardName, this);
+  EKycMediumText::Fields nameFields;
+  nameFields.text = cardName;
+  nameFields.textAlign = Qt::AlignHCenter;
+  auto* name = new EKycMediumText(nameFields, this);
   name->setObjectName(QStringLiteral("single_card_name"));
-  name->setWordWrap(false);
-  column->addWidget(name, 0, Qt::AlignHCenter);
+  // A name that wraps keeps the insets of the banner below it.
+  auto* nameRow = new QVBoxLayout();
+  nameRow->setContentsMargins(16, 0, 16, 0);
+  nameRow->addWidget(name, 0, Qt::AlignHCenter);
+  column->addLayout(nameRow);
   const EKycCardModel first = cards.isEmpty() ? EKycCardModel{} : cards.first();
   // Banner and panel inset 16 at both sides: the banner as wide as the screen less 32.
   auto* inset = new QVBoxLayout();

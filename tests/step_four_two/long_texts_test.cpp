@@ -1,0 +1,206 @@
+// Server texts of hundreds of characters, in words or without a space, on the pages of step
+// four and the success page: every value wraps within the window, no part of a page leaves it
+// and nothing needs sideways scrolling (the pages do not scroll sideways).
+#include "step_four_fixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+
+#include "step_four/confirm/ekyc_step_four_confirm.h"
+#include "step_four/confirm/ekyc_step_four_confirm1518.h"
+#include "success/ekyc_success.h"
+
+using namespace stepfourtwo;
+
+namespace {
+
+const std::string kLead41 = "user-api/lead-auth/private/api/get-lead";
+const std::string kLead42 = "user-api/lead-auth/private/api/leadInfo";
+const std::string kCards = "user-api/lead-auth/private/api/cardInfo";
+const std::string kProvinces = "user-api/static/province/find-all";
+const std::string kDao = "user-api/lead-auth/private/api/daoInfo";
+const std::string kFinish = "user-api/lead-auth/private/api/confirmOTP";
+
+// Far longer than any text the module writes itself; the faulted answers carry 500 and more.
+constexpr qsizetype kLong = 200;
+
+enum class Page { FourOne, FourTwo, Confirm, ConfirmTeen, Success };
+
+struct Step {
+  const char* tap;                 // object name of what is tapped first, "" for the page as opened
+  std::vector<const char*> shows;  // parts that must show a long text
+};
+struct PageCase {
+  const char* name;
+  Page page;
+  const char* pid;
+  std::vector<std::string> faulted;  // answers that come back with long texts
+  std::vector<Step> steps;
+};
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+const PageCase kPages[] = {
+    // The lead's codes change with the province list, so both choosers still find their places.
+    {"FourOne", Page::FourOne, "001092012343", {kLead41, kProvinces},
+     {{"", {"step_four_one_permanent_province", "step_four_one_current_province"}}}},
+    // Long lead data beside the full catalogue: the tier toggle, the card and every layout of the
+    // delivery part.
+    {"FourTwoLead", Page::FourTwo, "001092012343", {kLead42, kProvinces},
+     {{"", {"account_info_fee", "step_four_two_name_on_card", "step_four_two_branch_address"}},
+      {"open_card_option_0", {"step_four_two_name_on_card", "step_four_two_home_address_province"}},
+      {"delivery_option_1", {"step_four_two_branch_address"}},
+      {"open_card_option_1", {"account_info_fee", "step_four_two_branch_address"}},
+      {"ecorvane_button_corvane", {"account_info_fee", "step_four_two_name_on_card"}}}},
+    // One card whose title, gift and descriptions are long.
+    {"FourTwoOneCard", Page::FourTwo, "001092012353", {kLead42, kCards},
+     {{"", {"single_card_name", "card_gift_text", "card_descriptions"}},
+      {"open_card_option_0", {"single_card_name", "card_gift_text", "card_descriptions"}}}},
+    // The whole catalogue long: its cards (no premium card among them any more) in a list.
+    {"FourTwoCards", Page::FourTwo, "001092012343", {kLead42, kCards},
+     {{"", {"multiple_cards_item_0", "multiple_cards_item_2"}}, {"multiple_cards_item_1", {"multiple_cards_item_1"}}}},
+    // The referrer's name that the lookup of the lead's code brings.
+    {"FourTwoReferrer", Page::FourTwo, "001092012323", {kDao}, {{"", {"step_four_two_dao_name"}}}},
+    {"Confirm", Page::Confirm, "001092012343", {kLead42}, {{"", {}}}},
+    {"ConfirmTeen", Page::ConfirmTeen, "001092012343", {kLead42}, {{"", {}}}},
+    {"Success", Page::Success, "001092012343", {kLead42, kFinish},
+     {{"", {"success_row_full_name", "success_row_account_number", "success_row_fee", "success_row_card",
+            "success_row_address_receive_card"}}}},
+};
+
+struct Variant {
+  const char* name;
+  sim::Fault fault;
+};
+const Variant kVariants[] = {{"words", sim::Fault::LongTexts}, {"no_space", sim::Fault::LongWords}};
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+// The texts shown on the part itself and on what is inside it.
+QStringList shownTexts(QWidget* part) {
+  QList<QWidget*> all = part->findChildren<QWidget*>();
+  all.prepend(part);
+  QStringList texts;
+  for (QWidget* w : all) {
+    if (!w->isVisible()) continue;
+    if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+  }
+  return texts;
+}
+bool showsLongText(QWidget* part) {
+  const QStringList texts = shownTexts(part);
+  return std::any_of(texts.cbegin(), texts.cend(), [](const QString& t) { return t.size() >= kLong; });
+}
+
+class LongTexts : public PageTest, public ::testing::WithParamInterface<std::tuple<PageCase, Variant>> {
+ protected:
+  const PageCase& pageCase() const { return std::get<0>(GetParam()); }
+  const Variant& variant() const { return std::get<1>(GetParam()); }
+
+  void openPage() {
+    login(QString::fromLatin1(pageCase().pid));
+    for (const std::string& path : pageCase().faulted) backend->setFault(path, variant().fault);
+    switch (pageCase().page) {
+      case Page::FourOne:
+        open<QWidget>(QStringLiteral("/step_four_point_one"));
+        ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+        break;
+      case Page::FourTwo:
+        ASSERT_NO_FATAL_FAILURE(openFourTwo());
+        break;
+      case Page::Confirm:
+        ASSERT_NO_FATAL_FAILURE(openFourTwo());
+        nav->push(new EKycStepFourConfirm);
+        break;
+      case Page::ConfirmTeen:
+        ASSERT_NO_FATAL_FAILURE(openFourTwo());
+        nav->push(new EKycStepFourConfirm1518);
+        break;
+      case Page::Success: {
+        ASSERT_TRUE(loadFourTwo());
+        state().registerOTPFinalStep(page());
+        ASSERT_TRUE(pumpUntil([&] { return !state().isRegisteringOtp(); }));
+        settle();
+        auto& otp = lookupState<EKycOTPNotifier>();
+        otp.setOtp(QStringLiteral("123456"));
+        otp.stepFourConfirmOTP(page());
+        ASSERT_TRUE(pumpUntil([&] { return qobject_cast<EKycSuccess*>(page()) != nullptr; }));
+        break;
+      }
+    }
+    settle();
+  }
+  void openFourTwo() {
+    open<QWidget>(QStringLiteral("/step_four_point_two"));
+    ASSERT_TRUE(pumpUntil([&] {
+      return state().isLeadInfo42Loaded() && (state().isCardsLoaded() || state().isCardsFailed()) && !pendingDao() &&
+             !LoadingOverlay::isShown();
+    }));
+    settle();
+  }
+
+  // The page's scrolling body, or the page itself when it does not scroll.
+  QWidget* body() const {
+    for (QScrollArea* scroll : page()->findChildren<QScrollArea*>())
+      if (scroll->isVisible() && scroll->widget()) return scroll->widget();
+    return page();
+  }
+
+  // What leaves the window or is cut. Of parts that leave the window only the innermost are
+  // named (the page's body and everything stretched with it leave it too).
+  QStringList outsideTheWindow() const {
+    const int width = root->width();
+    QStringList out;
+    if (width != 390) out << QStringLiteral("window %1").arg(width);
+    for (QScrollArea* scroll : page()->findChildren<QScrollArea*>())
+      if (scroll->isVisible() && scroll->widget() && scroll->widget()->width() > scroll->viewport()->width())
+        out << QStringLiteral("scrolling body %1 wide").arg(scroll->widget()->width());
+    auto leaves = [&](const QWidget* w) {
+      const int left = w->mapTo(root.get(), QPoint(0, 0)).x();
+      return left < 0 || left + w->width() > width;
+    };
+    QList<QWidget*> all = page()->findChildren<QWidget*>();
+    all.prepend(page());
+    for (QWidget* w : all) {
+      if (!w->isVisible()) continue;
+      const QString name =
+          w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+      const QList<QWidget*> inside = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+      if (leaves(w) && std::none_of(inside.cbegin(), inside.cend(), [&](QWidget* c) { return c->isVisible() && leaves(c); }))
+        out << QStringLiteral("%1 %2 wide").arg(name).arg(w->width());
+      // A long text is shown whole: as many lines as its width needs, none cut through.
+      if (auto* l = qobject_cast<QLabel*>(w); l && l->text().size() >= kLong &&
+                                              (!l->wordWrap() || l->height() < l->heightForWidth(l->width())))
+        out << QStringLiteral("%1 not wrapped whole").arg(name);
+    }
+    return out;
+  }
+};
+
+TEST_P(LongTexts, EveryValueWrapsWithinTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(openPage());
+  int n = 0;
+  for (const Step& step : pageCase().steps) {
+    SCOPED_TRACE(*step.tap ? step.tap : "as opened");
+    if (*step.tap) {
+      ASSERT_NO_FATAL_FAILURE(tap(QLatin1String(step.tap)));
+      settle();
+    }
+    saveScreenshot(body(), QStringLiteral("long_texts_%1_%2_%3")
+                               .arg(QLatin1String(pageCase().name), QLatin1String(variant().name))
+                               .arg(n++));
+    EXPECT_EQ(outsideTheWindow(), QStringList());
+    for (const char* name : step.shows) {
+      QWidget* part = find<QWidget>(QLatin1String(name));
+      ASSERT_NE(part, nullptr) << name;
+      EXPECT_TRUE(showsLongText(part)) << name << ": " << shownTexts(part).join(QLatin1Char('|')).toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LongTexts, ::testing::Combine(::testing::ValuesIn(kPages), ::testing::ValuesIn(kVariants)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
