@@ -211,7 +211,7 @@ TEST_F(UploadTest, EveryCallStartsWithItsDefaultLimits) {
       {"getNoLog", [&](auto done) { ApiHelper().getNoLog(screen.get(), json, done); }, 60'000, 0, 0},
       {"getWithAppendHeaders", [&](auto done) { ApiHelper().getWithAppendHeaders(screen.get(), {{"a", "b"}}, done); },
        60'000, 0, 0},
-      // Sending a picture has no limit of the specification; its headers get a bound of their own.
+      // Sending a picture has no set limit of its own; its headers get a bound of their own.
       {"picture", [&](auto done) { ApiHelper().upload(screen.get(), kFront, picture, "front", done); }, 0, 300'000,
        60'000},
       {"video", [&](auto done) { ApiHelper().uploadVideo(video, done); }, 0, 120'000, 120'000},
