@@ -54,25 +54,19 @@ class HostBoundPage : public QWebEnginePage {
 
 // Sees every request of the profile's pages, where the page sees only navigations: pictures,
 // frames, fetch, beacons, workers and redirects too. Runs on the UI thread.
-class ReachBoundRequests : public QWebEngineUrlRequestInterceptor {
+class StartOriginRequests : public QWebEngineUrlRequestInterceptor {
  public:
-  ReachBoundRequests(const QUrl& start, WebView::Reach reach, std::function<void()> onBlocked, QObject* parent)
-      : QWebEngineUrlRequestInterceptor(parent), start_(start), reach_(reach), onBlocked_(std::move(onBlocked)) {}
+  StartOriginRequests(const QUrl& start, std::function<void()> onBlocked, QObject* parent)
+      : QWebEngineUrlRequestInterceptor(parent), start_(start), onBlocked_(std::move(onBlocked)) {}
 
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    const QUrl target = info.requestUrl();
-    const bool allowed = reach_ == WebView::Reach::StartOrigin ? WebView::isSameOrigin(start_, target)
-                         : info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
-                             ? WebView::isNavigationAllowed(start_, target)
-                             : true;
-    if (allowed) return;
+    if (WebView::isSameOrigin(start_, info.requestUrl())) return;
     info.block(true);
     onBlocked_();
   }
 
  private:
   const QUrl start_;
-  const WebView::Reach reach_;
   std::function<void()> onBlocked_;
 };
 
@@ -84,9 +78,11 @@ WebView::WebView(const QUrl& url, QWidget* parent, Reach reach)
   // A profile without a storage name is off the record: memory only.
   profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  // Both go with the profile, which goes with this view.
-  profile_->setUrlRequestInterceptor(new ReachBoundRequests(url, reach, [this] { ++blocked_; }, profile_));
-  const Rule rule = reach == Reach::StartOrigin ? &WebView::isSameOrigin : &WebView::isNavigationAllowed;
+  // Navigations are the page's to judge; a page held to its start has every other request
+  // judged too. The interceptor goes with the profile, which goes with this view.
+  const bool heldToStart = reach == Reach::StartOrigin;
+  if (heldToStart) profile_->setUrlRequestInterceptor(new StartOriginRequests(url, [this] { ++blocked_; }, profile_));
+  const Rule rule = heldToStart ? &WebView::isSameOrigin : &WebView::isNavigationAllowed;
   auto* page = new HostBoundPage(url, rule, profile_, [this] { ++refused_; }, view_);
   QWebEngineSettings* settings = page->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);

@@ -233,17 +233,13 @@ void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
 
 // ---- Loads ----
 
-void EKycStepFourNotifier::reportFailure(Context context, const QString& error) {
-  EndpointCall::showUnshownFailure(context, error);
-}
-
 void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bool ok)> done) {
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).getProvinceNotHasBranch([self, context, done](Result<ProvinceResponseModel> plain) {
     if (!self) return;
     if (!plain.ok()) {
       logFailure("Address catalogue", plain.error());
-      reportFailure(context, plain.error());
+      EndpointCall::showUnshownFailure(context, plain.error());
       return done(false);
     }
     self->provinceInfos_ = plain->data.provinceInfos;
@@ -251,7 +247,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
       if (!self) return;
       if (!branches.ok()) {
         logFailure("Branch catalogue", branches.error());
-        reportFailure(context, branches.error());
+        EndpointCall::showUnshownFailure(context, branches.error());
         return done(false);
       }
       self->provinceInfosHasBrannch_ = branches->data.provinceInfos;
@@ -273,7 +269,7 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.1", answer.error());
-      reportFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer.error());
       return fail();
     }
     self->leadInfoResponseModel41_ = answer.value();
@@ -320,7 +316,7 @@ void EKycStepFourNotifier::loadLeadInfo42(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.2", answer.error());
-      reportFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer.error());
       return self->finishLeadInfo42(context, false);
     }
     self->leadInfoResponseModel_ = answer.value();
@@ -388,7 +384,7 @@ void EKycStepFourNotifier::getListCards(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Card catalogue", answer.error());
-      reportFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer.error());
       self->isCardsFailed_ = true;
       self->notifyListeners();
       return;
@@ -485,7 +481,7 @@ void EKycStepFourNotifier::submitFourPointOne(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Screen 4.1 submission", answer.error());
-      reportFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer.error());
     }
     if (isSuccess(answer)) {
       EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
@@ -629,7 +625,7 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Screen 4.2 submission", answer.error());
-      reportFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer.error());
     }
     if (isSuccess(answer) && Navigator::isCurrent(context)) {
       // An unnamed page: the routing history stays as it is.
@@ -656,7 +652,7 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
     self->isRegisteringOtp_ = false;
     if (!answer.ok()) {
       logFailure("Final OTP request", answer.error());
-      reportFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer.error());
     } else if (answer->status == kSuccess) {
       lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
       if (Navigator::isCurrent(context))

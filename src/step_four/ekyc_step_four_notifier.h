@@ -206,7 +206,6 @@ class EKycStepFourNotifier : public ChangeNotifier {
   void showDialogChooseCard(Context context);
   void finishLeadInfo42(Context context, bool ok);
   void loadCatalogues(Context context, std::function<void(bool ok)> done);
-  static void reportFailure(Context context, const QString& error);
 
   LeadInfoResponseModel41 leadInfoResponseModel41_;
   LeadInfoResponseModel leadInfoResponseModel_;

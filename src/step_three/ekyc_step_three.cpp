@@ -1,6 +1,7 @@
 #include "step_three/ekyc_step_three.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>

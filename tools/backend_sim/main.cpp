@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       const auto eq = spec.rfind('=');
       auto kind = eq == std::string::npos ? std::nullopt : sim::faultFromName(spec.substr(eq + 1));
       if (!kind) {
-        std::cerr << "bad --fault " << spec << " (PATH=fail|500|notjson|notutf8|stall|stallbody|drop|textcode|nocode)\n";
+        std::cerr << "bad --fault " << spec << " (PATH=KIND, KIND as --help names it)\n";
         return 2;
       }
       faults.emplace_back(spec.substr(0, eq), *kind);
