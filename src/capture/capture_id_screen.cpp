@@ -7,6 +7,7 @@
 
 #include "capture/capture_camera.h"
 #include "capture/capture_widgets.h"
+#include "components/bounded_text.h"
 #include "helpers/event_helper.h"
 #include "helpers/i18n_helper.h"
 #include "helpers/shown_text.h"
@@ -93,7 +94,10 @@ CaptureIDScreen::CaptureIDScreen(const std::vector<CameraDescription>& cameras, 
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWordWrap(true);
   errorText_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(kErrorText).name()));
-  errorLayout->addWidget(errorText_);
+  // However long the refusal, the capture button and the camera switch stay on the screen.
+  errorArea_ = new BoundedText(errorText_, errorBox_);
+  errorArea_->setObjectName(side.namePrefix + QStringLiteral("_error_area"));
+  errorLayout->addWidget(errorArea_);
   auto* errorRow = new QHBoxLayout;
   errorRow->setContentsMargins(kSide, 0, kSide, 0);
   errorRow->addWidget(errorBox_);
@@ -166,6 +170,9 @@ void CaptureIDScreen::placeChildren() {
   instruction_->setGeometry(kSide, 104, qMax(0, w - 2 * kSide), kPanelHeight - 104 - 16);
   instruction_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   spinner_->move(0, 0);
+  // The bottom panel's margins (24 and 72), the box's own (10 and 10) and 16 above the button.
+  errorArea_->setMaximumTextHeight(qMax(errorText_->fontMetrics().height(),
+                                        bottomPanel_->height() - 24 - 72 - kButtonSize - 2 * 10 - 16));
 }
 
 void CaptureIDScreen::initBrinexSDK() {
@@ -183,6 +190,7 @@ void CaptureIDScreen::refresh() {
   window_->setPicture(v.captured ? v.picture : QImage());
   errorBox_->setVisible(v.error);
   ShownText::setPlain(errorText_, v.message);
+  errorArea_->refit();
   spinner_->setVisible(v.loading);
   capture_->setAsset(v.loading ? QString() : QStringLiteral("./assets/images/ic_capture_green.png"));
 }

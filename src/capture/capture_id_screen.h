@@ -14,6 +14,7 @@
 #include "utils/sdk_config.h"
 #include "utils/validation_classes.h"
 
+class BoundedText;
 class CaptureCamera;
 class CaptureImageButton;
 class CapturePictureView;
@@ -132,6 +133,7 @@ class CaptureIDScreen : public QWidget {
   QLabel* instruction_;
   QWidget* errorBox_;
   QLabel* errorText_;
+  BoundedText* errorArea_ = nullptr;  // holds errorText_
   CaptureImageButton* back_;
   CaptureImageButton* capture_;
   StepTwoProgressIndicator* spinner_;

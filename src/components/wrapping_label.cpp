@@ -1,7 +1,9 @@
 #include "components/wrapping_label.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QtMath>
 #include <QTextLayout>
 
@@ -33,6 +35,17 @@ QString layoutText(const QLabel* label) {
   return text;
 }
 
+// The rich text laid out `width` wide, breaking anywhere a word does not fit.
+void layOutRich(QTextDocument& document, const QLabel* label, qreal width) {
+  document.setDocumentMargin(0);
+  document.setDefaultFont(label->font());
+  QTextOption option(QStyle::visualAlignment(label->layoutDirection(), label->alignment()) & Qt::AlignHorizontal_Mask);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  document.setDefaultTextOption(option);
+  document.setHtml(label->text());
+  document.setTextWidth(width);
+}
+
 // Server texts are cut long before this; a label without a width yet is laid out this wide,
 // as QLabel does.
 int naturalWidth(const QLabel* label) { return label->fontMetrics().averageCharWidth() * 80; }
@@ -49,8 +62,19 @@ int WrappingLabel::verticalPadding() const {
   return m.top() + m.bottom() + 2 * margin();
 }
 
+void WrappingLabel::setBreaksRichText(bool on) {
+  breaksRichText_ = on;
+  updateGeometry();
+  update();
+}
+
 int WrappingLabel::heightForWidth(int width) const {
   if (!breaksWords()) return QLabel::heightForWidth(width);
+  if (isRich()) {
+    QTextDocument document;
+    layOutRich(document, this, qMax(1, width - horizontalPadding()));
+    return qCeil(document.size().height()) + verticalPadding();
+  }
   QTextLayout layout(layoutText(this), font());
   return qCeil(layOut(layout, qMax(1, width - horizontalPadding()))) + verticalPadding();
 }
@@ -71,17 +95,29 @@ QSize WrappingLabel::minimumSizeHint() const {
 void WrappingLabel::paintEvent(QPaintEvent* event) {
   if (!breaksWords()) return QLabel::paintEvent(event);
   const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  QTextLayout layout(layoutText(this), font());
-  const qreal height = layOut(layout, area.width());
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
   const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
-  qreal top = area.top();
   // A text taller than the label keeps its first lines.
-  if (vertical & Qt::AlignVCenter)
-    top += qMax(0.0, (area.height() - height) / 2);
-  else if (vertical & Qt::AlignBottom)
-    top += qMax(0.0, area.height() - height);
+  auto topFor = [&](qreal height) {
+    if (vertical & Qt::AlignVCenter) return area.top() + qMax(0.0, (area.height() - height) / 2);
+    if (vertical & Qt::AlignBottom) return area.top() + qMax(0.0, area.height() - height);
+    return qreal(area.top());
+  };
+  if (isRich()) {
+    QTextDocument document;
+    layOutRich(document, this, area.width());
+    painter.translate(area.left(), topFor(document.size().height()));
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+    context.clip = QRectF(0, 0, area.width(), area.height());
+    document.documentLayout()->draw(&painter, context);
+    return;
+  }
+  QTextLayout layout(layoutText(this), font());
+  const qreal height = layOut(layout, area.width());
+  const qreal top = topFor(height);
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
     qreal left = area.left();

@@ -10,6 +10,10 @@ class WrappingLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // Rich text breaks inside long words as well (it is drawn by the label itself, so it must
+  // hold no links: those stay QLabel's).
+  void setBreaksRichText(bool on);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   int heightForWidth(int width) const override;
@@ -18,7 +22,10 @@ class WrappingLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool breaksWords() const { return wordWrap() && textFormat() == Qt::PlainText; }
+  bool isRich() const { return textFormat() == Qt::RichText; }
+  bool breaksWords() const { return wordWrap() && (textFormat() == Qt::PlainText || (isRich() && breaksRichText_)); }
   int horizontalPadding() const;
   int verticalPadding() const;
+
+  bool breaksRichText_ = false;
 };

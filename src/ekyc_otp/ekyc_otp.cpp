@@ -8,13 +8,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/bounded_text.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_button_action_no_bg.h"
 #include "components/ekyc_palette.h"
+#include "components/wrapping_label.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
+#include "helpers/shown_text.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
@@ -36,8 +39,8 @@ QString keepingBlanks(const QString& markup) {
   return QStringLiteral("<span style=\"white-space:pre-wrap\">") + markup + QStringLiteral("</span>");
 }
 
-QLabel* label(const QString& family, qreal size, QWidget* parent) {
-  auto* l = new QLabel(parent);
+WrappingLabel* label(const QString& family, qreal size, QWidget* parent) {
+  auto* l = new WrappingLabel(parent);
   l->setFont(Fonts::font(family, size));
   l->setWordWrap(true);
   QPalette pal = l->palette();
@@ -51,7 +54,9 @@ QLabel* label(const QString& family, qreal size, QWidget* parent) {
 void EKycOtp::setTickIntervalMs(int ms) { tickSlot() = ms; }
 int EKycOtp::tickIntervalMs() { return tickSlot(); }
 
-QString EKycOtp::sentenceFor(const QString& otpMode, const QString& leadCode, const QString& phone) {
+QString EKycOtp::sentenceFor(const QString& otpMode, const QString& leadCode, const QString& serverPhone) {
+  // The number is the server's: cut before any layout sees it, and text, never markup.
+  const QString phone = ShownText::cut(serverPhone);
   if (otpMode == kModeStepFour || leadCode == QLatin1String("LEAD-01"))
     return QStringLiteral("Mã OTP đã được gửi về số điện thoại ") + phone.toHtmlEscaped() +
            QStringLiteral(" Vui lòng nhập để tiếp tục");
@@ -87,11 +92,17 @@ EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
   layout->addWidget(title);
   layout->addSpacing(16);
 
-  sentence_ = label(QStringLiteral("svn_gilroy_medium"), 14, this);
-  sentence_->setObjectName(QStringLiteral("otp_sentence"));
-  sentence_->setTextFormat(Qt::RichText);
+  WrappingLabel* sentence = label(QStringLiteral("svn_gilroy_medium"), 14, this);
+  sentence->setObjectName(QStringLiteral("otp_sentence"));
+  sentence->setTextFormat(Qt::RichText);
+  // A number without a blank in it still stays inside the window.
+  sentence->setBreaksRichText(true);
+  sentence_ = sentence;
   sentence_->setAlignment(Qt::AlignHCenter);
-  layout->addWidget(sentence_);
+  // A sentence taller than what the page leaves scrolls; the controls below stay on the screen.
+  sentenceArea_ = new BoundedText(sentence_, this);
+  sentenceArea_->setObjectName(QStringLiteral("otp_sentence_area"));
+  layout->addWidget(sentenceArea_);
   layout->addSpacing(28);
 
   codes_ = new EKycOTPEditTexts2(this);
@@ -206,8 +217,12 @@ void EKycOtp::mousePressEvent(QMouseEvent* event) {
 
 void EKycOtp::refresh() {
   const auto& answer = stepOne_.stepOneResponseModel();
-  sentence_->setText(
-      keepingBlanks(sentenceFor(otpMode_, stepOne_.leadCode(), answer ? answer->data.phoneT24 : QString())));
+  const QString sentence =
+      keepingBlanks(sentenceFor(otpMode_, stepOne_.leadCode(), answer ? answer->data.phoneT24 : QString()));
+  if (sentence_->text() != sentence) {
+    sentence_->setText(sentence);
+    sentenceArea_->refit();
+  }
   codes_->setCode(otp_.otp());
   countdownLine_->setText(QStringLiteral("Mã OTP sẽ hết hạn sau<span style=\"color:%1\"> %2 </span>giây")
                               .arg(colourName(EKycPalette::kErrorRed))

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class BoundedText;
 class QLabel;
 class QPushButton;
 class EKycButtonAction;
@@ -33,6 +34,7 @@ class EKycOtp : public QWidget {
 
   EKycOTPEditTexts2* codeInput() const { return codes_; }
   QLabel* sentence() const { return sentence_; }
+  BoundedText* sentenceArea() const { return sentenceArea_; }
   QLabel* countdownLine() const { return countdownLine_; }
   QPushButton* resendLink() const { return resend_; }
   EKycButtonAction* continueButton() const { return continue_; }
@@ -42,7 +44,7 @@ class EKycOtp : public QWidget {
   // back action, a refused resend): its answer may open the account.
   bool holdsTheWayOut() const;
 
-  // The sentence that names the phone number (rich text, phone number escaped).
+  // The sentence that names the phone number (rich text, the number cut and escaped).
   static QString sentenceFor(const QString& otpMode, const QString& leadCode, const QString& phone);
 
   // One step of the countdown; the one-second timer runs it.
@@ -71,6 +73,7 @@ class EKycOtp : public QWidget {
   bool canResend_ = false;
 
   QLabel* sentence_;
+  BoundedText* sentenceArea_;
   EKycOTPEditTexts2* codes_;
   QLabel* countdownLine_;
   QPushButton* resend_;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "platform/base/bidi_controls.h"
+
 // Texts that come from a server, cut before they reach any layout: laying out a text of
 // megabytes blocks the UI thread for seconds (minutes at 50 MB). No text the module shows
 // on purpose comes near the limit.
@@ -11,12 +13,9 @@ namespace ShownText {
 
 inline constexpr qsizetype kMaxLength = 500;
 
-// The bidi embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069): in a shown
-// text they reorder what follows them, so that a reversed identity number reads as another one.
-inline bool isBidiControl(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-}
+// Values from the back end arrive without them (the models drop them); texts from the host's
+// configuration and the like still may hold them.
+inline bool isBidiControl(QChar c) { return BidiControls::isControl(c); }
 
 // `text` without its bidi controls; when that is longer than `max` characters, its beginning
 // and "…", `max` in all, never ending inside a character written as two UTF-16 units.

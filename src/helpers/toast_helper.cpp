@@ -26,11 +26,11 @@ QString rgba(unsigned argb) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-// The 100 px high area, inset 30 left and right and 50 from the bottom, with the box centred.
+// The area, 100 px high unless the message needs more, inset 30 left and right and 50 from the
+// bottom, with the box centred in it.
 QWidget* buildToastContent(const QString& message, bool error, int areaWidth) {
   auto* area = new QWidget;
   area->setObjectName(QStringLiteral("toast_area"));
-  area->setFixedHeight(150);
   auto* layout = new QVBoxLayout(area);
   layout->setContentsMargins(30, 0, 30, 50);
   layout->setSpacing(0);
@@ -48,6 +48,9 @@ QWidget* buildToastContent(const QString& message, bool error, int areaWidth) {
   // A wrapped label would take its narrowest width; the box takes the text's width up to the area's.
   const int natural = QFontMetrics(font).horizontalAdvance(message) + 2 * 16 + 2;
   box->setFixedWidth(std::min(natural, areaWidth - 2 * 30));
+  // The whole message shows: a box taller than the 100 px makes the area taller.
+  box->ensurePolished();  // its padding counts
+  area->setFixedHeight(50 + std::max(100, box->heightForWidth(box->width())));
   layout->addWidget(box, 0, Qt::AlignHCenter);
   layout->addStretch(1);
   return area;

@@ -1,8 +1,8 @@
 #include "splash/no_route_page.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
+#include "components/wrapping_label.h"
 #include "helpers/shown_text.h"
 
 NoRoutePage::NoRoutePage(const QString& name, QWidget* parent) : QWidget(parent) {
@@ -12,8 +12,8 @@ NoRoutePage::NoRoutePage(const QString& name, QWidget* parent) : QWidget(parent)
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
   auto* layout = new QVBoxLayout(this);
-  // The name comes from the host's configuration.
-  auto* label = new QLabel(this);
+  // The name comes from the host's configuration: a long one without a blank still wraps.
+  auto* label = new WrappingLabel(this);
   ShownText::setPlain(label, QStringLiteral("No route defined for ") + name);
   label->setObjectName(QStringLiteral("no_route_text"));
   label->setAlignment(Qt::AlignCenter);

@@ -16,6 +16,7 @@
 #include "platform/state_registry.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
+#include "step_four/field_limits.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
@@ -273,6 +274,9 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
       return fail();
     }
     self->leadInfoResponseModel41_ = answer.value();
+    // The permanent detail address is edited inside the record: its field's length holds there.
+    QString& permanentDetail = self->leadInfoResponseModel41_.data.residentialAddress;
+    permanentDetail = StepFourFieldLimits::cut(permanentDetail, StepFourFieldLimits::kDetailAddress);
     const LeadInfoResponseModel41::Data& d = self->leadInfoResponseModel41_.data;
     self->selectedUsesIndex_ = usesIndex(d.uses);
     self->usePermantAddressAsCurrentAddress_ = d.isUseCurAddress;
@@ -293,7 +297,7 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
     c.currentDistrictCode = d.currentDistrictCode;
     c.currentWard = d.currentWard;
     c.currentWardCode = d.currentWardCode;
-    c.currentAddress = d.currentAddress;
+    c.currentAddress = StepFourFieldLimits::cut(d.currentAddress, StepFourFieldLimits::kDetailAddress);
     c.uses = d.uses;
     self->fourPointOneRequestModel_ = c;
     self->loadCatalogues(context, [self, fail](bool ok) {
@@ -336,13 +340,15 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
   const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
   receiveCardAt_ = d.isReceiveAtHome ? 0 : 1;
   notifyListeners();
-  daoNumber_ = d.daoCode == kDaoIntroducerCode ? d.introducer : d.daoCode;
+  // Each prefilled field holds what its field accepts.
+  namespace field = StepFourFieldLimits;
+  daoNumber_ = field::cut(d.daoCode == kDaoIntroducerCode ? d.introducer : d.daoCode, field::kReferrer);
   isDaoEditable_ = !isDaoLockedNetwork(AppConfig::instance().adjustNetworkName().value_or(QString()));
 
   FourPointTwoRequestModel t;
-  t.answerQuestion = d.answerQuestion;
+  t.answerQuestion = field::cut(d.answerQuestion, field::kSecurityAnswer);
   t.cardRegister = d.cardRegister;
-  t.email = d.email;
+  t.email = field::cut(d.email, field::kEmail);
   t.emailRegisterVexa = d.emailRegisterVexa;
   t.isReceiveAtHome = d.isReceiveAtHome;
   t.isRegisterCard = d.isRegisterCard;
@@ -357,7 +363,7 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
   t.daoCode = daoNumber_;
   // The card goes to the current address, which is the permanent one when the lead says so.
   const bool permanent = d.isUseCurAddress;
-  t.receiveAtHomeDetail = permanent ? d.residentialAddress : d.currentAddress;
+  t.receiveAtHomeDetail = field::cut(permanent ? d.residentialAddress : d.currentAddress, field::kDetailAddress);
   t.receiveAtHomeDistrict = permanent ? d.residentialDistrict : d.currentDistrict;
   t.receiveAtHomeDistrictCode = permanent ? d.residentialDistrictCode : d.currentDistrictCode;
   t.receiveAtHomeProvince = permanent ? d.residentialProvince : d.currentProvince;
@@ -365,7 +371,7 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
   t.receiveAtHomeWards = permanent ? d.residentialWard : d.currentWard;
   t.receiveAtHomeWardsCode = permanent ? d.residentialWardCode : d.currentWardCode;
   t.secretQuestion = d.secretQuestion.isEmpty() ? QStringLiteral("SQM") : d.secretQuestion;
-  t.userNameRegisterVexa = d.isKALUserNamelExist ? d.userNameRegisterVexa : d.phone;
+  t.userNameRegisterVexa = field::cut(d.isKALUserNamelExist ? d.userNameRegisterVexa : d.phone, field::kUserName);
   fourPointTwoRequestModel_ = t;
 
   getDAO(context);

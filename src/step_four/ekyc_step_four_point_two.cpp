@@ -34,6 +34,7 @@
 #include "step_four/components/single_card/ekyc_single_card.h"
 #include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"
+#include "step_four/field_limits.h"
 #include "step_four/step_four_links.h"
 #include "step_two/progress_indicator.h"
 
@@ -166,7 +167,7 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
                           content_));
   EKycEditText::Options userOptions;
   userOptions.hintText = QStringLiteral("Vui lòng nhập tên đăng nhập Saldrin Vexa");
-  userOptions.maxLength = 50;
+  userOptions.maxLength = StepFourFieldLimits::kUserName;
   userOptions.callback = [this](const QString& text) {
     state_.fourPointTwoRequestModel().userNameRegisterVexa = text.trimmed();
   };
@@ -182,7 +183,7 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
       inset(new EKycStepFourTitleContentWithDot(QStringLiteral("Email đăng ký dịch vụ"), QString(), true), content_));
   EKycEditText::Options emailOptions;
   emailOptions.hintText = QStringLiteral("Vui lòng nhập email để nhận thông tin giao dịch");
-  emailOptions.maxLength = 35;
+  emailOptions.maxLength = StepFourFieldLimits::kEmail;
   emailOptions.callback = [this](const QString& text) { state_.fourPointTwoRequestModel().email = text.trimmed(); };
   emailOptions.onEditTextLostFocus = [this] { later([this] { state_.validateEmail(); }); };
   email_ = new EKycEditText(QStringLiteral("step_four_two_email"), QString(), emailOptions, content_);
@@ -203,7 +204,7 @@ EKycStepFourPointTwo::EKycStepFourPointTwo(QWidget* parent)
   column->addWidget(inset(new EKycStepFourTitleWithPerson(QStringLiteral("NGƯỜI GIỚI THIỆU")), content_));
   EKycEditText::Options daoOptions;
   daoOptions.hintText = QStringLiteral("Nhập mã người giới thiệu");
-  daoOptions.maxLength = 10;
+  daoOptions.maxLength = StepFourFieldLimits::kReferrer;
   daoOptions.callback = [this](const QString& text) { state_.setDaoNumber(text); };
   daoOptions.onEditTextLostFocus = [this] {
     QPointer<EKycStepFourPointTwo> self(this);

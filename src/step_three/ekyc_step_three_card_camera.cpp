@@ -10,6 +10,7 @@
 #include "card_validation/card_validation.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
+#include "components/wrapping_label.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/shown_text.h"
@@ -81,13 +82,17 @@ EKycStepThreeCardCamera::EKycStepThreeCardCamera(const Side& side, QWidget* pare
   window_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   bottomPanel_ = whitePanel(side_.name + QStringLiteral("_bottom"), this);
-  errorBox_ = new QLabel(bottomPanel_);
+  // A refusal's word without a blank breaks inside the box.
+  errorBox_ = new WrappingLabel(bottomPanel_);
   errorBox_->setObjectName(side_.name + QStringLiteral("_error"));
   errorBox_->setAlignment(Qt::AlignCenter);
   errorBox_->setWordWrap(true);
   errorBox_->setFont(Fonts::font(QStringLiteral("svn_gilroy_medium"), 14));
   errorBox_->setStyleSheet(QStringLiteral("QLabel { color: #E10700; background-color: #FDE7E6; border-radius: 8px;"
                                           " padding: 10px 12px; }"));
+  // However long the refusal, the capture control and the camera switch stay on the screen.
+  errorArea_ = new BoundedText(errorBox_, bottomPanel_);
+  errorArea_->setObjectName(side_.name + QStringLiteral("_error_area"));
   capture_ = new StepThreeCaptureControl(QStringLiteral("./assets/images/ic_capture.png"), kCaptureSize, bottomPanel_);
   capture_->setObjectName(side_.name + QStringLiteral("_capture"));
   connect(capture_, &QAbstractButton::clicked, this, &EKycStepThreeCardCamera::takePicture);
@@ -250,6 +255,7 @@ void EKycStepThreeCardCamera::refresh() {
   const bool isError = isFront() ? state_.isCaptureFrontCameraError() : state_.isCaptureBackCameraError();
   ShownText::setPlain(errorBox_, isFront() ? state_.captureFrontCameraErrorMessage() : state_.captureBackCameraErrorMessage());
   errorBox_->setVisible(isError);
+  errorArea_->setVisible(isError);
   capture_->setBusy(isUploading());
   noCamera_->setVisible(!camera_->selected());
   relayout();
@@ -278,13 +284,15 @@ void EKycStepThreeCardCamera::relayout() {
   const int bottomTop = kTopPanelHeight + kWindowHeight;
   bottomPanel_->setGeometry(0, bottomTop, w, qMax(0, h - bottomTop));
   int controlsTop = 0;
-  if (!errorBox_->isHidden()) {
+  if (!errorArea_->isHidden()) {
     const int boxWidth = w - 2 * kSideStrip;
-    // A refusal without a message still shows its box, one line high (a label without text
-    // has no height for a width).
-    const int boxHeight = qMax(errorBox_->heightForWidth(boxWidth), errorBox_->minimumSizeHint().height());
-    errorBox_->setGeometry(kSideStrip, 16, boxWidth, boxHeight);
-    controlsTop = errorBox_->geometry().bottom() + 1;
+    // The box takes what the control row leaves (16 above and below it); a longer message
+    // scrolls inside it. A refusal without a message still shows its box, one line high.
+    errorArea_->setMaximumTextHeight(qMax(errorBox_->minimumSizeHint().height(),
+                                          bottomPanel_->height() - 16 - kCaptureSize - 2 * 16));
+    errorArea_->setGeometry(kSideStrip, 16, boxWidth, errorArea_->heightForWidth(boxWidth));
+    errorArea_->refit();
+    controlsTop = errorArea_->geometry().bottom() + 1;
   }
   // The control row sits in the middle of what is left below the error box.
   const int rowTop = controlsTop + qMax(16, (bottomPanel_->height() - controlsTop - kCaptureSize) / 2);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "callback/card_validation_callback.h"
+#include "components/bounded_text.h"
 #include "platform/base/camera_types.h"
 #include "utils/sdk_config.h"
 
@@ -108,6 +109,7 @@ class EKycStepThreeCardCamera : public QWidget {
   QLabel* noCamera_ = nullptr;
   QWidget* bottomPanel_ = nullptr;
   QLabel* errorBox_ = nullptr;
+  BoundedText* errorArea_ = nullptr;  // holds errorBox_
   StepThreeCaptureControl* capture_ = nullptr;
   QAbstractButton* switch_ = nullptr;
 };

@@ -2,7 +2,12 @@
 
 #include "api_models/model_reading.h"
 #include "apis/models/json_reader.h"
+#include "apis/models/response/card_info_response_model.h"
+#include "apis/models/response/lead_info_response_model.h"
+#include "apis/models/response/lead_info_response_model41.h"
 #include "apis/models/response/search_special_account_response_model.h"
+#include "apis/models/response/step_one_confirm_otp_response_model.h"
+#include "apis/models/response/step_one_response_model.h"
 
 namespace {
 
@@ -141,6 +146,56 @@ TEST(JsonReader, BooleansAreNotConvertedFromOtherKinds) {
 TEST(JsonReader, KeysAreExactAndUnknownKeysIgnored) {
   const Json object = Json::parse("{\"Status\":\"SUCCESS\",\"extra\":[1,{}]}");
   EXPECT_EQ(json_reader::readText(object, "status"), QString());
+}
+
+// The embeddings, overrides and isolates around and inside a value: "Số 12" with an override
+// before its digits reads "Số 21".
+const char* const kBidi[] = {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"};
+
+TEST(JsonReader, TextsArriveWithoutBidiControls) {
+  for (const char* control : kBidi) {
+    const std::string c = Json::parse(std::string("\"") + control + "\"").get<std::string>();
+    const Json object = {{"t", "Số " + c + "12" + c}, {"only", c + c}, {"list", {c + "ab", "c" + c + "d"}}};
+    EXPECT_EQ(json_reader::readText(object, "t"), QStringLiteral("Số 12")) << control;
+    EXPECT_EQ(json_reader::readText(object, "t", QStringLiteral("x")), QStringLiteral("Số 12")) << control;
+    EXPECT_EQ(json_reader::readText(object, "only"), QString()) << control;
+    EXPECT_EQ(json_reader::readTextList(object, "list"), (QStringList{"ab", "cd"})) << control;
+  }
+  // Other invisible characters are no bidi controls and stay: a zero-width space, the marks.
+  const Json kept = Json::parse(R"({"t":"a\u200Bb\u200Ec\u200Fd"})");
+  EXPECT_EQ(json_reader::readText(kept, "t"), QString::fromUtf16(u"a\u200Bb\u200Ec\u200Fd"));
+}
+
+// What a person reads, what the checks judge and what goes back to the server start from the
+// model: the phone of the code screen, the number that becomes the account number, the
+// prefilled fields and the picked lists' names.
+TEST(JsonReader, ModelsKeepNoBidiControlOfTheirTexts) {
+  const char* rlo = "\u202E";
+  auto body = [&](const char* shape) { return QString::fromUtf8(shape).replace("RLO", QString::fromUtf8(rlo)).toUtf8(); };
+  const auto registered = decodeModel<StepOneResponseModel>(
+      body("{\"status\":\"SUCCESS\",\"code\":\"LEAD-01\",\"message\":\"\",\"data\":{\"phoneT24\":\"09RLO12345678\"}}"));
+  ASSERT_TRUE(registered.ok()) << str(registered.error());
+  EXPECT_EQ(registered->data.phoneT24, QStringLiteral("0912345678"));
+  const auto confirmed = decodeModel<StepOneConfirmOTPResponseModel>(
+      body("{\"path\":\"\",\"data\":{\"phoneDB\":\"RLO0912345678\"}}"));
+  ASSERT_TRUE(confirmed.ok()) << str(confirmed.error());
+  EXPECT_EQ(confirmed->data.phoneDB, QStringLiteral("0912345678"));
+  const auto lead41 = decodeModel<LeadInfoResponseModel41>(body("{\"data\":{\"residentialAddress\":\"Số RLO12\"}}"));
+  ASSERT_TRUE(lead41.ok()) << str(lead41.error());
+  EXPECT_EQ(lead41->data.residentialAddress, QStringLiteral("Số 12"));
+  const auto lead = decodeModel<LeadInfoResponseModel>(
+      body("{\"data\":{\"email\":\"anRLO@example.com\",\"userNameRegisterVexa\":\"RLOhuong\",\"answerQuestion\":\"aRLOb\"}}"));
+  ASSERT_TRUE(lead.ok()) << str(lead.error());
+  EXPECT_EQ(lead->data.email, QStringLiteral("an@example.com"));
+  EXPECT_EQ(lead->data.userNameRegisterVexa, QStringLiteral("huong"));
+  EXPECT_EQ(lead->data.answerQuestion, QStringLiteral("ab"));
+  const auto cards = decodeModel<CardInfoResponseModel>(
+      body("{\"data\":{\"cards\":[{\"cardType\":\"ORLENT\",\"title\":\"ThẻRLO\",\"descriptionNew\":[{\"content\":[\"aRLO\"]}]}]}}"));
+  ASSERT_TRUE(cards.ok()) << str(cards.error());
+  ASSERT_EQ(cards->data.lstCard.size(), 1);
+  EXPECT_EQ(cards->data.lstCard[0].title, QStringLiteral("Thẻ"));
+  ASSERT_EQ(cards->data.lstCard[0].descriptionNew.size(), 1);
+  EXPECT_EQ(cards->data.lstCard[0].descriptionNew[0].content, QStringList{"a"});
 }
 
 TEST(DecodeModel, ErrorNamesTheFullPathOfTheBadMember) {

@@ -4,8 +4,10 @@
 #include <QImageReader>
 
 #include "capture/capture_widgets.h"
+#include "components/bounded_text.h"
 #include "helpers/app_config.h"
 #include "support/raw_http_server.h"
+#include "support/screenshot.h"
 
 namespace capturetest {
 namespace {
@@ -362,6 +364,34 @@ TEST_F(CaptureTest, RejectedPicturesShowTheirMessageInTheConfiguredLanguageUntil
   // Valid classes keep their Vietnamese texts in English too.
   EXPECT_EQ(CaptureIDScreen::getMessageFromCardValidationResult(vision::CardValidationClass::valid_PASSPORT), "Hộ chiếu hợp lệ");
   EXPECT_EQ(CaptureIDScreen::getMessageFromCardValidationResult(std::nullopt), "Not found");
+}
+
+// However long the box's text, the capture button and the camera switch stay on the screen below
+// it; what does not fit scrolls inside the box.
+TEST_F(CaptureTest, ALongErrorLeavesTheControlsOnTheScreen) {
+  CaptureFrontID* front = freshFront(*this);
+  ASSERT_NE(front, nullptr);
+  auto& state = lookupState<CaptureFrontIDNotifier>();
+  const QString line = QStringLiteral("Please bring your ID card into the frame");
+  for (int lines : {1, 20}) {
+    SCOPED_TRACE(lines);
+    state.setCaptureFrontCameraErrorMessage(QStringList(lines, line).join(QLatin1Char('\n')));
+    state.setIsCaptureFrontCameraError(true);
+    settle();
+    ASSERT_TRUE(front->errorBox()->isVisible());
+    auto* area = front->findChild<BoundedText*>(QStringLiteral("capture_front_error_area"));
+    ASSERT_NE(area, nullptr);
+    const auto onScreen = [&](QWidget* w) { return QRect(w->mapTo(root.get(), QPoint(0, 0)), w->size()); };
+    for (const char* name : {"capture_front_capture", "capture_front_switch"}) {
+      auto* control = front->findChild<QWidget*>(QLatin1String(name));
+      ASSERT_NE(control, nullptr) << name;
+      EXPECT_TRUE(root->rect().contains(onScreen(control))) << name;
+      EXPECT_GT(onScreen(control).top(), onScreen(front->errorBox()).bottom()) << name;
+    }
+    EXPECT_EQ(area->scrolls(), lines == 20);
+    EXPECT_GE(front->errorLabel()->height(), front->errorLabel()->heightForWidth(front->errorLabel()->width()));
+    saveScreenshot(root.get(), QStringLiteral("capture_front_long_error_%1").arg(lines));
+  }
 }
 
 TEST_F(CaptureTest, PressesWhileAPictureIsTakenOrUploadedStartNoSecondUpload) {

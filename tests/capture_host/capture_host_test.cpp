@@ -8,13 +8,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <iostream>
 #include <memory>
 
 #include "backend_sim/backend_sim.h"
 
 namespace {
 
-const QString kShots = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host_capture");
+// The host prints every stall of its event loop above this, and its longest at exit.
+constexpr int kStallReportMs = 100;
+// What a person may wait for a screen to answer, however hostile the data.
+constexpr int kLongestStallMs = 400;
 
 struct HostRun {
   int exitCode = -1;
@@ -29,16 +33,25 @@ struct HostRun {
   }
 };
 
-// The desktop host's scripted mode against the simulated back end, as a person would run it.
-class CaptureHostScript : public ::testing::Test {
+// The desktop host's scripted mode against the simulated back end, as a person would run it; the
+// host checks every screenshot (--audit) and reports the longest stall of its event loop. Once
+// with the normal answers, once with hostile ones (every text with bidi controls, markup, control
+// characters and a long word, one text megabytes long) in a folder of its own.
+class CaptureHostScript : public ::testing::TestWithParam<sim::Profile> {
  protected:
   void SetUp() override {
     if (!QFileInfo::exists(hostBin())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
     sim::Options options;
     options.printOtp = false;
+    options.profile = GetParam();
     backend = std::make_unique<sim::BackendSim>(options);
     ASSERT_TRUE(backend->start());
+    QDir().mkpath(workDir());
   }
+  static QString workDir() {
+    return GetParam() == sim::Profile::Hostile ? QStringLiteral(EKYC_BINARY_DIR "/hostile") : QStringLiteral(EKYC_BINARY_DIR);
+  }
+  static QString shots() { return workDir() + QStringLiteral("/screenshots/host_capture"); }
   void TearDown() override {
     if (backend) backend->stop();
   }
@@ -47,8 +60,10 @@ class CaptureHostScript : public ::testing::Test {
 
   HostRun run(const QString& script, QStringList arguments) {
     QProcess process;
-    process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
-    arguments = QStringList{"--offscreen", "--backend", QString::fromStdString(backend->baseUrl())} + arguments +
+    process.setWorkingDirectory(workDir());
+    arguments = QStringList{"--offscreen", "--backend", QString::fromStdString(backend->baseUrl()), "--audit",
+                            "--stall-report", QString::number(kStallReportMs)} +
+                arguments +
                 QStringList{"--script", QStringLiteral(EKYC_SOURCE_DIR "/tests/capture_host/") + script};
     process.start(hostBin(), arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
@@ -65,9 +80,36 @@ class CaptureHostScript : public ::testing::Test {
     return r;
   }
 
+  // The longest and the busiest stall are printed (the figures a run is judged by); the UI
+  // thread's own work in any stall stays below the limit (on a busy machine a stall also holds
+  // the time the host waited for a processor, which is not the module's).
+  static void expectNoLongStall(const HostRun& r) {
+    const auto longest = r.ofType("longest_stall");
+    const auto busiest = r.ofType("busiest_stall");
+    ASSERT_EQ(longest.size(), 1);
+    ASSERT_EQ(busiest.size(), 1);
+    QStringList stalls;
+    for (const QJsonObject& s : r.ofType("stall"))
+      stalls << QStringLiteral("%1 ms (%2 ms working) at line %3 (%4)")
+                    .arg(s.value("ms").toInt())
+                    .arg(s.value("cpu_ms").toInt())
+                    .arg(s.value("line").toInt())
+                    .arg(s.value("cmd").toString());
+    const auto figure = [](const QJsonObject& o) {
+      return QStringLiteral("%1 ms (%2 ms working) at line %3")
+          .arg(o.value("ms").toInt())
+          .arg(o.value("cpu_ms").toInt())
+          .arg(o.value("line").toInt())
+          .toStdString();
+    };
+    std::cout << "longest stall of the event loop: " << figure(longest[0]) << "; busiest: " << figure(busiest[0])
+              << "; over " << kStallReportMs << " ms: " << stalls.join(", ").toStdString() << std::endl;
+    EXPECT_LT(busiest[0].value("cpu_ms").toInt(), kLongestStallMs) << stalls.join(", ").toStdString();
+  }
+
   static void expectScreenshots(const QStringList& names) {
     for (const QString& name : names) {
-      const QImage shot(kShots + QLatin1Char('/') + name);
+      const QImage shot(shots() + QLatin1Char('/') + name);
       EXPECT_EQ(shot.size(), QSize(390, 844)) << name.toStdString();
     }
   }
@@ -75,9 +117,10 @@ class CaptureHostScript : public ::testing::Test {
   std::unique_ptr<sim::BackendSim> backend;
 };
 
-TEST_F(CaptureHostScript, CardFrontThenBackInBothLanguages) {
+TEST_P(CaptureHostScript, CardFrontThenBackInBothLanguages) {
   const HostRun r = run("card_capture_script.jsonl", {"--back-card", "front", "--capture-reply", "false"});
-  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  ASSERT_EQ(r.exitCode, 0) << r.out.left(20000).toStdString() << r.err.right(5000).toStdString();
+  expectNoLongStall(r);
   EXPECT_TRUE(r.ofType("script_error").isEmpty());
   const auto results = r.ofType("capture_result");
   ASSERT_EQ(results.size(), 5) << "front and back in Vietnamese, the front in English, two fronts that failed";
@@ -99,8 +142,8 @@ TEST_F(CaptureHostScript, CardFrontThenBackInBothLanguages) {
                      "10_front_upload_failed_vi.png", "11_front_upload_failed_en.png"});
 }
 
-TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
-  const QString configs = QStringLiteral(EKYC_BINARY_DIR "/capture_host");
+TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
+  const QString configs = workDir() + QStringLiteral("/capture_host");
   QDir().mkpath(configs);
   for (const char* name : {"liveness_open_card.json", "liveness_face_id.json"}) {
     QFile::remove(configs + QLatin1Char('/') + QLatin1String(name));
@@ -110,7 +153,8 @@ TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
   const HostRun r = run("liveness_capture_script.jsonl",
                         {"--platform", "android", "--front-face", "liveness", "--face-photo",
                          QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")});
-  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  ASSERT_EQ(r.exitCode, 0) << r.out.left(20000).toStdString() << r.err.right(5000).toStdString();
+  expectNoLongStall(r);
   EXPECT_TRUE(r.ofType("script_error").isEmpty());
   const auto results = r.ofType("capture_result");
   ASSERT_EQ(results.size(), 2);
@@ -133,5 +177,8 @@ TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
   expectScreenshots({"6_liveness_ready_vi.png", "7_liveness_recording_vi.png", "8_liveness_processing_en.png",
                      "9_liveness_again_en.png"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CaptureHostScript, ::testing::Values(sim::Profile::Normal, sim::Profile::Hostile),
+                         [](const auto& info) { return info.param == sim::Profile::Hostile ? "Hostile" : "Normal"; });
 
 }  // namespace

@@ -151,17 +151,19 @@ class JourneyTest : public FlowTest {
   EKycStepFourNotifier& stepFour() { return lookupState<EKycStepFourNotifier>(); }
 
   // The desktop host after a script of tests/flow, run against this test's simulated back end in
-  // the build directory.
+  // the build directory (or another working directory).
   struct HostRun {
     int exitCode = -1;
     QString out, err;
     std::vector<QJsonObject> moduleCalls;  // its "module_call" lines, in order
+    std::vector<QJsonObject> lines;        // every line it printed, in order
   };
   static QString hostBinary() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
-  HostRun runHostScript(const QString& script, const QStringList& cameraOptions) {
+  HostRun runHostScript(const QString& script, const QStringList& cameraOptions,
+                        const QString& workingDirectory = QStringLiteral(EKYC_BINARY_DIR)) {
     HostRun run;
     QProcess process;
-    process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+    process.setWorkingDirectory(workingDirectory);
     process.start(hostBinary(), QStringList{QStringLiteral("--offscreen")} + cameraOptions +
                                     QStringList{QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
                                                 QStringLiteral("--script"),
@@ -177,6 +179,7 @@ class JourneyTest : public FlowTest {
     run.err = QString::fromUtf8(process.readAllStandardError());
     for (const QString& line : run.out.split(QLatin1Char('\n'))) {
       const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+      if (!o.isEmpty()) run.lines.push_back(o);
       if (o.value(QStringLiteral("type")) == QLatin1String("module_call")) run.moduleCalls.push_back(o);
     }
     return run;

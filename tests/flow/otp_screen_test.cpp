@@ -4,7 +4,9 @@
 
 #include "components/ekyc_button_action_no_bg.h"
 
+#include "components/bounded_text.h"
 #include "components/ekyc_button_action.h"
+#include "helpers/shown_text.h"
 #include "ekyc_otp/ekyc_otp_edit_text2.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
 #include "step_one_flow_fixture.h"
@@ -112,6 +114,42 @@ TEST_F(OtpScreen, KnownCustomerSentenceNamesThePhoneInBold) {
             QStringLiteral("Mã OTP đã được gửi về số điện thoại ") + phone + QStringLiteral(" Vui lòng nhập để tiếp tục"));
   saveScreenshot(root.get(), QStringLiteral("otp_step_four"));
 }
+
+// A hostile register answer: its phone is megabytes long, with bidi controls, markup, control
+// characters and a long word. Both forms of the sentence show it cut and as text, laid out inside
+// the window, and the controls below it stay on the screen.
+class OtpHostilePhone : public OtpScreen, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OtpHostilePhone, IsShownCutAsTextInsideTheWindow) {
+  openStepOne();
+  backend->setProfile(sim::Profile::Hostile);
+  EKycOtp* s = reachOtp(QStringLiteral("0912345678"), QString::fromLatin1(GetParam()));
+  ASSERT_NE(s, nullptr);
+  const QString phone = stepOne().stepOneResponseModel()->data.phoneT24;
+  ASSERT_GT(phone.size(), 1024 * 1024);
+  const QString shown = shownText(s->sentence());
+  // The number reads as sent, its markup as characters; nothing of the megabytes is laid out.
+  EXPECT_TRUE(shown.contains(ShownText::cut(phone).left(40))) << shown.left(300).toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("<b>Lỗi</b><img src=")));
+  EXPECT_LT(s->sentence()->text().size(), 4 * ShownText::kMaxLength);
+  EXPECT_FALSE(std::any_of(shown.cbegin(), shown.cend(), ShownText::isBidiControl));
+  const auto inWindow = [&](QWidget* w) {
+    const QRect r(w->mapTo(root.get(), QPoint(0, 0)), w->size());
+    return root->rect().contains(r);
+  };
+  // The sentence has the height of all its lines, shown or scrolled through where the page has
+  // no more room.
+  EXPECT_TRUE(inWindow(s->sentenceArea()));
+  EXPECT_GE(s->sentence()->height(), s->sentence()->heightForWidth(s->sentence()->width()));
+  EXPECT_EQ(s->sentenceArea()->scrolls(), s->sentenceArea()->height() < s->sentence()->heightForWidth(s->sentence()->width()));
+  EXPECT_TRUE(inWindow(s->continueButton()));
+  EXPECT_TRUE(inWindow(s->backButton()));
+  EXPECT_TRUE(inWindow(s->resendLink()));
+  saveScreenshot(root.get(), QStringLiteral("otp_hostile_phone_") + QLatin1String(GetParam()));
+}
+
+// A new customer's short sentence and a known customer's long one with the number twice.
+INSTANTIATE_TEST_SUITE_P(BothForms, OtpHostilePhone, ::testing::Values("001092012341", "001092012349"));
 
 TEST_F(OtpScreen, CaretGoesToTheEndWheneverTheInputGainsFocus) {
   EKycOtp* s = open();

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_drop_down_button.h"
@@ -172,6 +174,73 @@ TEST_F(StepTwoScreen, SearchShowsGroupsAndOnlyThePickedGroupsNumbers) {
   }
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(topRoute(), QStringLiteral("/step_three"));
+}
+
+// A hostile search answer: thousands of numbers in each group. The table is as tall as all of
+// them, but only the rows on screen exist; a typed digit leaves them as they are, a group tap and
+// a scroll rebind them, and the last number can still be taken.
+TEST_F(StepTwoScreen, ThousandsOfNumbersMakeOnlyTheRowsOnScreen) {
+  openStepTwo();
+  backend->setProfile(sim::Profile::Hostile);
+  QLineEdit* input = screen->tailInput();
+  input->setFocus(Qt::MouseFocusReason);
+  for (const char c : std::string("6868686")) QTest::keyClick(input, c);
+  screen->mainButton()->click();
+  ASSERT_TRUE(waitIdle());
+  EKycAccountList* list = screen->accountList();
+  ASSERT_EQ(list->shownAccounts().size(), 3000);
+  EXPECT_EQ(list->height(), 2 + EKycAccountList::kHeaderHeight + 3000 * EKycAccountList::kRowHeight);
+  const int atMost = 844 / EKycAccountList::kRowHeight + 2 * EKycAccountList::kRowsBeyondScreen + 2;
+  auto visibleButtons = [&] {
+    QList<EKycAccountListButton*> shown;
+    for (auto* b : list->findChildren<EKycAccountListButton*>())
+      if (b->isVisible()) shown.append(b);
+    return shown;
+  };
+  const QList<EKycAccountListButton*> before = visibleButtons();
+  ASSERT_FALSE(before.isEmpty());
+  EXPECT_LE(list->madeRowCount(), atMost);
+  EXPECT_EQ(list->madeRowCount(), before.size());
+  // The first rows show the group's first numbers, without a bidi control.
+  const EKycAccountListModel first = list->shownAccounts().first();
+  ASSERT_NE(find<EKycAccountListButton>(QStringLiteral("account_select_") + first.accountNumber), nullptr);
+  const auto* number = find<QLabel>(QStringLiteral("account_number_") + first.accountNumber);
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->text(), first.accountNumber);
+  EXPECT_EQ(ShownText::cut(number->text()), number->text());
+  saveScreenshot(root.get(), QStringLiteral("step_two_thousands_of_numbers"));
+
+  // A typed digit changes the range, not the rows.
+  QTest::keyClick(input, Qt::Key_8);
+  settle();
+  EXPECT_EQ(visibleButtons(), before);
+  EXPECT_EQ(list->findChildren<EKycAccountListButton*>().size(), before.size());
+
+  // Another group: the same rows, bound to its numbers.
+  static_cast<QAbstractButton*>(screen->groupButtons()->buttonFor(1))->click();
+  settle();
+  ASSERT_EQ(list->shownAccounts().size(), 3000);
+  EXPECT_EQ(list->shownAccounts().first().accountLength, state().getCurrentSelectedAccountLength());
+  EXPECT_NE(find<EKycAccountListButton>(QStringLiteral("account_select_") + list->shownAccounts().first().accountNumber),
+            nullptr);
+  EXPECT_EQ(find<EKycAccountListButton>(QStringLiteral("account_select_") + first.accountNumber), nullptr);
+  EXPECT_LE(list->findChildren<EKycAccountListButton*>().size(), atMost);
+
+  // Scrolled to the end: the last rows exist, and "Chọn" of the last takes that number.
+  auto* scroll = screen->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  settle();
+  const EKycAccountListModel last = list->shownAccounts().last();
+  auto* take = find<EKycAccountListButton>(QStringLiteral("account_select_") + last.accountNumber);
+  ASSERT_NE(take, nullptr);
+  EXPECT_TRUE(take->isVisible());
+  EXPECT_LE(list->madeRowCount(), atMost);
+  saveScreenshot(root.get(), QStringLiteral("step_two_thousands_of_numbers_end"));
+  backend->setProfile(sim::Profile::Normal);
+  take->click();
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(lastBody(kSelectPath).value("accountNumber").toString(), last.accountNumber);
 }
 
 TEST_F(StepTwoScreen, PhoneRadioAfterASearchEmptiesFieldGroupsAndList) {

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <iostream>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -22,6 +23,12 @@ using namespace flowtest;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+// The host prints every stall of its event loop above this, and its longest at exit.
+constexpr int kStallReportMs = 100;
+// What a person may wait for a screen to answer a tap or a keystroke, however hostile the data.
+constexpr int kLongestStallMs = 400;
+
 
 // The customer of the whole journey: no progress code on file (phone ending in 78), a new
 // customer with the full card catalogue (identity ending in 41). The phone number becomes the
@@ -184,6 +191,36 @@ class WholeJourney : public JourneyTest {
     return events;
   }
 
+  // The stalls the host reported: the longest and the busiest are printed (the figures a run is
+  // judged by); the UI thread's own work in any stall stays below the limit (on a busy machine a
+  // stall also holds the time the host waited for a processor, which is not the module's).
+  static void expectNoLongStall(const HostRun& run) {
+    QJsonObject longest, busiest;
+    QStringList stalls;
+    for (const QJsonObject& o : run.lines) {
+      const QString type = o.value(QStringLiteral("type")).toString();
+      if (type == QLatin1String("longest_stall")) longest = o;
+      if (type == QLatin1String("busiest_stall")) busiest = o;
+      if (type == QLatin1String("stall"))
+        stalls << QStringLiteral("%1 ms (%2 ms working) at line %3 (%4)")
+                      .arg(o.value(QStringLiteral("ms")).toInt())
+                      .arg(o.value(QStringLiteral("cpu_ms")).toInt())
+                      .arg(o.value(QStringLiteral("line")).toInt())
+                      .arg(o.value(QStringLiteral("cmd")).toString());
+    }
+    ASSERT_FALSE(longest.isEmpty() || busiest.isEmpty()) << "no stall report";
+    const auto figure = [](const QJsonObject& o) {
+      return QStringLiteral("%1 ms (%2 ms working) at line %3")
+          .arg(o.value(QStringLiteral("ms")).toInt())
+          .arg(o.value(QStringLiteral("cpu_ms")).toInt())
+          .arg(o.value(QStringLiteral("line")).toInt())
+          .toStdString();
+    };
+    std::cout << "longest stall of the event loop: " << figure(longest) << "; busiest: " << figure(busiest) << "; over "
+              << kStallReportMs << " ms: " << stalls.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_LT(busiest.value(QStringLiteral("cpu_ms")).toInt(), kLongestStallMs) << stalls.join(QStringLiteral(", ")).toStdString();
+  }
+
   SimCameraService cameras;
   FakeSoundPlayers sounds;
   FakeLivenessClock clock;
@@ -285,6 +322,42 @@ TEST_F(WholeJourney, DesktopHostScript) {
                            "13_liveness_recording", "14_four_one", "15_four_two", "16_four_two_premium", "17_confirm",
                            "18_contract", "19_otp_step_four", "20_success"})
     EXPECT_TRUE(QFileInfo::exists(outDir + QLatin1Char('/') + QLatin1String(shot) + QStringLiteral(".png"))) << shot;
+}
+
+// The same script from a hostile back end (every text with bidi controls, markup, control
+// characters and a long word, one text of each answer megabytes long, every list thousands long):
+// the journey still ends on "success", no screen shows a bidi control, server markup or a control
+// outside the window (the host checks each screenshot), and the event loop never stalls for long.
+TEST_F(WholeJourney, HostileDesktopHostScript) {
+  if (!QFileInfo::exists(hostBinary())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+  backend->setProfile(sim::Profile::Hostile);
+  // Its own folder: the pictures of the normal journey stay as they are.
+  const QString workDir = QStringLiteral(EKYC_BINARY_DIR "/hostile");
+  QDir(workDir + QStringLiteral("/screenshots/journey")).removeRecursively();
+  QDir().mkpath(workDir);
+  const HostRun run = runHostScript(QStringLiteral("whole_journey_script.jsonl"),
+                                    {QStringLiteral("--camera"), QStringLiteral("sim"), QStringLiteral("--face-photo"),
+                                     QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"), QStringLiteral("--audit"),
+                                     QStringLiteral("--stall-report"), QString::number(kStallReportMs)},
+                                    workDir);
+  const std::string out = run.out.left(20000).toStdString();
+  ASSERT_EQ(run.exitCode, 0) << out << run.err.right(3000).toStdString();
+
+  std::vector<QJsonObject> results;
+  for (const QJsonObject& o : run.moduleCalls)
+    if (o.value(QStringLiteral("channel")).toString() == QLatin1String("success")) results.push_back(o);
+  ASSERT_EQ(results.size(), 1u) << out;
+  const QString data = results[0].value(QStringLiteral("argument")).toObject().value(QStringLiteral("data")).toString();
+  const Json finish = Json::parse(data.toStdString(), nullptr, false);
+  ASSERT_TRUE(finish.is_object());
+  EXPECT_EQ(finish.value("status", ""), "SUCCESS");
+
+  expectNoLongStall(run);
+  for (const char* shot : {"02_otp_step_one", "03_step_two", "07_front_review", "14_four_one", "15_four_two", "17_confirm",
+                           "20_success"})
+    EXPECT_TRUE(QFileInfo::exists(workDir + QStringLiteral("/screenshots/journey/") + QLatin1String(shot) +
+                                  QStringLiteral(".png")))
+        << shot;
 }
 
 }  // namespace

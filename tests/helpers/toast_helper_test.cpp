@@ -132,6 +132,29 @@ TEST_F(ToastTest, BoxSitsCentredInAHundredHighAreaAboveTheBottomInset) {
   saveScreenshot(nav.get(), QStringLiteral("toast_area"));
 }
 
+// A message of many lines (a server's, up to the cut) is shown whole: the area grows above the
+// inset instead of clipping the box, and stays inside the window.
+TEST_F(ToastTest, ALongMessageIsShownWholeInATallerArea) {
+  const QString sentence = QStringLiteral("Quý khách chưa đủ 18 tuổi, vui lòng quay lại bước chọn số tài khoản để tiếp tục đăng ký. ");
+  for (int repeats : {3, 6, 20}) {
+    ToastHelper::show(page, sentence.repeated(repeats), true, 60000);
+    ModalOverlay* toast = toasts().last();
+    QApplication::processEvents();
+    auto* sheet = toast->findChild<QWidget*>(QStringLiteral("bottom_sheet"));
+    auto* box = toast->findChild<QLabel*>(QStringLiteral("toast_message"));
+    ASSERT_TRUE(sheet && box);
+    EXPECT_EQ(box->text(), ShownText::cut(sentence.repeated(repeats)));
+    EXPECT_GT(sheet->height(), 150) << repeats;
+    EXPECT_EQ(sheet->geometry().bottom(), 843) << repeats;
+    EXPECT_GE(sheet->geometry().top(), 0) << repeats;
+    // The box has the height its lines need and ends 50 above the bottom.
+    EXPECT_GE(box->height(), box->heightForWidth(box->width())) << repeats;
+    EXPECT_EQ(box->mapTo(sheet, QPoint(0, box->height())).y(), sheet->height() - 50) << repeats;
+    if (repeats == 6) saveScreenshot(nav.get(), QStringLiteral("toast_long_message"));
+    toast->close();
+  }
+}
+
 TEST_F(ToastTest, EachToastClosesOnlyItself) {
   ToastHelper::show(page, QStringLiteral("long"), false, 60000);
   ToastHelper::show(page, QStringLiteral("short"), false, 1);

@@ -1,6 +1,7 @@
 #include "module_fixture.h"
 #include "splash/app_routes.h"
 #include "splash/no_route_page.h"
+#include "support/event_pump.h"
 #include "support/log_capture.h"
 #include "support/screenshot.h"
 
@@ -74,6 +75,24 @@ TEST_F(RouteTable, AnUnknownScreenOfTheHostIsNamedAsText) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->textFormat(), Qt::PlainText);
   EXPECT_EQ(text->text(), QStringLiteral("No route defined for <b>x</b><img src='file:///etc/hostname'>"));
+}
+
+// A name without a blank, longer than the window is wide, breaks into lines inside the window.
+TEST_F(RouteTable, ALongUnknownScreenNameWrapsInsideTheWindow) {
+  start();
+  const QString name = QStringLiteral("/") + QStringLiteral("Đường").repeated(80);
+  sendConfig(QStringLiteral(R"({"screen_id":"%1"})").arg(name));
+  settle();
+  auto* text = nav->currentPage()->findChild<QLabel*>(QStringLiteral("no_route_text"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("No route defined for ") + name);
+  const QRect inRoot(text->mapTo(root.get(), QPoint(0, 0)), text->size());
+  EXPECT_GE(inRoot.left(), 0);
+  EXPECT_LE(inRoot.right(), root->width() - 1);
+  // All its lines have room: the label is as tall as the text needs at its width.
+  EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+  EXPECT_GT(text->heightForWidth(text->width()), 4 * text->fontMetrics().height());
+  saveScreenshot(root.get(), QStringLiteral("no_route_page_long_name"));
 }
 
 TEST_F(RouteTable, NoRoutePageLooksBare) {

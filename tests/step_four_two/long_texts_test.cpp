@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include "components/ekyc_edit_text.h"
+#include "helpers/shown_text.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
 #include "success/ekyc_success.h"
@@ -168,6 +170,12 @@ class LongTexts : public PageTest, public ::testing::WithParamInterface<std::tup
       const QList<QWidget*> inside = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
       if (leaves(w) && std::none_of(inside.cbegin(), inside.cend(), [&](QWidget* c) { return c->isVisible() && leaves(c); }))
         out << QStringLiteral("%1 %2 wide").arg(name).arg(w->width());
+      // A server text is cut before any layout sees it, also where no label draws it (a
+      // button's text, read out by a screen reader).
+      const auto* asLabel = qobject_cast<const QLabel*>(w);
+      const auto* asButton = qobject_cast<const QAbstractButton*>(w);
+      const qsizetype held = asLabel ? asLabel->text().size() : asButton ? asButton->text().size() : 0;
+      if (held > ShownText::kMaxLength) out << QStringLiteral("%1 holds %2 characters").arg(name).arg(held);
       // A long text is shown whole: as many lines as its width needs, none cut through.
       if (auto* l = qobject_cast<QLabel*>(w); l && l->text().size() >= kLong &&
                                               (!l->wordWrap() || l->height() < l->heightForWidth(l->width())))
@@ -196,6 +204,71 @@ TEST_P(LongTexts, EveryValueWrapsWithinTheWindow) {
       EXPECT_TRUE(showsLongText(part)) << name << ": " << shownTexts(part).join(QLatin1Char('|')).toStdString();
     }
   }
+}
+
+// A prefilled value longer than its field (hundreds of characters where a field takes 35, 50 or
+// 70): the field shows its first characters, and those are what is kept, checked and sent.
+using LongPrefills = PageTest;
+
+QString fieldText(const QWidget* field) {
+  if (auto* edit = qobject_cast<const EKycEditText*>(field)) return edit->text();
+  if (auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
+  return QStringLiteral("<no field>");
+}
+
+TEST_F(LongPrefills, TheFourOneDetailAddressesHoldWhatTheirFieldsShow) {
+  login(QStringLiteral("001092012343"));
+  for (const std::string& path : {kLead41, kProvinces}) backend->setFault(path, sim::Fault::LongTexts);
+  open<QWidget>(QStringLiteral("/step_four_point_one"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+  settle();
+  const FourPointOneRequestModel sent = state().fourPointOneRequest();
+  const struct {
+    const char* field;
+    QString kept;
+  } rows[] = {{"step_four_one_permanent_detail", sent.residentialAddress},
+              {"step_four_one_current_detail", sent.currentAddress}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.field);
+    QWidget* field = find<QWidget>(QLatin1String(row.field));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(row.kept.size(), 70);
+    EXPECT_EQ(fieldText(field), row.kept);
+  }
+}
+
+TEST_F(LongPrefills, TheFourTwoFieldsHoldWhatTheyShow) {
+  login(QStringLiteral("001092012343"));
+  for (const std::string& path : {kLead42, kProvinces}) backend->setFault(path, sim::Fault::LongTexts);
+  open<QWidget>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(pumpUntil([&] {
+    return state().isLeadInfo42Loaded() && (state().isCardsLoaded() || state().isCardsFailed()) && !pendingDao() &&
+           !LoadingOverlay::isShown();
+  }));
+  settle();
+  // The card delivered at home: the security answer and the home address show.
+  ASSERT_NO_FATAL_FAILURE(tap(QStringLiteral("open_card_option_0")));
+  const FourPointTwoRequestModel sent = state().fourPointTwoRequest();
+  const struct {
+    const char* field;
+    QString kept;
+    int limit;
+  } rows[] = {{"step_four_two_user_name", sent.userNameRegisterVexa, 50},
+              {"step_four_two_email", sent.emailRegisterVexa, 35},
+              {"step_four_two_dao", sent.daoCode, 10},
+              {"secret_answer_input", sent.answerQuestion, 35},
+              {"step_four_two_home_address_detail", sent.receiveAtHomeDetail, 70}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.field);
+    QWidget* field = find<QWidget>(QLatin1String(row.field));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(row.kept.size(), row.limit);
+    EXPECT_EQ(fieldText(field), row.kept);
+  }
+  // The e-mail is judged as shown: cut, it is no address.
+  state().validateEmail();
+  EXPECT_EQ(state().emailError(), EKycStepFourNotifier::kEmailMalformed);
+  saveScreenshot(root.get(), QStringLiteral("long_prefills_four_two"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LongTexts, ::testing::Combine(::testing::ValuesIn(kPages), ::testing::ValuesIn(kVariants)),

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "card_validation/card_validation.h"
+#include "components/bounded_text.h"
 #include "helpers/shown_text.h"
 #include "step_three/card_check_messages.h"
 #include "backend_sim/scenarios.h"
@@ -368,6 +369,49 @@ TEST_F(CardCamera, AHostileRefusalShowsInTheErrorBoxCutAndAsText) {
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text(), message);
     saveScreenshot(root.get(), screen->side().name + QStringLiteral("_hostile_refusal"));
+  }
+}
+
+// However long the refusal (many lines, or a word without a blank), the box takes only what the
+// capture control and the camera switch leave, and they stay on the screen below it; what does
+// not fit scrolls inside the box.
+TEST_F(CardCamera, ALongRefusalLeavesTheControlsOnTheScreen) {
+  const QString line = QStringLiteral("Ảnh chụp bị lóa, vui lòng chụp lại");
+  const struct {
+    const char* name;
+    QString message;
+    std::optional<bool> scrolls;  // unset: as many lines as the cut leaves, which may just fit
+  } cases[] = {
+      {"two lines", line + QLatin1Char('\n') + line, false},
+      {"twenty lines", QStringList(20, line).join(QLatin1Char('\n')), true},
+      {"a long sentence", (line + QLatin1Char(' ')).repeated(30), std::nullopt},
+      {"a word without a blank", QStringLiteral("ĐườngNguyễnHuệ").repeated(40), std::nullopt},
+  };
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(screen, nullptr);
+  const QString name = screen->side().name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cards().setCaptureFrontCameraErrorMessage(c.message);
+    cards().setIsCaptureFrontCameraError(true);
+    settle();
+    auto* box = qobject_cast<QLabel*>(visible(name + QStringLiteral("_error")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), ShownText::cut(c.message));
+    auto* area = qobject_cast<BoundedText*>(visible(name + QStringLiteral("_error_area")));
+    ASSERT_NE(area, nullptr);
+    const auto onScreen = [&](QWidget* w) { return QRect(w->mapTo(root.get(), QPoint(0, 0)), w->size()); };
+    const int boxBottom = onScreen(area).bottom();
+    for (QWidget* control : {visible(name + QStringLiteral("_capture")), visible(name + QStringLiteral("_switch"))}) {
+      ASSERT_NE(control, nullptr);
+      EXPECT_TRUE(root->rect().contains(onScreen(control))) << control->objectName().toStdString();
+      EXPECT_GT(onScreen(control).top(), boxBottom) << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(root->rect().contains(onScreen(area)));
+    // The label has the height of all its lines; the box shows them or scrolls through them.
+    EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+    if (c.scrolls) EXPECT_EQ(area->scrolls(), *c.scrolls);
+    saveScreenshot(root.get(), name + QStringLiteral("_long_refusal_") + QString::number(&c - cases));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "front_door.h"
+#include "hostile_profile.h"
 #include "scenarios.h"
 #include "sim_data.h"
 
@@ -204,6 +205,15 @@ struct BackendSim::Impl {
     return Fault::None;
   }
 
+  bool hostileProfile() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return options.profile == Profile::Hostile;
+  }
+  hostile::Sizes hostileSizes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return {options.hostileTextBytes, options.hostileListLength};
+  }
+
   void record(RecordedRequest r) {
     std::lock_guard<std::mutex> lock(mutex);
     recorded.push_back(std::move(r));
@@ -280,6 +290,7 @@ void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& re
   Request request{rec, path, {}};
   for (const auto& [k, v] : req.params) request.query[k] = v;
   Answer a = scenarios.answer(request);
+  if (a.json && hostileProfile()) *a.json = hostile::answer(std::move(*a.json), hostileSizes());
   Reply reply;
   reply.status = a.status;
   reply.contentType = a.contentType.empty() ? kJson : a.contentType;
@@ -429,6 +440,12 @@ std::optional<Fault> faultFromName(const std::string& name) {
   return it->second;
 }
 
+std::optional<Profile> profileFromName(const std::string& name) {
+  if (name == "normal") return Profile::Normal;
+  if (name == "hostile") return Profile::Hostile;
+  return std::nullopt;
+}
+
 Json recordingToJson(const std::vector<RecordedRequest>& list) {
   Json out = Json::array();
   for (const auto& r : list) {
@@ -479,6 +496,16 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
       faults.erase(p);
     else
       faults[p] = {f, times};
+    return jsonReply({{"ok", true}});
+  }
+  if (path == "__control/profile") {
+    Json j = Json::parse(rec.body, nullptr, false);
+    const auto profile = j.is_object() && j.value("profile", Json()).is_string()
+                             ? profileFromName(j["profile"].get<std::string>())
+                             : std::nullopt;
+    if (!profile) return jsonReply({{"ok", false}, {"error", "expected {\"profile\":\"normal\"|\"hostile\"}"}}, 400);
+    std::lock_guard<std::mutex> lock(mutex);
+    options.profile = *profile;
     return jsonReply({{"ok", true}});
   }
   if (path == "__control/stall-ms" || path == "__control/otp") {
@@ -597,6 +624,11 @@ void BackendSim::clearFaults() {
 void BackendSim::setStallMs(int ms) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->options.stallMs = ms;
+}
+
+void BackendSim::setProfile(Profile profile) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->options.profile = profile;
 }
 
 void BackendSim::setOtp(const std::string& otp) {

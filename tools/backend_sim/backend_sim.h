@@ -50,6 +50,12 @@ enum class Fault {
 // The fault of a name as --fault and the control endpoint take it ("none" included).
 std::optional<Fault> faultFromName(const std::string& name);
 
+// How every JSON answer is written. Hostile: the statuses, codes, tokens and progress values of
+// the normal answer, every other text and list as hard to show as a server can make them
+// (hostile_profile.h); faults apply on top.
+enum class Profile { Normal, Hostile };
+std::optional<Profile> profileFromName(const std::string& name);  // "normal", "hostile"
+
 struct RecordedPart {
   std::string name;
   std::string filename;
@@ -77,6 +83,9 @@ struct Options {
   std::string tlsKeyFile;
   std::string dravikTokenKey = "sim-token-key";
   std::string dravikCsrfToken = "sim-csrf-token";
+  Profile profile = Profile::Normal;
+  std::size_t hostileTextBytes = 2 * 1024 * 1024;  // the text of megabytes of each hostile answer
+  std::size_t hostileListLength = 3000;            // what each list of a hostile answer grows to
 };
 
 class BackendSim {
@@ -98,6 +107,7 @@ class BackendSim {
   void clearFaults();
   void setStallMs(int ms);
   void setOtp(const std::string& otp);
+  void setProfile(Profile profile);
 
   std::vector<RecordedRequest> requests() const;
   std::optional<RecordedRequest> lastRequest(const std::string& pathPrefix = "") const;

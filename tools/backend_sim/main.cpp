@@ -33,6 +33,12 @@ Options:
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
                              fail on a Dravik path: a refusal with statusCode 5, hostile
                              one whose statusMessage is the hostile text)
+  --profile NAME       how every JSON answer is written: normal (default) | hostile (statuses,
+                       codes, tokens and progress values as normal; every other text with bidi
+                       controls, markup, control characters and a long word, one text of each
+                       answer megabytes long, each list thousands of entries long)
+  --hostile-bytes N    length of that one long text in bytes (default 2097152)
+  --hostile-list N     length of the hostile lists (default 3000)
   --tls-cert F --tls-key F   serve HTTPS with this PEM certificate chain and key
   --make-certs DIR     write ca.pem, server.pem and server-key.pem for 127.0.0.1 into DIR and exit
   --quiet-otp          do not print issued codes
@@ -47,6 +53,7 @@ Control endpoints:
   POST /__control/clear    removes every fault and the recorded requests
   POST /__control/stall-ms {"ms":200}
   POST /__control/otp      {"otp":"654321"}
+  POST /__control/profile  {"profile":"hostile"}
   GET  /__control/requests the recorded requests (method, target, headers in order, body, parts)
   GET  /__control/outside  the address of the outside listener (another origin) and what reached it
 
@@ -96,6 +103,18 @@ int main(int argc, char** argv) {
       options.tlsCertFile = value();
     } else if (a == "--tls-key") {
       options.tlsKeyFile = value();
+    } else if (a == "--profile") {
+      const std::string name = value();
+      const auto profile = sim::profileFromName(name);
+      if (!profile) {
+        std::cerr << "bad --profile " << name << " (normal or hostile)\n";
+        return 2;
+      }
+      options.profile = *profile;
+    } else if (a == "--hostile-bytes") {
+      options.hostileTextBytes = std::strtoull(value().c_str(), nullptr, 10);
+    } else if (a == "--hostile-list") {
+      options.hostileListLength = std::strtoull(value().c_str(), nullptr, 10);
     } else if (a == "--quiet-otp") {
       options.printOtp = false;
     } else if (a == "--make-certs") {

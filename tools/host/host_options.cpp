@@ -31,13 +31,15 @@ struct Parser {
   QCommandLineOption offscreen{QStringLiteral("offscreen"), QStringLiteral("Run without a display.")};
   QCommandLineOption qtPlatform{QStringLiteral("qt-platform"), QStringLiteral("Qt's display plugin, as Qt's own -platform option (e.g. vnc, offscreen)."), QStringLiteral("PLUGIN")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
+  QCommandLineOption stallReport{QStringLiteral("stall-report"), QStringLiteral("Print each stall of the event loop longer than MS milliseconds as it ends, and the longest one at exit."), QStringLiteral("MS")};
+  QCommandLineOption audit{QStringLiteral("audit"), QStringLiteral("Each script screenshot also checks the window: no text with a bidi control, no label rendering markup with a picture, no label, button or field outside the window; a finding fails the script.")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
     parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
                        cameraFault, closeReply, captureReply, dravikUrl, dravikTokenKey, dravikXCsrfToken, offscreen, qtPlatform, script,
-                       help});
+                       stallReport, audit, help});
   }
 };
 
@@ -71,6 +73,13 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.offscreen = p.parser.isSet(p.offscreen);
   o.qtPlatform = p.parser.value(p.qtPlatform);
   o.script = p.parser.value(p.script);
+  o.audit = p.parser.isSet(p.audit);
+  if (p.parser.isSet(p.stallReport)) {
+    bool ok = false;
+    const int ms = p.parser.value(p.stallReport).toInt(&ok);
+    if (!ok || ms < 0) return R::failure(QStringLiteral("--stall-report takes a number of milliseconds"));
+    o.stallReportMs = ms;
+  }
 
   if (!o.platform.isEmpty() && !kPlatforms.contains(o.platform))
     return R::failure(QStringLiteral("--platform must be ios, android or other"));

@@ -26,6 +26,8 @@ struct HostOptions {
   bool offscreen = false;
   QString qtPlatform;          // Qt's display plugin (vnc, offscreen, xcb ...); empty: Qt's choice
   QString script;              // a file, or "-" for stdin
+  std::optional<int> stallReportMs;  // report event-loop stalls longer than this
+  bool audit = false;                // each screenshot also checks what the window shows
   bool help = false;
 
   static Result<HostOptions> parse(const QStringList& arguments);

@@ -22,6 +22,7 @@
 #include "script_runner.h"
 #include "sim_camera_options.h"
 #include "sim_camera_service.h"
+#include "stall_watch.h"
 
 namespace {
 
@@ -135,6 +136,15 @@ int main(int argc, char** argv) {
   });
 
   ScriptRunner* runner = nullptr;
+  std::unique_ptr<StallWatch> stalls;
+  if (options.stallReportMs)
+    stalls = std::make_unique<StallWatch>(*options.stallReportMs, [&runner] {
+      JsonLines::Json where = JsonLines::Json::object();
+      if (!runner) return where;
+      where["line"] = runner->currentLine();
+      where["cmd"] = JsonLines::utf8(runner->currentCommand());
+      return where;
+    });
   auto startScript = [&] {
     if (options.script.isEmpty()) return;
     QString scriptError;
@@ -154,6 +164,7 @@ int main(int argc, char** argv) {
     if (!navigator) navigator = root->findChild<Navigator*>();
     host.watchRoutes(navigator);
     runner = new ScriptRunner(&host, &window, navigator, &app);
+    runner->setAuditScreenshots(options.audit);
     if (auto* sim = dynamic_cast<SimCameraService*>(cameras.get()))
       runner->addCommand(QStringLiteral("camera"), [sim, photo = options.facePhoto](const JsonLines::Json& command) {
         SimCameraChoice choice;
@@ -169,6 +180,10 @@ int main(int argc, char** argv) {
   });
 
   const int code = app.exec();
+  if (stalls) {
+    JsonLines::print(stalls->longestLine());
+    JsonLines::print(stalls->busiestLine());
+  }
   CameraService::setInstance(nullptr);
   return code;
 }

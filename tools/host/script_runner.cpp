@@ -13,6 +13,7 @@
 #include "desktop_host.h"
 #include "platform/web_view.h"
 #include "platform/navigator.h"
+#include "screen_audit.h"
 #include "ui_driver.h"
 
 using JsonLines::Json;
@@ -242,6 +243,9 @@ void ScriptRunner::run(const Json& command) {
     if (!window_) return fail(QStringLiteral("the window is gone"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!WebView::grabWithPages(window_).save(path)) return fail(QStringLiteral("cannot write ") + path);
+    if (auditScreenshots_)
+      if (const QStringList found = ScreenAudit::findings(window_); !found.isEmpty())
+        return fail(path + QStringLiteral(" shows what it must not: ") + found.join(QStringLiteral("; ")));
     return succeed();
   }
 

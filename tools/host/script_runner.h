@@ -33,6 +33,13 @@ class ScriptRunner : public QObject {
   using ExtraCommand = std::function<QString(const JsonLines::Json& command)>;
   void addCommand(const QString& name, ExtraCommand handler);
 
+  // Each screenshot also checks what the window shows (ScreenAudit): a finding fails the script.
+  void setAuditScreenshots(bool on) { auditScreenshots_ = on; }
+
+  // The command running now: its line in the script (0 before the first) and its "cmd".
+  int currentLine() const { return currentLine_; }
+  const QString& currentCommand() const { return currentCmd_; }
+
  signals:
   void finished(int exitCode);
 
@@ -54,6 +61,7 @@ class ScriptRunner : public QObject {
   int currentLine_ = 0;
   QString currentCmd_;
   bool busy_ = false;
+  bool auditScreenshots_ = false;
   bool inputEnded_ = false;
   bool done_ = false;
   QTimer poll_;

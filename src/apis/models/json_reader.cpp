@@ -1,5 +1,6 @@
 #include "apis/models/json_reader.h"
 
+#include "platform/base/bidi_controls.h"
 #include "platform/base/log_mask.h"
 
 #include <limits>
@@ -14,6 +15,16 @@ JsonReadError JsonReadError::within(const std::string& outerKey) const {
 }
 
 namespace json_reader {
+
+namespace {
+
+// A text as the models keep it: whatever is shown, checked or sent again starts from here, so a
+// bidi control never reorders what a person reads nor travels on unseen.
+QString receivedText(const Json& text) {
+  return BidiControls::removed(QString::fromStdString(text.get_ref<const std::string&>()));
+}
+
+}  // namespace
 
 void requireObject(const Json& value) {
   if (!value.is_object()) throw JsonReadError("", std::string("expected an object, found ") + kindName(value));
@@ -51,14 +62,14 @@ QString readText(const Json& object, const char* key, Need need) {
     return QString();
   }
   if (!value->is_string()) failKind(key, "a text", *value);
-  return QString::fromStdString(value->get_ref<const std::string&>());
+  return receivedText(*value);
 }
 
 QString readText(const Json& object, const char* key, const QString& fallback) {
   const Json* value = find(object, key);
   if (!value) return fallback;
   if (!value->is_string()) failKind(key, "a text", *value);
-  return QString::fromStdString(value->get_ref<const std::string&>());
+  return receivedText(*value);
 }
 
 bool readBool(const Json& object, const char* key, bool fallback) {
@@ -102,7 +113,7 @@ QStringList readTextList(const Json& object, const char* key) {
     if (!element.is_string())
       throw JsonReadError(std::string(key) + "[" + std::to_string(i) + "]",
                           std::string("expected a text, found ") + kindName(element));
-    list.append(QString::fromStdString(element.get_ref<const std::string&>()));
+    list.append(receivedText(element));
   }
   return list;
 }

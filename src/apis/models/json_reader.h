@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared reading rules of the back-end models: a missing key and null are alike, texts
-// default to "", kinds are never converted, and any violation fails the whole reading.
+// default to "" and arrive without bidi controls, kinds are never converted, and any violation
+// fails the whole reading.
 
 #include <QByteArray>
 #include <QList>

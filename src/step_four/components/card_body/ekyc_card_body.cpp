@@ -36,7 +36,7 @@ QSize EKycLaidOutButton::minimumSizeHint() const { return layout() ? layout()->m
 EKycCardGiftBanner::EKycCardGiftBanner(const EKycCardModel& card, std::function<void()> onGiftTap, QWidget* parent)
     : EKycLaidOutButton(parent), linkGift_(card.linkGift), onGiftTap_(std::move(onGiftTap)) {
   setObjectName(QStringLiteral("card_gift_banner"));
-  setText(card.gift);
+  setText(ShownText::cut(card.gift));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(16);

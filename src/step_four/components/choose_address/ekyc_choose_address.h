@@ -9,6 +9,7 @@
 #include "step_four/components/searchable_list/ekyc_searchable_list_model.h"
 
 #include "step_four/components/choose_address/chooser_parts.h"
+#include "step_four/field_limits.h"
 
 class QLabel;
 class QLineEdit;
@@ -39,7 +40,7 @@ class EKycChooseAddress : public QWidget {
     bool isErrorAddress = false;
   };
 
-  static constexpr int kDetailMaxLength = 70;
+  static constexpr int kDetailMaxLength = StepFourFieldLimits::kDetailAddress;
 
   explicit EKycChooseAddress(Inputs inputs, QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 
 #include "apis/api_helper.h"
 #include "components/ekyc_medium_text.h"
+#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
 #include "platform/state_registry.h"
 #include "step_four/components/card_body/ekyc_card_body.h"
@@ -38,7 +39,7 @@ EKycMultipleCards::EKycMultipleCards(const QList<EKycCardModel>& cards, OnCardSe
     const EKycCardModel& card = cards_.at(position);
     auto* item = new CardItem(this);
     item->setObjectName(QStringLiteral("multiple_cards_item_") + QString::number(position));
-    item->setText(card.cardName);
+    item->setText(ShownText::cut(card.cardName));
     auto* itemColumn = new QVBoxLayout(item);
     itemColumn->setContentsMargins(0, 0, 0, 16);
     itemColumn->setSpacing(16);

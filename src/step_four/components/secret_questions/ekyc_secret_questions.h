@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "components/ekyc_drop_down_button.h"
+#include "step_four/field_limits.h"
 
 class EKycEditText;
 class EKycStepFourNotifier;
@@ -25,7 +26,7 @@ class EKycSecretQuestions : public QWidget {
   EKycEditText* answerField() const { return answer_; }
   QLabel* errorLine() const { return error_; }
 
-  static constexpr int kAnswerMaxLength = 35;
+  static constexpr int kAnswerMaxLength = StepFourFieldLimits::kSecurityAnswer;
 
  private:
   void refresh();
