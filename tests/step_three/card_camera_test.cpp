@@ -474,6 +474,9 @@ TEST_F(CardCamera, ARejectedPictureThenAnAcceptedOneClearsTheErrorBoxBeforeTheUp
   EXPECT_EQ(errorBoxText(screen), QStringLiteral("Tránh để giấy tờ bị chói sáng hoặc che khuất thông tin"));
   cameras.setPictures(CameraLensDirection::Back, {SimCardPictures::draw(SimCardPictures::Kind::Front)});
   deliverFrame(screen);
+  // The upload's answer waits a little, so that what shows while it is under way can be seen.
+  backend->setStallMs(300);
+  backend->setFault(kFrontPath, sim::Fault::StallBeforeHeaders, 1);
   capture(screen);
   EXPECT_FALSE(cards().isCaptureFrontCameraError());
   EXPECT_EQ(cards().captureFrontCameraErrorMessage(), QString());
