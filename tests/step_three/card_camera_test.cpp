@@ -116,6 +116,9 @@ TEST_F(CardCamera, TheRealCheckAcceptsEachSideAndRejectsTheWrongOneOrNone) {
     backend->clearRequests();
     EKycStepThreeCardCamera* screen = openCamera(c.route, c.kind);
     ASSERT_NE(screen, nullptr);
+    // An accepted picture's upload answer waits a little, so that the upload can be seen.
+    backend->setStallMs(300);
+    if (c.error.isEmpty()) backend->setFault(c.route == kFrontRoute ? kFrontPath : kBackPath, sim::Fault::StallBeforeHeaders, 1);
     capture(screen);
     EXPECT_EQ(host.events, c.events);
     if (!c.error.isEmpty()) {
