@@ -17,6 +17,7 @@
 #include "step_four/components/secret_questions/ekyc_secret_questions.h"
 #include "step_four/ekyc_step_four_point_two.h"
 #include "step_two/progress_indicator.h"
+#include "support/label_lines.h"
 
 using namespace stepfourtwo;
 
@@ -128,8 +129,13 @@ TEST_P(CardPart, FollowsTheCatalogueTheTierAndTheAnswers) {
     }
     EXPECT_EQ(cardPart(), QString::fromUtf8(step.cardPart));
     EXPECT_EQ(request().cardRegister, QString::fromLatin1(step.cardRegister));
-    saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
-                   QStringLiteral("step_four_two_%1_%2").arg(QLatin1String(c.name)).arg(n++));
+    QWidget* content = screen->findChild<QWidget*>(QStringLiteral("step_four_two_content"));
+    // Every text whole; a card name that fits the page on its one line.
+    EXPECT_EQ(cutWrappingLabels(content), "");
+    if (auto* name = find<QLabel>(QStringLiteral("single_card_name"))) {
+      EXPECT_TRUE(isOneLine(name)) << name->text().toStdString();
+    }
+    saveScreenshot(content, QStringLiteral("step_four_two_%1_%2").arg(QLatin1String(c.name)).arg(n++));
   }
 }
 
