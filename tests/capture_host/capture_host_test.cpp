@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "backend_sim/backend_sim.h"
+#include "support/qt_printers.h"
 
 namespace {
 
@@ -19,6 +20,13 @@ namespace {
 constexpr int kStallReportMs = 100;
 // What a person may wait for a screen to answer, however hostile the data.
 constexpr int kLongestStallMs = 400;
+
+// A run of the scripts: the platform the host plays, and how the back end writes its answers.
+struct RunCase {
+  const char* platform;
+  sim::Profile profile;
+  std::string name() const { return std::string(platform) + (profile == sim::Profile::Hostile ? "_hostile" : ""); }
+};
 
 struct HostRun {
   int exitCode = -1;
@@ -33,25 +41,23 @@ struct HostRun {
   }
 };
 
-// The desktop host's scripted mode against the simulated back end, as a person would run it; the
-// host checks every screenshot (--audit) and reports the longest stall of its event loop. Once
-// with the normal answers, once with hostile ones (every text with bidi controls, markup, control
-// characters and a long word, one text megabytes long) in a folder of its own.
-class CaptureHostScript : public ::testing::TestWithParam<sim::Profile> {
+// The desktop host's scripted mode against the simulated back end, as a person would run it, on
+// each platform, in a working folder of the run's own; once more with hostile answers (every
+// text with bidi controls, markup, control characters and a long word, one text megabytes long).
+// The host checks every screenshot (--audit) and reports the stalls of its event loop.
+class CaptureHostScript : public ::testing::TestWithParam<RunCase> {
  protected:
   void SetUp() override {
     if (!QFileInfo::exists(hostBin())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+    workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/") + QString::fromStdString(GetParam().name());
+    QDir(workDir + QStringLiteral("/screenshots/host_capture")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(workDir));
     sim::Options options;
     options.printOtp = false;
-    options.profile = GetParam();
+    options.profile = GetParam().profile;
     backend = std::make_unique<sim::BackendSim>(options);
     ASSERT_TRUE(backend->start());
-    QDir().mkpath(workDir());
   }
-  static QString workDir() {
-    return GetParam() == sim::Profile::Hostile ? QStringLiteral(EKYC_BINARY_DIR "/hostile") : QStringLiteral(EKYC_BINARY_DIR);
-  }
-  static QString shots() { return workDir() + QStringLiteral("/screenshots/host_capture"); }
   void TearDown() override {
     if (backend) backend->stop();
   }
@@ -60,9 +66,10 @@ class CaptureHostScript : public ::testing::TestWithParam<sim::Profile> {
 
   HostRun run(const QString& script, QStringList arguments) {
     QProcess process;
-    process.setWorkingDirectory(workDir());
-    arguments = QStringList{"--offscreen", "--backend", QString::fromStdString(backend->baseUrl()), "--audit",
-                            "--stall-report", QString::number(kStallReportMs)} +
+    process.setWorkingDirectory(workDir);
+    arguments = QStringList{"--offscreen", "--platform", QString::fromLatin1(GetParam().platform), "--backend",
+                            QString::fromStdString(backend->baseUrl()), "--audit", "--stall-report",
+                            QString::number(kStallReportMs)} +
                 arguments +
                 QStringList{"--script", QStringLiteral(EKYC_SOURCE_DIR "/tests/capture_host/") + script};
     process.start(hostBin(), arguments);
@@ -107,14 +114,15 @@ class CaptureHostScript : public ::testing::TestWithParam<sim::Profile> {
     EXPECT_LT(busiest[0].value("cpu_ms").toInt(), kLongestStallMs) << stalls.join(", ").toStdString();
   }
 
-  static void expectScreenshots(const QStringList& names) {
+  void expectScreenshots(const QStringList& names) const {
     for (const QString& name : names) {
-      const QImage shot(shots() + QLatin1Char('/') + name);
+      const QImage shot(workDir + QStringLiteral("/screenshots/host_capture/") + name);
       EXPECT_EQ(shot.size(), QSize(390, 844)) << name.toStdString();
     }
   }
 
   std::unique_ptr<sim::BackendSim> backend;
+  QString workDir;
 };
 
 TEST_P(CaptureHostScript, CardFrontThenBackInBothLanguages) {
@@ -143,7 +151,7 @@ TEST_P(CaptureHostScript, CardFrontThenBackInBothLanguages) {
 }
 
 TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
-  const QString configs = workDir() + QStringLiteral("/capture_host");
+  const QString configs = workDir + QStringLiteral("/capture_host");
   QDir().mkpath(configs);
   for (const char* name : {"liveness_open_card.json", "liveness_face_id.json"}) {
     QFile::remove(configs + QLatin1Char('/') + QLatin1String(name));
@@ -151,7 +159,7 @@ TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
                             configs + QLatin1Char('/') + QLatin1String(name)));
   }
   const HostRun r = run("liveness_capture_script.jsonl",
-                        {"--platform", "android", "--front-face", "liveness", "--face-photo",
+                        {"--front-face", "liveness", "--face-photo",
                          QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")});
   ASSERT_EQ(r.exitCode, 0) << r.out.left(20000).toStdString() << r.err.right(5000).toStdString();
   expectNoLongStall(r);
@@ -161,7 +169,9 @@ TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
   for (const QJsonObject& line : results) {
     const QJsonObject result = line.value("result").toObject();
     EXPECT_EQ(line.value("screen_id").toString(), "/capture_liveness");
-    EXPECT_TRUE(result.value("liveness").toObject().value("image").toString().endsWith("/liveness_baked.jpg"));
+    // Android hands on the picture read back from its file.
+    EXPECT_TRUE(result.value("liveness").toObject().value("image").toString().endsWith(
+        GetParam() == QLatin1String("android") ? "/liveness_baked.jpg" : "/liveness.jpg"));
     EXPECT_TRUE(result.value("liveness").toObject().value("video").toString().endsWith(".mp4"));
     EXPECT_EQ(result.value("data").toObject().value("liveness").toObject().value("statusCode").toInt(-1), 0);
   }
@@ -174,11 +184,14 @@ TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
   }
   EXPECT_EQ(selfieUploads, 1);
   EXPECT_EQ(videoUploads, 1);
-  expectScreenshots({"6_liveness_ready_vi.png", "7_liveness_recording_vi.png", "8_liveness_processing_en.png",
-                     "9_liveness_again_en.png"});
+  expectScreenshots({"6_liveness_two_faces_vi.png", "6_liveness_ready_vi.png", "7_liveness_recording_vi.png",
+                     "7_liveness_keep_still_vi.png", "8_liveness_processing_en.png", "9_liveness_again_en.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, CaptureHostScript, ::testing::Values(sim::Profile::Normal, sim::Profile::Hostile),
-                         [](const auto& info) { return info.param == sim::Profile::Hostile ? "Hostile" : "Normal"; });
+INSTANTIATE_TEST_SUITE_P(Runs, CaptureHostScript,
+                         ::testing::Values(RunCase{"other", sim::Profile::Normal}, RunCase{"ios", sim::Profile::Normal},
+                                           RunCase{"android", sim::Profile::Normal},
+                                           RunCase{"android", sim::Profile::Hostile}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name(); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <vector>
 
 #include "platform/loading_overlay.h"
@@ -13,6 +14,7 @@
 #include "step_four/contract/ekyc_contract.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_one_flow_fixture.h"
+#include "support/label_lines.h"
 #include "support/screenshot.h"
 
 namespace flowtest {
@@ -31,9 +33,12 @@ class JourneyTest : public FlowTest {
       if (w->isVisible()) found = w;
     return found;
   }
-  // Clicks the middle of the visible widget of that name, as a finger would.
+  // Clicks the middle of the visible widget of that name, as a finger would. What the person
+  // sees before the tap has every text whole.
   void press(const QString& name) {
     ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, kWaitMs)) << name.toStdString();
+    EXPECT_EQ(cutWrappingLabels(root.get()), "") << "before " << name.toStdString() << " on "
+                                                             << topRoute().toStdString();
     QWidget* w = visibleNamed(name);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     settle();
@@ -104,7 +109,9 @@ class JourneyTest : public FlowTest {
     EXPECT_EQ(contract->title(), title);
     ASSERT_TRUE(pumpUntil([&] { return contract->webView() && !contract->webView()->isLoading(); }, 20000));
     QString valid;
+    // In a world of the test's own: the page runs none of its scripts.
     contract->webView()->page()->runJavaScript(QStringLiteral("document.getElementById('token-state').dataset.valid"),
+                                               QWebEngineScript::ApplicationWorld,
                                                [&](const QVariant& v) { valid = v.toString(); });
     ASSERT_TRUE(pumpUntil([&] { return !valid.isEmpty(); }, 10000));
     EXPECT_EQ(valid, QStringLiteral("true"));
@@ -151,7 +158,7 @@ class JourneyTest : public FlowTest {
   EKycStepFourNotifier& stepFour() { return lookupState<EKycStepFourNotifier>(); }
 
   // The desktop host after a script of tests/flow, run against this test's simulated back end in
-  // the build directory (or another working directory).
+  // the build directory.
   struct HostRun {
     int exitCode = -1;
     QString out, err;
@@ -159,11 +166,11 @@ class JourneyTest : public FlowTest {
     std::vector<QJsonObject> lines;        // every line it printed, in order
   };
   static QString hostBinary() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
-  HostRun runHostScript(const QString& script, const QStringList& cameraOptions,
-                        const QString& workingDirectory = QStringLiteral(EKYC_BINARY_DIR)) {
+  // `workDir`: where the script's relative paths lead (the build directory unless told).
+  HostRun runHostScript(const QString& script, const QStringList& cameraOptions, const QString& workDir = QString()) {
     HostRun run;
     QProcess process;
-    process.setWorkingDirectory(workingDirectory);
+    process.setWorkingDirectory(workDir.isEmpty() ? QStringLiteral(EKYC_BINARY_DIR) : workDir);
     process.start(hostBinary(), QStringList{QStringLiteral("--offscreen")} + cameraOptions +
                                     QStringList{QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
                                                 QStringLiteral("--script"),
