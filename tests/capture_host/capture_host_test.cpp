@@ -171,7 +171,7 @@ TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
     EXPECT_EQ(line.value("screen_id").toString(), "/capture_liveness");
     // Android hands on the picture read back from its file.
     EXPECT_TRUE(result.value("liveness").toObject().value("image").toString().endsWith(
-        GetParam() == QLatin1String("android") ? "/liveness_baked.jpg" : "/liveness.jpg"));
+        QLatin1String(GetParam().platform) == QLatin1String("android") ? "/liveness_baked.jpg" : "/liveness.jpg"));
     EXPECT_TRUE(result.value("liveness").toObject().value("video").toString().endsWith(".mp4"));
     EXPECT_EQ(result.value("data").toObject().value("liveness").toObject().value("statusCode").toInt(-1), 0);
   }
