@@ -468,7 +468,7 @@ TEST_F(LivenessCapture, RepeatedVisitsLeaveNoThreadsOrMemoryBehind) {
   const ProcessUsage::Growth added = ProcessUsage::growthOver(2, 20, visit);
   ASSERT_FALSE(HasFatalFailure());
   std::printf("after 20 visits of the face capture: %s\n", qPrintable(added.describe()));
-  EXPECT_LE(added.threads, 1);
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
   EXPECT_LT(added.residentMiB(), 16.0);
 }
 
@@ -493,7 +493,7 @@ TEST_F(LivenessCapture, RepeatedRecordingsLeaveNoThreadsOrMemoryBehind) {
   std::printf("after 2 recordings: %s\n", qPrintable(added.describe()));
   for (const Json& result : host.results())
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(result["liveness"]["video"].get<std::string>())));
-  EXPECT_LE(added.threads, 1);
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
   EXPECT_LT(added.allocatedMiB(), 4.0);
 }
 

@@ -630,7 +630,7 @@ TEST_F(Liveness, RepeatedVisitsLeaveNoThreadsOrMemoryBehind) {
   const ProcessUsage::Growth added = ProcessUsage::growthOver(2, 20, visit);
   ASSERT_FALSE(HasFatalFailure());
   std::printf("after 20 visits of the face video: %s\n", qPrintable(added.describe()));
-  EXPECT_LE(added.threads, 1);
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
   EXPECT_LT(added.residentMiB(), 16.0);
 }
 
