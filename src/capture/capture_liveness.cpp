@@ -43,7 +43,6 @@ constexpr int kBoxWidth = 296;
 constexpr int kButtonSize = 80;
 const QString kOpenCard = QStringLiteral("OPEN_CARD");
 const QString kUpdateRegisterFaceId = QStringLiteral("UPDATE_REGISTER_FACE_ID");
-const QString kSomethingWrong = QStringLiteral("Đã có lỗi xảy ra, vui lòng thử lại");
 
 QString text(const char* key) { return I18NHelper::getString(QString::fromLatin1(key)); }
 
@@ -370,7 +369,7 @@ void CaptureLiveness::upload(const QString& videoPath) {
   if (livenessType != kOpenCard && livenessType != kUpdateRegisterFaceId) {
     // Nothing to upload to: the person is told and may start again.
     Log::write(QStringLiteral("Unknown liveness type \"") + livenessType + QStringLiteral("\": nothing is uploaded"));
-    return restartWithToast(kSomethingWrong);
+    return restartWithToast(CaptureUploadSteps::uploadFailedMessage());
   }
   const QImage selfie = state_.captureLivenessImage();
   if (selfie.isNull()) {
@@ -385,7 +384,7 @@ void CaptureLiveness::upload(const QString& videoPath) {
   }
   if (!selfiePath.ok()) {
     Log::write(selfiePath.error());
-    return restartWithToast(kSomethingWrong);
+    return restartWithToast(CaptureUploadSteps::uploadFailedMessage());
   }
   const QString imagePath = selfiePath.value();
   QPointer<CaptureLiveness> self(this);
@@ -405,7 +404,7 @@ void CaptureLiveness::sendResult(const QString& videoPath, const QString& imageP
   const Result<Json> answer = decodeJsonValue(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + answer.error());
-    if (Navigator::isCurrent(this) && !leaving_) restartWithToast(kSomethingWrong);
+    if (Navigator::isCurrent(this) && !leaving_) restartWithToast(CaptureUploadSteps::uploadFailedMessage());
     return;
   }
   const Json result = HostCaptureResult::liveness(videoPath, imagePath, answer.value());

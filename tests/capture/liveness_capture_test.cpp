@@ -1,5 +1,7 @@
 #include "capture_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -328,32 +330,37 @@ TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   raw.stop();
 }
 
-// An upload answer that is no JSON text reaches the host as nothing: the person is told and
-// the screen starts again, for either liveness type.
+// An upload answer that is no JSON text reaches the host as nothing: the person is told, in the
+// configured language, and the screen starts again, for either liveness type.
 TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
   struct Case {
     const char* type;
     const char* path;
     sim::Fault fault;
     const char* name;
+    const char* language;
+    const char* told;
   } cases[] = {
-      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotJson, "not JSON"},
-      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotUtf8, "not UTF-8"},
-      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON"},
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotJson, "not JSON", "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotUtf8, "not UTF-8", "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON",
+       "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON",
+       "en", "Something went wrong, please try again"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + ", " + c.name);
+    SCOPED_TRACE(std::string(c.type) + ", " + c.name + ", " + c.language);
     backend->clearFaults();
     backend->clearRequests();
     backend->setFault(c.path, c.fault);
     toasts.clear();
-    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}});
+    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}, {"language", c.language}});
     ASSERT_NE(screen, nullptr);
     screen->onFaceLivenessCallback(true, "VALID", QString());
     screen->recordButton()->click();
     ASSERT_TRUE(waitState(State::kRecording));
     detect(screen, true, 0);
-    ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return sawToast(c.told); }, 10000));
     EXPECT_EQ(dravikRequests().size(), 1u) << "the upload went out";
     EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
     EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
@@ -363,6 +370,30 @@ TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
     screen->closeButton()->click();
     ASSERT_TRUE(waitRoute("/"));
   }
+}
+
+// A selfie that cannot be written is not uploaded: the person is told in the configured language
+// and the screen starts again.
+TEST_F(LivenessCapture, ASelfieThatCannotBeWrittenTellsInTheConfiguredLanguage) {
+  CaptureLiveness* screen = openWithoutFrames({{"liveness_type", "OPEN_CARD"}, {"language", "en"}});
+  ASSERT_NE(screen, nullptr);
+  // A folder where the selfie file should go: the file cannot be opened for writing.
+  for (const char* name : {"liveness.jpg", "liveness_baked.jpg"}) {
+    QFile::remove(CaptureFiles::path(name));
+    ASSERT_TRUE(QDir().mkpath(CaptureFiles::path(name)));
+  }
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  detect(screen, true, 0);
+  const bool told = pumpUntil([&] { return sawToast("Something went wrong, please try again"); }, 10000);
+  for (const char* name : {"liveness.jpg", "liveness_baked.jpg"}) QDir(CaptureFiles::path(name)).removeRecursively();
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(waitState(State::kNotReady, 3000));
+  EXPECT_TRUE(dravikRequests().empty()) << "nothing uploaded";
+  EXPECT_EQ(host.count("close", "close_capture"), 0);
+  screen->closeButton()->click();
+  ASSERT_TRUE(waitRoute("/"));
 }
 
 TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {
