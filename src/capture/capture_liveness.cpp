@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "apis/api_dravik_helper.h"
+#include "apis/models/json_reader.h"
 #include "capture/capture_camera.h"
 #include "capture/capture_close_request.h"
 #include "capture/capture_liveness_notifier.h"
@@ -401,19 +402,18 @@ void CaptureLiveness::upload(const QString& videoPath) {
 }
 
 void CaptureLiveness::sendResult(const QString& videoPath, const QString& imagePath, const QByteArray& body) {
-  const Result<Json> answer = decodeJsonValue(body);
+  const Result<std::string> answer = compactJsonText(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + answer.error());
     if (Navigator::isCurrent(this) && !leaving_) restartWithToast(CaptureUploadSteps::uploadFailedMessage());
     return;
   }
-  const Json result = HostCaptureResult::liveness(videoPath, imagePath, answer.value());
-  const QString document = HostCaptureResult::encode(result);
+  const QString document = HostCaptureResult::liveness(videoPath, imagePath, answer.value());
   Log::write(QStringLiteral("===> Response JSON String"));
   // The host gets the answer as received; the log masks it like the answer's own log line.
   Log::write(maskSecretsForLog(document.toUtf8()));
   QPointer<CaptureLiveness> self(this);
-  HostCaptureResult::send(result, [self](const ChannelReply& reply) {
+  HostCaptureResult::send(document, [self](const ChannelReply& reply) {
     // A reply for a screen the person has left changes nothing.
     if (!self || !Navigator::isCurrent(self) || self->leaving_) return;
     if (reply.isTextTrue()) {

@@ -304,11 +304,12 @@ TEST_F(LivenessCapture, CloseIconAndBackAction) {
   EXPECT_TRUE(log.contains("ON WILL POP"));
 }
 
-// The host gets the answer as received; the log line of the result masks it as the log of the
-// answer itself does.
+// The host gets the answer as received, numbers to the digit; the log line of the result masks
+// it as the log of the answer itself does.
 TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   const std::string answer =
-      R"({"statusCode":0,"data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","pid":"001092012345","dravik_token_key":"leaked-key"}})";
+      R"({"statusCode":0,"requestId":123456789012345678901234567890,"score":0.10,)"
+      R"("data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","pid":"001092012345","dravik_token_key":"leaked-key"}})";
   RawHttpServer raw([&answer](RawHttpServer::Connection& c) {
     if (!c.readRequest().empty()) c.send(RawHttpServer::jsonAnswer(answer));
   });
@@ -319,7 +320,8 @@ TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   ASSERT_TRUE(waitState(State::kRecording));
   detect(screen, true, 0);
   ASSERT_TRUE(waitResults(1));
-  EXPECT_EQ(host.results()[0]["data"]["liveness"], Json::parse(answer)) << "handed on as received";
+  EXPECT_TRUE(host.resultTexts()[0].endsWith(R"("liveness":)" + QString::fromStdString(answer) + "}}"))
+      << "handed on as received: " << host.resultTexts()[0].toStdString();
   const int line = int(log.entries().indexOf("===> Response JSON String"));
   ASSERT_GE(line, 0);
   ASSERT_LT(line + 1, int(log.entries().size()));
