@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <vector>
 
 #include "platform/loading_overlay.h"
@@ -108,7 +109,9 @@ class JourneyTest : public FlowTest {
     EXPECT_EQ(contract->title(), title);
     ASSERT_TRUE(pumpUntil([&] { return contract->webView() && !contract->webView()->isLoading(); }, 20000));
     QString valid;
+    // In a world of the test's own: the page runs none of its scripts.
     contract->webView()->page()->runJavaScript(QStringLiteral("document.getElementById('token-state').dataset.valid"),
+                                               QWebEngineScript::ApplicationWorld,
                                                [&](const QVariant& v) { valid = v.toString(); });
     ASSERT_TRUE(pumpUntil([&] { return !valid.isEmpty(); }, 10000));
     EXPECT_EQ(valid, QStringLiteral("true"));
@@ -162,10 +165,11 @@ class JourneyTest : public FlowTest {
     std::vector<QJsonObject> moduleCalls;  // its "module_call" lines, in order
   };
   static QString hostBinary() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
-  HostRun runHostScript(const QString& script, const QStringList& cameraOptions) {
+  // `workDir`: where the script's relative paths lead (the build directory unless told).
+  HostRun runHostScript(const QString& script, const QStringList& cameraOptions, const QString& workDir = QString()) {
     HostRun run;
     QProcess process;
-    process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+    process.setWorkingDirectory(workDir.isEmpty() ? QStringLiteral(EKYC_BINARY_DIR) : workDir);
     process.start(hostBinary(), QStringList{QStringLiteral("--offscreen")} + cameraOptions +
                                     QStringList{QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
                                                 QStringLiteral("--script"),
