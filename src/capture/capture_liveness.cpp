@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "apis/api_dravik_helper.h"
+#include "apis/models/json_reader.h"
 #include "capture/capture_camera.h"
 #include "capture/capture_close_request.h"
 #include "capture/capture_liveness_notifier.h"
@@ -26,6 +27,7 @@
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
 #include "platform/base/target_platform.h"
+#include "platform/capture_files.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_two/progress_indicator.h"
@@ -42,7 +44,6 @@ constexpr int kBoxWidth = 296;
 constexpr int kButtonSize = 80;
 const QString kOpenCard = QStringLiteral("OPEN_CARD");
 const QString kUpdateRegisterFaceId = QStringLiteral("UPDATE_REGISTER_FACE_ID");
-const QString kSomethingWrong = QStringLiteral("Đã có lỗi xảy ra, vui lòng thử lại");
 
 QString text(const char* key) { return I18NHelper::getString(QString::fromLatin1(key)); }
 
@@ -352,12 +353,14 @@ void CaptureLiveness::onTick() {
   if (!controller) return restartWithToast(QStringLiteral("Lỗi, không quay được video"));
   QPointer<CaptureLiveness> self(this);
   controller->stopVideoRecording([self](Result<QString> path) {
+    // The video goes unless a result handed to the host names it.
+    auto video = path.ok() ? std::make_shared<CaptureFiles::DisposableFile>(path.value()) : nullptr;
     if (!self || !Navigator::isCurrent(self) || self->leaving_) return;
     if (!path.ok()) {
       Log::write(QStringLiteral("The recording gave no video: ") + path.error());
       return self->restartWithToast(QStringLiteral("Lỗi, không quay được video"));
     }
-    self->upload(path.value());
+    self->upload(video);
   });
 }
 
@@ -366,14 +369,15 @@ void CaptureLiveness::restartWithToast(const QString& message) {
   _resetState();
 }
 
-void CaptureLiveness::upload(const QString& videoPath) {
+void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>& video) {
+  const QString videoPath = video->path();
   state_.setLivenessMessage(text("processing_video"));
   state_.setSaptureButtonState(CaptureLivenessNotifier::kUploading);
   const QString livenessType = AppConfig::instance().livenessType().value_or(QString());
   if (livenessType != kOpenCard && livenessType != kUpdateRegisterFaceId) {
     // Nothing to upload to: the person is told and may start again.
     Log::write(QStringLiteral("Unknown liveness type \"") + livenessType + QStringLiteral("\": nothing is uploaded"));
-    return restartWithToast(kSomethingWrong);
+    return restartWithToast(CaptureUploadSteps::uploadFailedMessage());
   }
   const QImage selfie = state_.captureLivenessImage();
   if (selfie.isNull()) {
@@ -389,36 +393,37 @@ void CaptureLiveness::upload(const QString& videoPath) {
   }
   if (!selfiePath.ok()) {
     Log::write(selfiePath.error());
-    return restartWithToast(kSomethingWrong);
+    return restartWithToast(CaptureUploadSteps::uploadFailedMessage());
   }
   const QString imagePath = selfiePath.value();
   QPointer<CaptureLiveness> self(this);
-  auto done = [self, videoPath, imagePath, visit = backActions_](Result<HttpAnswer> result) {
+  auto done = [self, video, imagePath, visit = backActions_](Result<HttpAnswer> result) {
     if (!self) return;
     if (visit != self->backActions_) {
       Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
       return;
     }
-    self->sendResult(videoPath, imagePath, CaptureUploadSteps::answerBody(result));
+    self->sendResult(*video, imagePath, CaptureUploadSteps::answerBody(result));
   };
   if (livenessType == kOpenCard) ApiDravikHelper().uploadImageLivenessCard(this, imagePath, done);
   else ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), videoPath, done);
 }
 
-void CaptureLiveness::sendResult(const QString& videoPath, const QString& imagePath, const QByteArray& body) {
-  const Result<Json> answer = decodeJsonValue(body);
+void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, const QString& imagePath, const QByteArray& body) {
+  const Result<std::string> answer = compactJsonText(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + answer.error());
-    if (Navigator::isCurrent(this) && !leaving_) restartWithToast(kSomethingWrong);
+    if (Navigator::isCurrent(this) && !leaving_) restartWithToast(CaptureUploadSteps::uploadFailedMessage());
     return;
   }
-  const Json result = HostCaptureResult::liveness(videoPath, imagePath, answer.value());
-  const QString document = HostCaptureResult::encode(result);
+  // The host may read the video it is given.
+  video.keep();
+  const QString document = HostCaptureResult::liveness(video.path(), imagePath, answer.value());
   Log::write(QStringLiteral("===> Response JSON String"));
   // The host gets the answer as received; the log masks it like the answer's own log line.
   Log::write(maskSecretsForLog(document.toUtf8()));
   QPointer<CaptureLiveness> self(this);
-  HostCaptureResult::send(result, [self](const ChannelReply& reply) {
+  HostCaptureResult::send(document, [self](const ChannelReply& reply) {
     // A reply for a screen the person has left changes nothing.
     if (!self || !Navigator::isCurrent(self) || self->leaving_) return;
     if (reply.isTextTrue()) {

@@ -11,7 +11,8 @@
 namespace CaptureUploadSteps {
 
 // Encodes the picture as JPEG at quality 100 and writes it, flushed, to `fileName` in the
-// module's private capture directory, replacing an earlier file; the file's absolute path.
+// module's private capture directory, replacing an earlier file; the file's absolute path. A
+// write that fails leaves the earlier file as it was and nothing half-written.
 Result<QString> writeJpeg(const QImage& picture, const QString& fileName);
 
 // The body of a Dravik upload's answer. The client answers every transfer failure itself;
@@ -19,8 +20,9 @@ Result<QString> writeJpeg(const QImage& picture, const QString& fileName);
 // client's own failure answer, so the host still hears of the attempt.
 QByteArray answerBody(const Result<HttpAnswer>& result);
 
-// The error box text of a card upload that does not lead on (refused, failed or unreadable):
-// the picture did not go through and may be taken again. In the configured language.
+// The text of a host capture upload that does not lead on (refused, failed, unreadable, or not
+// even written): the card screens' error box and the face capture's toast. In the configured
+// language.
 QString uploadFailedMessage();
 
 }  // namespace CaptureUploadSteps

@@ -60,6 +60,7 @@ class EKycOtp : public QWidget {
  private:
   void startTimer();
   void holdSystemBack();
+  bool isFirstPage();
   void onResendPressed();
   void onContinuePressed();
   void onBackPressed();

@@ -17,6 +17,7 @@
 #include "platform/modal_overlay.h"
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
+#include "platform/capture_files.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/sound_player.h"
@@ -62,7 +63,10 @@ VideoVerdict judgeVideoAnswer(const Result<HttpAnswer>& result) {
     Log::write(QStringLiteral("Face video answer cannot be read: ") + model.error());
     return {};
   }
-  return {result->statusCode == 200 && model->status == QLatin1String("SUCCESS"), model->message};
+  if (result->statusCode == 200 && model->status == QLatin1String("SUCCESS")) return {true, model->message};
+  // A refusal never gives a success message as its reason: the retry dialog then has the usual text.
+  const bool saysSuccess = model->status.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0;
+  return {false, saysSuccess ? QString() : model->message};
 }
 
 }  // namespace
@@ -336,7 +340,8 @@ void EKycStepThreeLiveness::onRecordingTick() {
   if (!controller) return onRecordingStopped(Result<QString>::failure(QStringLiteral("No camera")));
   QPointer<EKycStepThreeLiveness> self(this);
   controller->stopVideoRecording([self](Result<QString> file) {
-    if (self && self->isShown()) self->onRecordingStopped(file);
+    if (self && self->isShown()) return self->onRecordingStopped(file);
+    if (file.ok()) CaptureFiles::removeFile(file.value());  // a video nobody sends
   });
 }
 
@@ -350,7 +355,9 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
   state_.setLivenessMessage(QStringLiteral("Đang xử lý video"));
   state_.setSaptureButtonState(kUploading);
   QPointer<EKycStepThreeLiveness> self(this);
-  ApiHelper().uploadVideo(file.value(), [self](Result<HttpAnswer> result) {
+  // Once its upload has ended nothing names the video: it goes with the answer's handler.
+  auto video = std::make_shared<CaptureFiles::DisposableFile>(file.value());
+  ApiHelper().uploadVideo(file.value(), [self, video](Result<HttpAnswer> result) {
     const VideoVerdict verdict = judgeVideoAnswer(result);
     if (!self) {
       // The screen was left: the accepted video is still reported, nothing else happens.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "apis/endpoint_call.h"
 #include "apis/step_two_api.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
@@ -108,12 +109,13 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
   const StepTwoApi api(context.data());
   if (isPhoneNumberMode()) {
     const QString phone = lookupState<EKycStepOneNotifier>().phoneNumber();
-    api.selectSpecialAccount(phone, true, [self, context](Result<SelectAccountResponseModel> result) {
+    api.selectSpecialAccount(phone, true, [self, context](Result<SelectAccountResponseModel> answer) {
       if (!self) return;
       self->setIsLoading(false);
+      const auto result = EndpointCall::withStatus(std::move(answer));
       if (!result.ok()) {
         Log::write(QStringLiteral("Taking the phone number as account number failed: ") + result.error());
-        return;
+        return EndpointCall::showUnshownFailure(context, result.error());
       }
       if (!isCurrent(context) || result->status != kSuccess) return;
       sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
@@ -133,6 +135,7 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
     if (!self) return;
     if (!result.ok()) {
       Log::write(QStringLiteral("Special-number search failed: ") + result.error());
+      EndpointCall::showUnshownFailure(context, result.error());
     } else if (isCurrent(context)) {
       self->onSearchAnswer(result.value(), range);
     }
@@ -161,12 +164,13 @@ void EKycStepTwoNotifier::selectSpecialAccount(Context context, const EKycAccoun
   QPointer<EKycStepTwoNotifier> self(this);
   StepTwoApi(context.data())
       .selectSpecialAccount(model.accountNumber, isPhoneNumberMode(),
-                            [self, context, fee = model.fee](Result<SelectAccountResponseModel> result) {
+                            [self, context, fee = model.fee](Result<SelectAccountResponseModel> answer) {
                               if (!self) return;
                               self->setSelectingAccountNumber(QString());
+                              const auto result = EndpointCall::withStatus(std::move(answer));
                               if (!result.ok()) {
                                 Log::write(QStringLiteral("Special-number selection failed: ") + result.error());
-                                return;
+                                return EndpointCall::showUnshownFailure(context, result.error());
                               }
                               if (!isCurrent(context) || result->status != kSuccess) return;
                               // A fee that does not read as a number is not claimed to be free.
@@ -183,12 +187,13 @@ void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
   setIsLoadingUnselectedAccount(true);
   QPointer<EKycStepTwoNotifier> self(this);
   StepTwoApi(context.data())
-      .uselectedSpecialAccount([self, context](Result<StepTwoUnSelectSpecialAccountResponseModal> result) {
+      .uselectedSpecialAccount([self, context](Result<StepTwoUnSelectSpecialAccountResponseModal> answer) {
         if (!self) return;
         self->setIsLoadingUnselectedAccount(false);
+        const auto result = EndpointCall::withStatus(std::move(answer));
         if (!result.ok()) {
           Log::write(QStringLiteral("Declining a special number failed: ") + result.error());
-          return;
+          return EndpointCall::showUnshownFailure(context, result.error());
         }
         if (!isCurrent(context) || result->status != kSuccess) return;
         sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());

@@ -1,11 +1,16 @@
 #include "capture_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cstdio>
 
 #include "ai_service/detector.h"
 #include "face_validation/face_validation.h"
 #include "helpers/i18n_helper.h"
+#include "support/face_checks.h"
+#include "support/process_usage.h"
 #include "support/raw_http_server.h"
 
 namespace capturetest {
@@ -42,6 +47,10 @@ class LivenessCapture : public CaptureTest {
     CaptureLiveness* screen = openLiveness(extra);
     EXPECT_TRUE(pumpUntil([screen] { return screen->camera()->isCameraInitialized(); }));
     return screen;
+  }
+  // The recordings in the capture directory.
+  static QStringList videos() {
+    return QDir(CaptureFiles::directory()).entryList({QStringLiteral("REC_*")}, QDir::Files | QDir::Hidden);
   }
   static QImage solid(QRgb colour) {
     QImage image(120, 160, QImage::Format_RGB32);
@@ -92,6 +101,9 @@ TEST_F(LivenessCapture, BothLivenessTypesToTheirResults) {
   host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
   ASSERT_TRUE(waitResults(2));
   ASSERT_TRUE(waitRoute("/")) << "\"true\" returns to the splash";
+  for (const Json& result : host.results())
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(result["liveness"]["video"].get<std::string>())).isFile())
+        << "the host may still read each video it was given";
 
   // The other liveness type uploads the video; on iOS the selfie is the plain picture.
   PlatformQuery::setCurrent(TargetPlatform::iOS);
@@ -160,6 +172,7 @@ TEST_F(LivenessCapture, UnknownOrAbsentLivenessTypeTellsAndStartsAgain) {
   for (const QJsonValue& type : {QJsonValue(QStringLiteral("open_card")), QJsonValue(QJsonValue::Null)}) {
     SCOPED_TRACE(type.isNull() ? "absent" : "lower case");
     toasts.clear();
+    const QStringList videosBefore = videos();
     CaptureLiveness* screen = openWithoutFrames({{"liveness_type", type}});
     screen->onFaceLivenessCallback(true, "VALID", QString());
     screen->recordButton()->click();
@@ -167,6 +180,7 @@ TEST_F(LivenessCapture, UnknownOrAbsentLivenessTypeTellsAndStartsAgain) {
     detect(screen, true, 0);
     ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 5000));
     EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
+    EXPECT_EQ(videos(), videosBefore) << "no result names the video";
     EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
     EXPECT_EQ(host.count("close", "close_capture"), 0);
     EXPECT_TRUE(dravikRequests().empty());
@@ -369,11 +383,12 @@ TEST_F(LivenessCapture, CloseIconAndBackAction) {
   EXPECT_TRUE(log.contains("ON WILL POP"));
 }
 
-// The host gets the answer as received; the log line of the result masks it as the log of the
-// answer itself does.
+// The host gets the answer as received, numbers to the digit; the log line of the result masks
+// it as the log of the answer itself does.
 TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   const std::string answer =
-      R"({"statusCode":0,"data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","pid":"001092012345","dravik_token_key":"leaked-key"}})";
+      R"({"statusCode":0,"requestId":123456789012345678901234567890,"score":0.10,)"
+      R"("data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","pid":"001092012345","dravik_token_key":"leaked-key"}})";
   RawHttpServer raw([&answer](RawHttpServer::Connection& c) {
     if (!c.readRequest().empty()) c.send(RawHttpServer::jsonAnswer(answer));
   });
@@ -384,7 +399,8 @@ TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   ASSERT_TRUE(waitState(State::kRecording));
   detect(screen, true, 0);
   ASSERT_TRUE(waitResults(1));
-  EXPECT_EQ(host.results()[0]["data"]["liveness"], Json::parse(answer)) << "handed on as received";
+  EXPECT_TRUE(host.resultTexts()[0].endsWith(R"("liveness":)" + QString::fromStdString(answer) + "}}"))
+      << "handed on as received: " << host.resultTexts()[0].toStdString();
   const int line = int(log.entries().indexOf("===> Response JSON String"));
   ASSERT_GE(line, 0);
   ASSERT_LT(line + 1, int(log.entries().size()));
@@ -395,34 +411,41 @@ TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   raw.stop();
 }
 
-// An upload answer that is no JSON text reaches the host as nothing: the person is told and
-// the screen starts again, for either liveness type.
+// An upload answer that is no JSON text reaches the host as nothing: the person is told, in the
+// configured language, and the screen starts again, for either liveness type.
 TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
   struct Case {
     const char* type;
     const char* path;
     sim::Fault fault;
     const char* name;
+    const char* language;
+    const char* told;
   } cases[] = {
-      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotJson, "not JSON"},
-      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotUtf8, "not UTF-8"},
-      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON"},
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotJson, "not JSON", "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotUtf8, "not UTF-8", "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON",
+       "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON",
+       "en", "Something went wrong, please try again"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + ", " + c.name);
+    SCOPED_TRACE(std::string(c.type) + ", " + c.name + ", " + c.language);
     backend->clearFaults();
     backend->clearRequests();
     backend->setFault(c.path, c.fault);
     toasts.clear();
-    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}});
+    const QStringList videosBefore = videos();
+    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}, {"language", c.language}});
     ASSERT_NE(screen, nullptr);
     screen->onFaceLivenessCallback(true, "VALID", QString());
     screen->recordButton()->click();
     ASSERT_TRUE(waitState(State::kRecording));
     detect(screen, true, 0);
-    ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return sawToast(c.told); }, 10000));
     EXPECT_EQ(dravikRequests().size(), 1u) << "the upload went out";
     EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
+    EXPECT_EQ(videos(), videosBefore) << "no result names the video";
     EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
     EXPECT_FALSE(screen->spinner()->isVisible());
     EXPECT_EQ(host.count("close", "close_capture"), 0) << "no result sent";
@@ -430,6 +453,30 @@ TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
     screen->closeButton()->click();
     ASSERT_TRUE(waitRoute("/"));
   }
+}
+
+// A selfie that cannot be written is not uploaded: the person is told in the configured language
+// and the screen starts again.
+TEST_F(LivenessCapture, ASelfieThatCannotBeWrittenTellsInTheConfiguredLanguage) {
+  CaptureLiveness* screen = openWithoutFrames({{"liveness_type", "OPEN_CARD"}, {"language", "en"}});
+  ASSERT_NE(screen, nullptr);
+  // A folder where the selfie file should go: the file cannot be opened for writing.
+  for (const char* name : {"liveness.jpg", "liveness_baked.jpg"}) {
+    QFile::remove(CaptureFiles::path(name));
+    ASSERT_TRUE(QDir().mkpath(CaptureFiles::path(name)));
+  }
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  detect(screen, true, 0);
+  const bool told = pumpUntil([&] { return sawToast("Something went wrong, please try again"); }, 10000);
+  for (const char* name : {"liveness.jpg", "liveness_baked.jpg"}) QDir(CaptureFiles::path(name)).removeRecursively();
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(waitState(State::kNotReady, 3000));
+  EXPECT_TRUE(dravikRequests().empty()) << "nothing uploaded";
+  EXPECT_EQ(host.count("close", "close_capture"), 0);
+  screen->closeButton()->click();
+  ASSERT_TRUE(waitRoute("/"));
 }
 
 TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {
@@ -462,17 +509,20 @@ TEST_F(LivenessCapture, AnUploadThatEndsWhileTheCloseRequestWaitsHandsOnNothing)
   backend->setFault("rest/v1/services/liveness", sim::Fault::StallBeforeHeaders, 1);
   host.holdCloseReplies = true;
   host.setReply("close", "close", ChannelReply::success(QStringLiteral("true")));
+  const QStringList videosBefore = videos();
   CaptureLiveness* screen = openWithoutFrames();
   screen->onFaceLivenessCallback(true, "VALID", QString());
   screen->recordButton()->click();
   ASSERT_TRUE(waitState(State::kRecording));
   detect(screen, true, 0);
   ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 1; }));
+  EXPECT_EQ(videos().size(), videosBefore.size() + 1);
   screen->closeButton()->click();
   ASSERT_TRUE(pumpUntil([this] { return !host.held.empty(); }));
   ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 1; }));
   settle();
   EXPECT_TRUE(host.results().empty());
+  EXPECT_EQ(videos(), videosBefore) << "no result names the video";
   for (auto& reply : host.held) reply();
   ASSERT_TRUE(waitRoute("/"));
   EXPECT_TRUE(host.results().empty());
@@ -499,6 +549,51 @@ TEST_F(LivenessCapture, RepliesAfterTheScreenIsGoneChangeNothing) {
     EXPECT_EQ(state().captureButtonState(), State::kNotReady);
     EXPECT_EQ(state().livenessMessage(), "");
   }
+}
+
+// The host app lives as long as the phone lets it and may open the face capture again and
+// again: each visit takes its face checks' threads and models with it.
+TEST_F(LivenessCapture, RepeatedVisitsLeaveNoThreadsOrMemoryBehind) {
+  const CameraFrame frame = centredFaceFrame();
+  // Opened, one frame analysed by both workers, left by the close icon.
+  auto visit = [&] {
+    CaptureLiveness* screen = openLiveness();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(analyseOnce(screen->faceValidation(), frame));
+    screen->closeButton()->click();
+    ASSERT_TRUE(waitRoute("/"));
+    settle();
+  };
+  const ProcessUsage::Growth added = ProcessUsage::growthOver(2, 20, visit);
+  ASSERT_FALSE(HasFatalFailure());
+  std::printf("after 20 visits of the face capture: %s\n", qPrintable(added.describe()));
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
+  EXPECT_LT(added.residentMiB(), 16.0);
+}
+
+// Recordings, each in a visit of its own, handed to the host and left by its "true": no
+// thread and no allocation stays behind, and each video stays while its result names it. The
+// resident memory is printed but not judged: the simulated camera's encoder threads leave it
+// some tens of MiB up or down with the allocator's per-thread free space.
+TEST_F(LivenessCapture, RepeatedRecordingsLeaveNoThreadsOrMemoryBehind) {
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  cameras.setFrameIntervalMs(33);
+  size_t results = 0;
+  auto recordOnce = [&] {
+    CaptureLiveness* screen = openLiveness();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(record(screen));
+    ASSERT_TRUE(waitResults(++results));
+    ASSERT_TRUE(waitRoute("/"));
+    settle();
+  };
+  const ProcessUsage::Growth added = ProcessUsage::growthOver(1, 2, recordOnce);
+  ASSERT_FALSE(HasFatalFailure());
+  std::printf("after 2 recordings: %s\n", qPrintable(added.describe()));
+  for (const Json& result : host.results())
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(result["liveness"]["video"].get<std::string>())));
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
+  EXPECT_LT(added.allocatedMiB(), 4.0);
 }
 
 }  // namespace

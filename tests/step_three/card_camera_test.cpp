@@ -114,6 +114,12 @@ TEST_F(CardCamera, TheRealCheckAcceptsEachSideAndRejectsTheWrongOneOrNone) {
     SCOPED_TRACE(c.route.toStdString() + " " + SimCardPictures::kindName(c.kind).toStdString());
     host.events.clear();
     backend->clearRequests();
+    // An accepted picture's upload waits a little, so that what shows while it uploads is seen
+    // before the review replaces the screen.
+    if (c.error.isEmpty()) {
+      backend->setStallMs(800);
+      backend->setFault(c.route == kFrontRoute ? kFrontPath : kBackPath, sim::Fault::StallBeforeHeaders, 1);
+    }
     EKycStepThreeCardCamera* screen = openCamera(c.route, c.kind);
     ASSERT_NE(screen, nullptr);
     // An accepted picture's upload answer waits a little, so that the upload can be seen.
@@ -132,6 +138,7 @@ TEST_F(CardCamera, TheRealCheckAcceptsEachSideAndRejectsTheWrongOneOrNone) {
     // Accepted: the error box is gone, the picture shows in the window while it uploads.
     EXPECT_TRUE(cards().isLoading());
     EXPECT_FALSE(visible(screen->side().name + QStringLiteral("_error")));
+    screen = nullptr;  // the review replaces it
     const QString review = c.route + QStringLiteral("_review");
     ASSERT_TRUE(waitRoute(review)) << topRoute().toStdString();
     EXPECT_FALSE(cards().isLoading());
@@ -247,7 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"BackNoStatus", false, sim::Fault::NoStatus, true, nullptr, nullptr},
         AnswerCase{"BackTimeOut", false, sim::Fault::StallBeforeHeaders, false,
                    "Không thể kết nối được máy chủ, vui lòng thử lại sau", kRetryLater},
-        AnswerCase{"BackHttp500", false, sim::Fault::Http500Html, false, nullptr, kRetryLater}),
+        AnswerCase{"BackHttp500", false, sim::Fault::Http500Html, false, nullptr, kRetryLater},
+        // A success under another HTTP status is refused, and its success message is no reason to give.
+        AnswerCase{"FrontSuccessUnder201", true, sim::Fault::Created201, false, kRetryLater, kRetryLater},
+        AnswerCase{"FrontSuccessUnder302", true, sim::Fault::Found302, false, kRetryLater, kRetryLater},
+        AnswerCase{"BackSuccessUnder201", false, sim::Fault::Created201, false, kRetryLater, kRetryLater},
+        AnswerCase{"BackSuccessUnder302", false, sim::Fault::Found302, false, kRetryLater, kRetryLater},
+        AnswerCase{"FrontEmpty204", true, sim::Fault::NoContent204, false, nullptr, kRetryLater}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A refusal the back end sends with another status is no reading of the card, whatever its body.
