@@ -175,6 +175,8 @@ struct BackendSim::Impl {
   mutable std::mutex mutex;
   std::condition_variable stopSignal;
   bool stopping = false;
+  int held = 0;                     // requests waiting under the Hold fault
+  unsigned long long releases = 0;  // each release lets go of those waiting then
   std::map<std::string, FaultEntry> faults;
   std::vector<RecordedRequest> recorded;
 
@@ -214,6 +216,24 @@ struct BackendSim::Impl {
     std::unique_lock<std::mutex> lock(mutex);
     int ms = options.stallMs;
     return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+  }
+
+  // Waits for the next release; false when the server stopped meanwhile.
+  bool hold() {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++held;
+    const unsigned long long waitingFor = releases + 1;
+    stopSignal.wait(lock, [&] { return stopping || releases >= waitingFor; });
+    --held;
+    return !stopping;
+  }
+
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++releases;
+    }
+    stopSignal.notify_all();
   }
 
   bool onDropCheck(const RawHead& head) {
@@ -322,6 +342,12 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
         return;
       }
       break;
+    case Fault::Hold:
+      if (!hold()) {
+        res.status = 503;
+        return;
+      }
+      break;
     case Fault::StallMidBody: {
       auto body = std::make_shared<std::string>(std::move(reply.body));
       res.status = reply.status;
@@ -412,6 +438,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"500", Fault::Http500Html},     {"notjson", Fault::NotJson},
       {"notutf8", Fault::NotUtf8},     {"stall", Fault::StallBeforeHeaders},
       {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection},
+      {"hold", Fault::Hold},
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
@@ -480,6 +507,15 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
     else
       faults[p] = {f, times};
     return jsonReply({{"ok", true}});
+  }
+  if (path == "__control/release") {
+    int waiting = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      waiting = held;
+    }
+    release();
+    return jsonReply({{"ok", true}, {"released", waiting}});
   }
   if (path == "__control/stall-ms" || path == "__control/otp") {
     Json j = Json::parse(rec.body, nullptr, false);
@@ -598,6 +634,13 @@ void BackendSim::setStallMs(int ms) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->options.stallMs = ms;
 }
+
+int BackendSim::heldCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->held;
+}
+
+void BackendSim::releaseHeld() { impl_->release(); }
 
 void BackendSim::setOtp(const std::string& otp) {
   std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -19,6 +19,7 @@ enum class Fault {
   NotUtf8,             // HTTP 200, JSON-looking body with bytes that are not UTF-8
   StallBeforeHeaders,  // waits `stallMs` before the status line
   StallMidBody,        // sends headers and half the body, then waits `stallMs`
+  Hold,                // waits before the status line until releaseHeld(), then answers normally
   DropConnection,      // closes the connection without an answer
   DravikTextCode,      // HTTP 200, a Dravik answer whose "statusCode" is the text "0"
   DravikNoCode,        // HTTP 200, a Dravik answer without "statusCode"
@@ -98,6 +99,10 @@ class BackendSim {
   void clearFaults();
   void setStallMs(int ms);
   void setOtp(const std::string& otp);
+  // Requests waiting under the Hold fault, and the release of every one waiting now (those
+  // that come later wait for the next release). A stop releases them as well.
+  int heldCount() const;
+  void releaseHeld();
 
   std::vector<RecordedRequest> requests() const;
   std::optional<RecordedRequest> lastRequest(const std::string& pathPrefix = "") const;
