@@ -15,7 +15,7 @@ LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-toolchain.cmake" -DEKYC_AARCH64_SYSROOT="$SYSROOT" \
   -DEKYC_VISION_CORE_ONLY=ON -DEKYC_VISION_TEST_ENV="EKYC_TEST_ITERATION_SCALE=0.1" "${LAUNCHER[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
