@@ -338,6 +338,8 @@ TEST_F(PointTwoScreen, ASecondVisitWhoseCatalogueFailsKeepsNoCardOfTheFirst) {
   EXPECT_EQ(cardPart(), QStringLiteral("open-card virtual branch-only"));
   EXPECT_FALSE(state().isPremiumChosen());
   EXPECT_TRUE(state().shownCards().isEmpty());
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_second_visit_cards_failed"));
 
   host.events.clear();
   backend->clearRequests();
