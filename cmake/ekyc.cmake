@@ -1,5 +1,26 @@
 # Shared build helpers.
 
+# Most translation units spend the larger part of their time parsing the same Qt and standard
+# headers; each target precompiles them once.
+option(EKYC_PRECOMPILED_HEADERS "Precompile the headers most sources include" ON)
+set(EKYC_PCH_CORE <QString> <QStringList> <QList> <QObject> <QPointer> <QJsonObject> <QJsonDocument>
+    <functional> <memory> <optional> <vector> <string> <algorithm>)
+set(EKYC_PCH_UI ${EKYC_PCH_CORE} <QWidget> <QLabel> <QPainter> <QVBoxLayout> <QHBoxLayout> <QTimer>
+    <QImage> <QPixmap> <QApplication> <QAbstractButton> <QLineEdit>)
+# ekyc_precompile(<target> CORE|UI|TEST)
+function(ekyc_precompile target kind)
+  if(NOT EKYC_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(kind STREQUAL "CORE")
+    target_precompile_headers(${target} PRIVATE ${EKYC_PCH_CORE})
+  elseif(kind STREQUAL "UI")
+    target_precompile_headers(${target} PRIVATE ${EKYC_PCH_UI})
+  else()
+    target_precompile_headers(${target} PRIVATE ${EKYC_PCH_UI} <QTest> <gtest/gtest.h>)
+  endif()
+endfunction()
+
 # ekyc_glob_sources(<out-var> <dir>...): every .cpp/.h below the given directories.
 function(ekyc_glob_sources out)
   set(files)
@@ -24,6 +45,7 @@ function(ekyc_add_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ekyc_test_support ${T_LIBS} GTest::gtest GTest::gmock)
+  ekyc_precompile(${name} TEST)
   target_compile_definitions(${name} PRIVATE
     EKYC_FIXTURES_DIR="${EKYC_FIXTURES_DIR}"
     EKYC_MODELS_DIR="${EKYC_MODELS_DIR}"

@@ -57,7 +57,15 @@ int WrappingLabel::heightForWidth(int width) const {
 
 QSize WrappingLabel::sizeHint() const {
   if (!breaksWords()) return QLabel::sizeHint();
-  const int width = qMin(QLabel::sizeHint().width(), naturalWidth(this) + horizontalPadding());
+  // As wide as the text on one line, up to the natural width. QLabel would guess a quarter of
+  // that for a short text: a value placed at its preferred width (a row with a stretch, an
+  // aligned item) would then break after a few words and be given the height of fewer lines
+  // than it shows there.
+  QTextLayout layout(layoutText(this), font());
+  layOut(layout, naturalWidth(this));
+  qreal widest = 0;
+  for (int i = 0; i < layout.lineCount(); ++i) widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
+  const int width = qCeil(widest) + horizontalPadding();
   return QSize(width, heightForWidth(width));
 }
 

@@ -549,6 +549,29 @@ TEST_F(CaptureTest, AnUploadLeftBehindNeitherBlocksNorReachesTheNextVisit) {
   EXPECT_EQ(topRoute(), "/");
   EXPECT_FALSE(backState.isUploading());
   EXPECT_FALSE(backState.isLoading());
+
+  // Front, covered by another page while its upload times out: the failure goes into no box of a
+  // screen the person is not on, and back on the front screen none shows.
+  ApiTimeouts quick = ApiTimeouts::current();
+  quick.dravikHeadersMs = 300;
+  ApiTimeouts::setCurrent(quick);
+  backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StallBeforeHeaders, 1);
+  CaptureFrontID* covered = freshFront(*this);
+  ASSERT_NE(covered, nullptr);
+  showBackCamera(Kind::Front);
+  ASSERT_TRUE(deliverFrame(covered));
+  covered->captureButton()->click();
+  ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 6; }));
+  auto* cover = new QWidget;
+  nav->push(cover);
+  settle();
+  ASSERT_TRUE(pumpUntil([&] { return !frontState.isUploading(); }));
+  settle();
+  EXPECT_FALSE(frontState.isCaptureFrontCameraError());
+  nav->pop();
+  settle();
+  ASSERT_EQ(pageAs<CaptureFrontID>(), covered);
+  EXPECT_FALSE(covered->errorBox()->isVisible());
 }
 
 // On iOS the front screen waits for the host's reply to its close request. A card check or an

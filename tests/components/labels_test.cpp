@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QtTest/QTest>
 
@@ -10,6 +11,7 @@
 #include "components/ekyc_palette.h"
 #include "components/ekyc_radio.h"
 #include "helpers/shown_text.h"
+#include "support/label_lines.h"
 #include "support/qt_printers.h"
 
 using namespace component_test;
@@ -127,6 +129,59 @@ TEST(MediumText, WrapsInsideLongWordsAndKeepsLineBreaks) {
     const int height = text.heightForWidth(kWidth);
     EXPECT_GE(height, c.minLines * line);
     EXPECT_LT(height, (c.maxLines + 1) * line);
+  }
+}
+
+// A wrapping text laid out at its preferred width (in a row with a stretch after it, or aligned
+// in its column) keeps to one line where the row has room for it, and wherever it wraps it is
+// given the height of all its lines.
+TEST(WrappingLabels, KeepToOneLineWhereThereIsRoomAndGetTheHeightOfAllTheirLines) {
+  struct Case {
+    const char* name;
+    QString text;
+    bool fits;  // in the 358 wide row of a 390 wide screen
+  };
+  const Case cases[] = {
+      {"name read from a card", QStringLiteral("NGUYỄN THỊ THU HƯƠNG"), true},
+      {"card name", QStringLiteral("Thẻ ghi nợ Corvane Platinum"), true},
+      {"card name of 45 characters", QStringLiteral("Thẻ ghi nợ quốc tế Corvane Platinum Hoàn tiền"), true},
+      {"two lines", QStringLiteral("Cục Cảnh sát quản lý hành chính về trật tự xã hội, Bộ Công an, Hà Nội"), false},
+      {"many lines", QStringLiteral("Cục Cảnh sát quản lý hành chính về trật tự xã hội ").repeated(6), false},
+  };
+  enum class Place { RowWithStretch, AlignedInColumn, LabelInfoInRow };
+  for (const Case& c : cases) {
+    for (Place place : {Place::RowWithStretch, Place::AlignedInColumn, Place::LabelInfoInRow}) {
+      SCOPED_TRACE(std::string(c.name) + " placed " + std::to_string(static_cast<int>(place)));
+      Screen screen(390, 600);
+      screen.layout->setContentsMargins(16, 16, 16, 16);
+      QLabel* label = nullptr;
+      if (place == Place::LabelInfoInRow) {
+        auto* info = new EKycLabelInfo(QStringLiteral("Họ và tên"), c.text, Qt::black);
+        info->valueWidget()->setWordWrap(true);
+        info->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        auto* row = new QHBoxLayout;
+        row->addWidget(info);
+        row->addStretch(1);
+        screen.layout->addLayout(row);
+        label = info->valueWidget();
+      } else if (place == Place::RowWithStretch) {
+        label = new EKycMediumText(c.text);
+        auto* row = new QHBoxLayout;
+        row->addWidget(label);
+        row->addStretch(1);
+        screen.layout->addLayout(row);
+      } else {
+        label = new EKycMediumText({c.text, 14, QFont::Normal, QFont::StyleNormal, Qt::AlignHCenter});
+        screen.layout->addWidget(label, 0, Qt::AlignHCenter);
+      }
+      screen.finishLayout();
+      EXPECT_EQ(isOneLine(label), c.fits);
+      EXPECT_EQ(cutWrappingLabels(screen.window.get()), "");
+      EXPECT_LE(label->mapTo(screen.window.get(), QPoint(label->width(), 0)).x(), 390 - 16);
+      if (!c.fits) {
+        EXPECT_GT(label->height(), label->heightForWidth(QWIDGETSIZE_MAX / 2));
+      }
+    }
   }
 }
 

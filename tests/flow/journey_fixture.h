@@ -13,6 +13,7 @@
 #include "step_four/contract/ekyc_contract.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_one_flow_fixture.h"
+#include "support/label_lines.h"
 #include "support/screenshot.h"
 
 namespace flowtest {
@@ -31,9 +32,12 @@ class JourneyTest : public FlowTest {
       if (w->isVisible()) found = w;
     return found;
   }
-  // Clicks the middle of the visible widget of that name, as a finger would.
+  // Clicks the middle of the visible widget of that name, as a finger would. What the person
+  // sees before the tap has every text whole.
   void press(const QString& name) {
     ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, kWaitMs)) << name.toStdString();
+    EXPECT_EQ(cutWrappingLabels(root.get()), "") << "before " << name.toStdString() << " on "
+                                                             << topRoute().toStdString();
     QWidget* w = visibleNamed(name);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     settle();

@@ -10,6 +10,7 @@
 #include "ekyc_otp/ekyc_otp.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "platform/loading_overlay.h"
 #include "platform/modal_overlay.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
@@ -24,6 +25,9 @@ class ConfirmTest : public StepFourTest {
   template <class Page>
   Page* openPage() {
     NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_point_two"));
+    // As a person comes to it: from screen 4.2 once it has loaded and lifted its veil (a veil
+    // left standing would swallow the phone's back action on the pages above).
+    EXPECT_TRUE(pumpUntil([&] { return state().isLeadInfo42Loaded() && !LoadingOverlay::isShown(); }));
     settle();
     auto* p = new Page;
     nav->push(p);
@@ -139,6 +143,7 @@ TEST_F(ConfirmTest, TheFinalCodeScreenHoldsItsWayBackWhileTheCodeIsConfirmed) {
   QPointer<EKycOtp> otp;
   auto tryEveryWayOut = [&] {
     tap(otp->backButton());
+    EXPECT_FALSE(LoadingOverlay::isShown()) << "the phone's back action would not reach the page";
     if (page() == otp.data()) nav->back();  // the phone's back action
     settle();
     if (page() != otp.data()) return;

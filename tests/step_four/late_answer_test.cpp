@@ -3,6 +3,11 @@
 #include "step_four/step_four_fixture.h"
 
 #include <QDialog>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/raw_http_server.h"
 
 namespace stepfourtest {
 namespace {
@@ -15,21 +20,25 @@ class LateAnswerTest : public StepFourTest, public ::testing::WithParamInterface
   bool loadTwo() { return loadFourTwo(); }
 };
 
+// What comes late: a slow success, the time-out (a failure the client tells itself), or the
+// connection lost (a failure nobody has told yet).
+enum class Late { Success, TimeOut, Lost };
+
 struct LateCase {
   const char* name;
   const char* path;  // the endpoint that answers late
-  bool timesOut;     // the answer is the time-out, a failure; else a slow success
+  Late late;
   std::function<void(LateAnswerTest&)> prepare;
   std::function<void(EKycStepFourNotifier&, QWidget*)> start;
   std::function<bool(EKycStepFourNotifier&)> handled;
 };
 
 const LateCase kCases[] = {
-    {"SubmitOfFourOne", "user-api/lead-auth/private/api/additional/information", false,
+    {"SubmitOfFourOne", "user-api/lead-auth/private/api/additional/information", Late::Success,
      [](LateAnswerTest& t) { ASSERT_TRUE(t.loadOne()); },
      [](EKycStepFourNotifier& s, QWidget* p) { s.submitFourPointOne(p); },
      [](EKycStepFourNotifier& s) { return !s.isLoading(); }},
-    {"SubmitOfFourTwo", "user-api/lead-auth/private/api/stepFourSubmit", false,
+    {"SubmitOfFourTwo", "user-api/lead-auth/private/api/stepFourSubmit", Late::Success,
      [](LateAnswerTest& t) {
        ASSERT_TRUE(t.loadTwo());
        EKycStepFourNotifier& s = lookupState<EKycStepFourNotifier>();
@@ -38,18 +47,52 @@ const LateCase kCases[] = {
      },
      [](EKycStepFourNotifier& s, QWidget* p) { s.submitFourPointTwo(p); },
      [](EKycStepFourNotifier& s) { return !s.isLoading(); }},
-    {"FinalCodeRequest", "user-api/lead-auth/private/api/registerOTP", false, [](LateAnswerTest&) {},
+    {"FinalCodeRequest", "user-api/lead-auth/private/api/registerOTP", Late::Success, [](LateAnswerTest&) {},
      [](EKycStepFourNotifier& s, QWidget* p) { s.registerOTPFinalStep(p); },
      [](EKycStepFourNotifier& s) { return !s.isRegisteringOtp(); }},
-    {"LeadOfFourOneTimesOut", "user-api/lead-auth/private/api/get-lead", true, [](LateAnswerTest&) {},
+    {"LeadOfFourOneTimesOut", "user-api/lead-auth/private/api/get-lead", Late::TimeOut, [](LateAnswerTest&) {},
      [](EKycStepFourNotifier& s, QWidget* p) { s.loadLeadInfo41(p); },
      [](EKycStepFourNotifier& s) { return s.isLeadInfo41Failed(); }},
-    {"LeadOfFourTwoTimesOut", "user-api/lead-auth/private/api/leadInfo", true, [](LateAnswerTest&) {},
+    {"LeadOfFourTwoTimesOut", "user-api/lead-auth/private/api/leadInfo", Late::TimeOut, [](LateAnswerTest&) {},
      [](EKycStepFourNotifier& s, QWidget* p) { s.loadLeadInfo42(p); },
      [](EKycStepFourNotifier& s) { return s.isLeadInfo42Failed(); }},
-    {"CardCatalogueTimesOut", "user-api/lead-auth/private/api/cardInfo", true, [](LateAnswerTest&) {},
+    {"CardCatalogueTimesOut", "user-api/lead-auth/private/api/cardInfo", Late::TimeOut, [](LateAnswerTest&) {},
      [](EKycStepFourNotifier& s, QWidget* p) { s.getListCards(p); },
      [](EKycStepFourNotifier& s) { return s.isCardsFailed(); }},
+    {"SubmitOfFourOneLost", "user-api/lead-auth/private/api/additional/information", Late::Lost,
+     [](LateAnswerTest& t) { ASSERT_TRUE(t.loadOne()); },
+     [](EKycStepFourNotifier& s, QWidget* p) { s.submitFourPointOne(p); },
+     [](EKycStepFourNotifier& s) { return !s.isLoading(); }},
+    {"FinalCodeRequestLost", "user-api/lead-auth/private/api/registerOTP", Late::Lost, [](LateAnswerTest&) {},
+     [](EKycStepFourNotifier& s, QWidget* p) { s.registerOTPFinalStep(p); },
+     [](EKycStepFourNotifier& s) { return !s.isRegisteringOtp(); }},
+    {"LeadOfFourOneLost", "user-api/lead-auth/private/api/get-lead", Late::Lost, [](LateAnswerTest&) {},
+     [](EKycStepFourNotifier& s, QWidget* p) { s.loadLeadInfo41(p); },
+     [](EKycStepFourNotifier& s) { return s.isLeadInfo41Failed(); }},
+    // The failed lead asks for the card catalogue, which is lost as well.
+    {"LeadOfFourTwoLost", "user-api/lead-auth/private/api/leadInfo", Late::Lost, [](LateAnswerTest&) {},
+     [](EKycStepFourNotifier& s, QWidget* p) { s.loadLeadInfo42(p); },
+     [](EKycStepFourNotifier& s) { return s.isLeadInfo42Failed() && s.isCardsFailed(); }},
+};
+
+// Holds every request until released, then ends its connection with a reset: the answer is lost
+// on the way.
+class LosingServer {
+ public:
+  LosingServer()
+      : server_([this](RawHttpServer::Connection& c) {
+          if (c.readRequest().empty()) return;
+          while (!released_ && !c.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          c.reset();
+        }) {}
+  bool start() { return server_.start(); }
+  QString baseUrl() const { return QString::fromStdString(server_.baseUrl()); }
+  int requestsTo(const char* path) const { return server_.count(std::string("/") + path); }
+  void release() { released_ = true; }
+
+ private:
+  std::atomic<bool> released_{false};
+  RawHttpServer server_;
 };
 
 TEST_P(LateAnswerTest, NothingNavigatesOrShows) {
@@ -63,14 +106,21 @@ TEST_P(LateAnswerTest, NothingNavigatesOrShows) {
   settle();
 
   ApiTimeouts limits;
-  limits.requestMs = c.timesOut ? 500 : 4000;
+  limits.requestMs = c.late == Late::TimeOut ? 500 : 4000;
   ApiTimeouts::setCurrent(limits);
-  backend->setStallMs(c.timesOut ? 3000 : 800);
+  backend->setStallMs(c.late == Late::TimeOut ? 3000 : 800);
   backend->setFault(c.path, sim::Fault::StallBeforeHeaders, 1);
   backend->clearRequests();
+  LosingServer losing;
+  if (c.late == Late::Lost) {
+    ASSERT_TRUE(losing.start());
+    ModuleSettings settings = ModuleSettings::current();
+    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = losing.baseUrl();
+    ModuleSettings::setCurrent(settings);
+  }
   toasts.clear();
   c.start(state(), asking);
-  ASSERT_TRUE(pumpUntil([&] { return requestsTo(c.path) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return (c.late == Late::Lost ? losing.requestsTo(c.path) : requestsTo(c.path)) >= 1; }));
 
   if (leave == Leave::Back) {
     NavigatorHelper::pop(asking);
@@ -82,6 +132,7 @@ TEST_P(LateAnswerTest, NothingNavigatesOrShows) {
   const int pages = nav->count();
   QWidget* top = page();
 
+  losing.release();
   ASSERT_TRUE(pumpUntil([&] { return c.handled(state()); }, 8000));
   pumpUntil([] { return false; }, 100);  // whatever the answer starts runs by now
   settle();

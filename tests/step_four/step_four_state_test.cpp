@@ -546,10 +546,15 @@ TEST_F(StateTest, PremiumTierWithoutVirtualPremiumCardSendsNoVirtualCard) {
   EXPECT_FALSE(state().isVirtualCardAllowed());
   state().fourPointTwoRequestModel().isRegisterCardVirtual = true;  // an answer from an earlier visit
   EXPECT_FALSE(state().fourPointTwoRequest().isRegisterCardVirtual.value_or(true));
-  // The hidden virtual-card question does not block the customer.
+  // The open-card answer unset, as a later load of the lead leaves it: the premium tier opens its
+  // card without that question.
+  state().setOpenOrlentCard(-1);
+  ASSERT_FALSE(state().isOpenCardQuestionShown());
+  // Neither hidden question blocks the customer.
   state().submitFourPointTwo(screen);
   waitIdle();
   EXPECT_TRUE(state().errorVirtualCard().isEmpty());
+  EXPECT_TRUE(state().errCardRegister().isEmpty());
   ASSERT_EQ(requestsTo("stepFourSubmit"), 1);
 }
 

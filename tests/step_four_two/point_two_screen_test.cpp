@@ -17,6 +17,7 @@
 #include "step_four/components/secret_questions/ekyc_secret_questions.h"
 #include "step_four/ekyc_step_four_point_two.h"
 #include "step_two/progress_indicator.h"
+#include "support/label_lines.h"
 
 using namespace stepfourtwo;
 
@@ -63,6 +64,14 @@ class PointTwoScreen : public PageTest {
     return out.join(QLatin1Char(' '));
   }
   void pick(const QString& group, int option) { tap(group + QStringLiteral("_option_") + QString::number(option)); }
+  // Two taps before the page has redrawn, as a quick double tap gives them.
+  void doubleTap(const QString& name) {
+    auto* button = find<QAbstractButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    button->click();
+    button->click();
+    settle();
+  }
   FourPointTwoRequestModel& request() { return state().fourPointTwoRequestModel(); }
 
   QPointer<Screen> screen;
@@ -128,8 +137,13 @@ TEST_P(CardPart, FollowsTheCatalogueTheTierAndTheAnswers) {
     }
     EXPECT_EQ(cardPart(), QString::fromUtf8(step.cardPart));
     EXPECT_EQ(request().cardRegister, QString::fromLatin1(step.cardRegister));
-    saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
-                   QStringLiteral("step_four_two_%1_%2").arg(QLatin1String(c.name)).arg(n++));
+    QWidget* content = screen->findChild<QWidget*>(QStringLiteral("step_four_two_content"));
+    // Every text whole; a card name that fits the page on its one line.
+    EXPECT_EQ(cutWrappingLabels(content), "");
+    if (auto* name = find<QLabel>(QStringLiteral("single_card_name"))) {
+      EXPECT_TRUE(isOneLine(name)) << name->text().toStdString();
+    }
+    saveScreenshot(content, QStringLiteral("step_four_two_%1_%2").arg(QLatin1String(c.name)).arg(n++));
   }
 }
 
@@ -172,6 +186,8 @@ TEST_F(PointTwoScreen, WhileTheLeadReloadsThePageIsBlankAndWaitsBehindTheVeil) {
 TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
   login();
   backend->setFault("user-api/lead-auth/private/api/leadInfo", sim::Fault::Http500Html, 1);
+  // The card catalogue that the failed lead still asks for fails as well.
+  backend->setFault("user-api/lead-auth/private/api/cardInfo", sim::Fault::Http500Html, 1);
   screen = open<Screen>(QStringLiteral("/step_four_point_two"));
   ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Failed(); }));
   settle();
@@ -182,7 +198,11 @@ TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
   EXPECT_TRUE(visible(QStringLiteral("step_four_two_load_failed")));
   ASSERT_TRUE(pumpUntil([&] { return state().isCardsLoaded() || state().isCardsFailed(); }));
   settle();
+  ASSERT_TRUE(state().isCardsFailed());
   EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_loading")));
+  // One line and one "Thử lại": the lead's, which loads the cards as well.
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_load_failed")));
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_failed")));
   saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
                  QStringLiteral("step_four_two_load_failed"));
   backend->setStallMs(1000);  // long enough to see the page wait again
@@ -190,7 +210,8 @@ TEST_F(PointTwoScreen, AFailedLoadLiftsTheVeilAndTheBackIconLeads) {
   backend->setFault("user-api/static/province/find-all", sim::Fault::NotJson, 1);
   backend->clearRequests();
   toasts.clear();
-  tap(QStringLiteral("step_four_two_load_failed_retry"));
+  // A second tap while the load is on its way starts no other.
+  doubleTap(QStringLiteral("step_four_two_load_failed_retry"));
   EXPECT_TRUE(LoadingOverlay::isShown());
   EXPECT_FALSE(visible(QStringLiteral("step_four_two_load_failed")));
   ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Failed(); }));
@@ -267,8 +288,11 @@ TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
                    QStringLiteral("step_four_two_cards_failed"));
 
     // "Có" without a catalogue: no card to open and nothing to fill in for it; the page says why.
+    // Every other question is answered: the missing catalogue alone holds the page.
     tap(QStringLiteral("open_card_option_0"));
     EXPECT_EQ(screen->layoutKind(), Screen::Layout::BranchOnly);
+    ASSERT_TRUE(visible(QStringLiteral("open_virtual_card")));
+    tap(QStringLiteral("virtual_card_option_1"));
     toasts.clear();
     tap(QStringLiteral("step_four_two_continue"));
     EXPECT_EQ(requestsTo("stepFourSubmit"), 0);
@@ -295,7 +319,7 @@ TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
     const bool last = &c == &cases[std::size(cases) - 1];
     if (!last) backend->setFault("user-api/lead-auth/private/api/cardInfo", c.fault, 1);
     toasts.clear();
-    tap(QStringLiteral("step_four_two_cards_failed_retry"));
+    doubleTap(QStringLiteral("step_four_two_cards_failed_retry"));
     ASSERT_TRUE(pumpUntil([&] { return state().isCardsLoaded() || state().isCardsFailed(); }, 8000));
     settle();
     EXPECT_EQ(requestsTo("cardInfo"), 1);

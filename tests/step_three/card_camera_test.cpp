@@ -302,15 +302,19 @@ TEST_F(CardCamera, APressWhileAnUploadWaitsDoesNothing) {
   EXPECT_EQ(requestsTo(kFrontPath).size(), 1u);
 }
 
-// The way back leaves an upload waiting on a back end that never answers it; a new visit of
-// the side gives it up: the module closes its connection, the capture control is idle at once
-// and the next press uploads and opens the review.
+// The way back (the back icon or the phone's) leaves an upload waiting on a back end that never
+// answers it; a new visit of the side gives it up: the module closes its connection, the window
+// shows the live camera, the capture control is idle at once and the next press uploads and
+// opens the review.
 TEST_F(CardCamera, ANewVisitOfASideGivesUpTheUploadLeftBehind) {
   std::atomic<int> requests{0};
+  std::atomic<int> toHold{0};
   std::atomic<int> givenUp{0};
   RawHttpServer server([&](RawHttpServer::Connection& c) {
     for (std::string request = c.readRequest(); !request.empty(); request = c.readRequest()) {
-      if (++requests == 1) {
+      ++requests;
+      if (toHold > 0) {
+        --toHold;
         c.waitForPeerClose();
         ++givenUp;
         return;
@@ -319,34 +323,106 @@ TEST_F(CardCamera, ANewVisitOfASideGivesUpTheUploadLeftBehind) {
     }
   });
   ASSERT_TRUE(server.start());
-  ModuleSettings settings = ModuleSettings::current();
-  settings.devBaseUrl = QString::fromStdString(server.baseUrl());
+  const ModuleSettings settings = [&] {
+    ModuleSettings s = ModuleSettings::current();
+    s.devBaseUrl = QString::fromStdString(server.baseUrl());
+    return s;
+  }();
   ModuleSettings::setCurrent(settings);
+  auto isBusy = [](EKycStepThreeCardCamera* screen) {
+    return static_cast<StepThreeCaptureControl*>(screen->captureControl())->isBusy();
+  };
   for (const bool front : {true, false}) {
-    SCOPED_TRACE(front ? "front" : "back");
-    requests = 0;
-    givenUp = 0;
-    const QString route = front ? kFrontRoute : kBackRoute;
-    const auto kind = front ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back;
-    open(front ? QStringLiteral("/step_three") : QStringLiteral("/step_three_front_camera_review"));
-    EKycStepThreeCardCamera* screen = openCamera(route, kind);
-    ASSERT_NE(screen, nullptr);
-    capture(screen);
-    ASSERT_TRUE(pumpUntil([&] { return requests == 1; }));
-    tap(screen->side().name + QStringLiteral("_back"));
-    ASSERT_TRUE(front ? cards().isUploadingFront() : cards().isUploadingBack());
+    for (const bool phoneBack : {false, true}) {
+      SCOPED_TRACE(std::string(front ? "front" : "back") + (phoneBack ? ", the phone's back" : ", the back icon"));
+      requests = 0;
+      toHold = 1;
+      givenUp = 0;
+      const QString route = front ? kFrontRoute : kBackRoute;
+      const auto kind = front ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back;
+      open(front ? QStringLiteral("/step_three") : QStringLiteral("/step_three_front_camera_review"));
+      EKycStepThreeCardCamera* screen = openCamera(route, kind);
+      ASSERT_NE(screen, nullptr);
+      capture(screen);
+      ASSERT_TRUE(pumpUntil([&] { return requests == 1; }));
+      ASSERT_TRUE(front ? cards().isCapturedFrontImage() : cards().isCapturedBackImage());
+      if (phoneBack) {
+        nav->back();
+        settle();
+      } else {
+        tap(screen->side().name + QStringLiteral("_back"));
+      }
+      ASSERT_TRUE(front ? cards().isUploadingFront() : cards().isUploadingBack());
 
-    EKycStepThreeCardCamera* again = openCamera(route, kind);
-    ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(static_cast<StepThreeCaptureControl*>(again->captureControl())->isBusy());
-    EXPECT_FALSE(front ? cards().isUploadingFront() : cards().isUploadingBack());
-    EXPECT_FALSE(front ? cards().isCapturedFrontImage() : cards().isCapturedBackImage());
-    EXPECT_TRUE(pumpUntil([&] { return givenUp == 1; }, 3000)) << "the transfer left behind is stopped";
-    EXPECT_TRUE(toasts.empty());
-    capture(again);
+      EKycStepThreeCardCamera* again = openCamera(route, kind);
+      ASSERT_NE(again, nullptr);
+      EXPECT_FALSE(isBusy(again));
+      EXPECT_FALSE(cards().isLoading());
+      EXPECT_FALSE(front ? cards().isUploadingFront() : cards().isUploadingBack());
+      // The live camera in the window, not the picture of the upload given up.
+      EXPECT_FALSE(front ? cards().isCapturedFrontImage() : cards().isCapturedBackImage());
+      EXPECT_TRUE(pumpUntil([&] { return givenUp == 1; }, 3000)) << "the transfer left behind is stopped";
+      EXPECT_TRUE(toasts.empty());
+      const QString review = route + QStringLiteral("_review");
+      const auto reviews = NavigatorHelper::routingHistory().count(review);
+      capture(again);
+      ASSERT_TRUE(waitRoute(review));
+      EXPECT_EQ(requests, 2);
+      EXPECT_EQ(NavigatorHelper::routingHistory().count(review), reviews + 1);
+    }
+  }
+
+  // Both sides wait: the back's upload left by the back icon (which lowers the busy flag), the
+  // front's by the phone's back action. A new visit of the front gives up the front's upload
+  // only; the busy flag, one for both sides, stays for the back's.
+  requests = 0;
+  toHold = 2;
+  givenUp = 0;
+  open(QStringLiteral("/step_three_front_camera_review"));
+  EKycStepThreeCardCamera* back = openCamera(kBackRoute, SimCardPictures::Kind::Back);
+  ASSERT_NE(back, nullptr);
+  capture(back);
+  ASSERT_TRUE(pumpUntil([&] { return requests == 1; }));
+  tap(back->side().name + QStringLiteral("_back"));
+  ASSERT_TRUE(cards().isUploadingBack());
+  EKycStepThreeCardCamera* front = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(front, nullptr);
+  capture(front);
+  ASSERT_TRUE(pumpUntil([&] { return requests == 2; }));
+  ASSERT_TRUE(cards().isLoading());
+  nav->back();
+  settle();
+  EKycStepThreeCardCamera* frontAgain = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
+  ASSERT_NE(frontAgain, nullptr);
+  EXPECT_FALSE(cards().isUploadingFront());
+  EXPECT_TRUE(cards().isUploadingBack());
+  EXPECT_TRUE(cards().isLoading()) << "the back's upload still waits";
+  EXPECT_TRUE(isBusy(frontAgain));
+  EXPECT_TRUE(pumpUntil([&] { return givenUp == 1; }, 3000)) << "the front's transfer is stopped";
+  EXPECT_TRUE(toasts.empty());
+
+  // An upload whose failure is still on its way when a new visit sends the side again: that
+  // failure belongs to the upload given up and leaves the new one alone, which opens the review.
+  for (const bool side : {true, false}) {
+    SCOPED_TRACE(side ? "front" : "back");
+    const QString route = side ? kFrontRoute : kBackRoute;
+    const QImage picture = SimCardPictures::draw(side ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back);
+    EKycStepThreeCardCamera* first = openCamera(route, side ? SimCardPictures::Kind::Front : SimCardPictures::Kind::Back);
+    ASSERT_NE(first, nullptr);
+    requests = 0;
+    toHold = 0;
+    toasts.clear();
+    ModuleSettings unusable = settings;
+    unusable.devBaseUrl = QStringLiteral("ftp://127.0.0.1/");  // refused: its failure comes a moment later
+    ModuleSettings::setCurrent(unusable);
+    side ? cards().uploadImageFront(first, picture, {}) : cards().uploadImageBack(first, picture, {});
+    ModuleSettings::setCurrent(settings);
+    NavigatorHelper::pushNamed(first, route);  // the new visit, before that failure has come
+    QWidget* visit = nav->currentPage();
+    side ? cards().uploadImageFront(visit, picture, {}) : cards().uploadImageBack(visit, picture, {});
     ASSERT_TRUE(waitRoute(route + QStringLiteral("_review")));
-    EXPECT_EQ(requests, 2);
-    EXPECT_EQ(NavigatorHelper::routingHistory().count(route + QStringLiteral("_review")), 1);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(toasts.empty());
   }
 }
 

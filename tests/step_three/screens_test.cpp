@@ -14,6 +14,7 @@
 #include "step_three/ekyc_step_three_zoom_in_out_anim.h"
 #include "step_three/screen_camera.h"
 #include "step_three_fixture.h"
+#include "support/label_lines.h"
 #include "support/screenshot.h"
 
 using namespace stepthree;
@@ -49,6 +50,14 @@ QStringList rowTexts(QWidget* page) {
       texts << place->labelWidget()->text() + QStringLiteral(": ") + place->valueWidget()->text();
   }
   return texts;
+}
+
+// The values of a review that fit its panel, each on its one line.
+std::string valuesOnMoreLines(QWidget* page) {
+  QStringList more;
+  for (auto* info : page->findChildren<EKycLabelInfo*>())
+    if (!isOneLine(info->valueWidget())) more << info->valueWidget()->text();
+  return more.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(Screens, TheIntroductionStartsTheCardCaptureAndGoesBackToStepTwo) {
@@ -136,6 +145,9 @@ TEST_F(Reviews, TheFrontReviewShowsWhatWasReadAndGoesOnOrBack) {
   EXPECT_EQ(labelText(QStringLiteral("step_three_front_camera_review_title")), QStringLiteral("Xác nhận thông tin mặt trước CMND/ CCCD"));
   EXPECT_EQ(rowTexts(review), (QStringList{"Họ và tên: NGUYỄN THỊ THU HƯƠNG", "Số CMND/ CCCD: 001092012343",
                                            "Ngày sinh: 15/08/1992"}));
+  // The name fits the panel: one line, not broken after a few words.
+  EXPECT_EQ(valuesOnMoreLines(review), "");
+  EXPECT_EQ(cutWrappingLabels(review), "");
   EXPECT_EQ(review->findChild<QWidget*>(QStringLiteral("review_picture"))->size(), QSize(390 - 116, 160));
   EXPECT_TRUE(cards().frontImage().has_value());
   EXPECT_FALSE(cards().isCapturedFrontImage());
@@ -176,6 +188,8 @@ TEST_F(Reviews, TheBackReviewTakesTheExpiryDateFromTheFrontUnlessTheCardIsOld) {
   // The long place wraps onto a second line and is not cut.
   EXPECT_GT(place->valueWidget()->height(), place->valueWidget()->fontMetrics().height() * 3 / 2);
   EXPECT_GE(place->height(), place->heightForWidth(place->width()));
+  EXPECT_EQ(valuesOnMoreLines(nav->currentPage()), "");
+  EXPECT_EQ(cutWrappingLabels(nav->currentPage()), "");
   host.events.clear();
   tap(QStringLiteral("step_three_back_camera_review_continue"));
   EXPECT_EQ(eventNames(host), QStringList{QStringLiteral("REGISTER_eKYC_OCR_CMND_B")});
