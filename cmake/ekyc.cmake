@@ -31,10 +31,12 @@ function(ekyc_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# ekyc_add_test(<name> DIRS <dir>... LIBS <lib>... [ENV <k=v>...] [TIMEOUT s])
-# One GoogleTest executable per test folder; every test runs offscreen.
+# ekyc_add_test(<name> DIRS <dir>... LIBS <lib>... [ENV <k=v>...] [TIMEOUT s] [SPLIT <suffix>=<filter>...])
+# One GoogleTest executable per test folder; every test runs offscreen. Each SPLIT entry is a
+# ctest entry of its own, <name>_<suffix>, running the tests that match the GoogleTest filter,
+# so that long ones run beside the others; <name> runs the rest.
 function(ekyc_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "DIRS;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "DIRS;LIBS;ENV;SPLIT" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
@@ -54,9 +56,23 @@ function(ekyc_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.multimedia*=false;${T_ENV}")
+  set(environment "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QT_LOGGING_RULES=qt.multimedia*=false;${T_ENV}")
+  set(elsewhere)
+  foreach(split IN LISTS T_SPLIT)
+    string(REPLACE "=" ";" parts "${split}")
+    list(GET parts 0 suffix)
+    list(GET parts 1 filter)
+    add_test(NAME ${name}_${suffix} COMMAND ${name} --gtest_filter=${filter})
+    set_tests_properties(${name}_${suffix} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
+    list(APPEND elsewhere ${filter})
+  endforeach()
+  if(elsewhere)
+    list(JOIN elsewhere ":" excluded)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${excluded})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
 endfunction()
 
 # ekyc_add_library(<name> <sources>...): a static library; an area that has no sources yet

@@ -34,8 +34,8 @@ void CaptureCamera::open(const CameraDescription& camera) {
     if (controller->isInitialized()) {
       self->setInitialized(true);
       QPointer<CaptureCamera> guard(self);
-      controller->startImageStream([guard](const CameraFrame& frame) {
-        if (guard && guard->onFrame_) guard->onFrame_(frame);
+      controller->startImageStream([guard, camera = controller->description()](const CameraFrame& frame) {
+        if (guard && guard->onFrame_) guard->onFrame_(frame, camera);
       });
     }
     self->isInitingCamera_ = false;

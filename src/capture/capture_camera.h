@@ -17,7 +17,8 @@ class CaptureCamera : public QObject {
   Q_OBJECT
  public:
   enum class Use { Card, Face };
-  using FrameHandler = std::function<void(const CameraFrame&)>;
+  // A preview frame and the camera that made it.
+  using FrameHandler = std::function<void(const CameraFrame& frame, const CameraDescription& camera)>;
   using ErrorHandler = std::function<void(const QString&)>;
 
   CaptureCamera(QWidget* previewParent, Use use, QObject* parent = nullptr);

@@ -57,7 +57,7 @@ CaptureIDScreen::CaptureIDScreen(const std::vector<CameraDescription>& cameras, 
   background_ = new CaptureShade(Qt::black, this);
   background_->setObjectName(side.namePrefix + QStringLiteral("_background"));
   camera_ = new CaptureCamera(background_, CaptureCamera::Use::Card, this);
-  camera_->setFrameHandler([this](const CameraFrame& frame) { brinexCameraImage_ = frame; });
+  camera_->setFrameHandler([this](const CameraFrame& frame, const CameraDescription&) { brinexCameraImage_ = frame; });
   camera_->setErrorHandler([this](const QString& error) { logCameraError(error); });
 
   topPanel_ = new CaptureShade(kShade, this);

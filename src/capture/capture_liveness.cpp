@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QTransform>
 #include <QVBoxLayout>
 
 #include "apis/api_dravik_helper.h"
@@ -84,8 +83,12 @@ CaptureLiveness::CaptureLiveness(const std::vector<CameraDescription>& cameras, 
 
   background_ = new CaptureShade(QColor(0xFA, 0xFA, 0xFA), this);
   camera_ = new CaptureCamera(background_, CaptureCamera::Use::Face, this);
-  camera_->setFrameHandler([this](const CameraFrame& frame) {
-    if (faceValidation_) faceValidation_->runDetect(frame);
+  camera_->setFrameHandler([this](const CameraFrame& frame, const CameraDescription& camera) {
+    if (!faceValidation_) return;
+    // Each frame is judged by the camera that made it, also when a switch asked for another
+    // one while this one was still opening.
+    if (faceValidation_->sdkConfig().camera != camera) faceValidation_->changeCamera(camera);
+    faceValidation_->runDetect(frame);
   });
   faceFrame_ = new FaceFrame(this);
 
@@ -202,8 +205,8 @@ void CaptureLiveness::initBrinexSDK() {
   sdkConfig_ = std::make_shared<vision::SdkConfig>();
   sdkConfig_->screenSize = QSizeF(size());
   sdkConfig_->maskView = vision::MaskView{0, double(kMaskTop), double(width()), double(height() - 2 * kMaskTop)};
-  // The checks take the first camera of the list, whichever the preview shows.
-  if (!cameras_.empty()) sdkConfig_->camera = cameras_.front();
+  // The camera the preview opens: the checks turn its frames and read the head turn by it.
+  if (selectedCameraIndex_ < int(cameras_.size())) sdkConfig_->camera = cameras_[size_t(selectedCameraIndex_)];
   QPointer<CaptureLiveness> self(this);
   faceValidation_ = std::make_unique<vision::FaceValidation>(
       sdkConfig_,
@@ -379,9 +382,10 @@ void CaptureLiveness::upload(const QString& videoPath) {
   }
   Result<QString> selfiePath = CaptureUploadSteps::writeJpeg(selfie, QStringLiteral("liveness.jpg"));
   if (selfiePath.ok() && PlatformQuery::isAndroid()) {
+    // Android hands on the picture as read back from the file; the crop is upright already, as
+    // the checks turned the frame by its camera, so it is not turned again.
     QImageReader reader(selfiePath.value());
-    const QImage stored = reader.read();
-    selfiePath = CaptureUploadSteps::writeJpeg(stored.transformed(QTransform().rotate(180)), QStringLiteral("liveness_baked.jpg"));
+    selfiePath = CaptureUploadSteps::writeJpeg(reader.read(), QStringLiteral("liveness_baked.jpg"));
   }
   if (!selfiePath.ok()) {
     Log::write(selfiePath.error());

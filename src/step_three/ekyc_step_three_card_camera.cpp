@@ -134,7 +134,7 @@ void EKycStepThreeCardCamera::initBrinexSDK() {
 
 void EKycStepThreeCardCamera::onNewCameraSelected() {
   QPointer<EKycStepThreeCardCamera> self(this);
-  camera_->open([self](const CameraFrame& frame) {
+  camera_->open([self](const CameraFrame& frame, const CameraDescription&) {
     if (self) self->brinexCameraImage_ = frame;  // only the latest frame is kept
   }, true);
 }

@@ -198,10 +198,8 @@ void EKycStepThreeLiveness::initBrinexSDK() {
   sdkConfig_ = std::make_shared<vision::SdkConfig>();
   sdkConfig_->screenSize = screen;
   sdkConfig_->maskView = vision::MaskView{0, double(kMaskMargin), screen.width(), screen.height() - 2 * kMaskMargin};
-  // The first camera of the list, not the one the preview opens: only a switch hands the
-  // camera in use to the checks.
-  const auto& cameras = camera_->cameras();
-  sdkConfig_->camera = cameras.empty() ? CameraDescription{} : cameras.front();
+  // The camera the preview opens: the checks turn its frames and read the head turn by it.
+  sdkConfig_->camera = camera_->selected().value_or(CameraDescription{});
   QPointer<EKycStepThreeLiveness> self(this);
   faceValidation_ = std::make_unique<vision::FaceValidation>(
       sdkConfig_,
@@ -216,8 +214,12 @@ void EKycStepThreeLiveness::initBrinexSDK() {
 
 void EKycStepThreeLiveness::onNewCameraSelected() {
   QPointer<EKycStepThreeLiveness> self(this);
-  camera_->open([self](const CameraFrame& frame) {
-    if (self && self->faceValidation_) self->faceValidation_->runDetect(frame);
+  camera_->open([self](const CameraFrame& frame, const CameraDescription& camera) {
+    if (!self || !self->faceValidation_) return;
+    // Each frame is judged by the camera that made it, also when a switch asked for another
+    // one while this one was still opening.
+    if (self->faceValidation_->sdkConfig().camera != camera) self->faceValidation_->changeCamera(camera);
+    self->faceValidation_->runDetect(frame);
   }, false);
   refresh();
 }

@@ -30,7 +30,7 @@ bool ScreenCamera::toggle() {
   return true;
 }
 
-void ScreenCamera::open(std::function<void(const CameraFrame&)> onFrame, bool logErrors) {
+void ScreenCamera::open(FrameHandler onFrame, bool logErrors) {
   if (isIniting_) return;
   const std::optional<CameraDescription> camera = selected();
   if (!camera) return;
@@ -47,7 +47,8 @@ void ScreenCamera::open(std::function<void(const CameraFrame&)> onFrame, bool lo
   connect(controller_.get(), &CameraController::changed, this, &ScreenCamera::changed);
   QPointer<ScreenCamera> self(this);
   CameraController* opening = controller_.get();
-  controller_->initialize([self, opening, onFrame = std::move(onFrame), logErrors](std::optional<QString> error) {
+  controller_->initialize([self, opening, camera = *camera, onFrame = std::move(onFrame),
+                           logErrors](std::optional<QString> error) {
     // Released or replaced meanwhile: that opening is over.
     if (!self || self->controller_.get() != opening) return;
     if (error) {
@@ -60,7 +61,8 @@ void ScreenCamera::open(std::function<void(const CameraFrame&)> onFrame, bool lo
         self->preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
       }
     }
-    if (opening->isInitialized() && onFrame) opening->startImageStream(onFrame);
+    if (opening->isInitialized() && onFrame)
+      opening->startImageStream([onFrame, camera](const CameraFrame& frame) { onFrame(frame, camera); });
     self->isIniting_ = false;
     emit self->changed();
   });

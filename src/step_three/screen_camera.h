@@ -33,10 +33,12 @@ class ScreenCamera : public QObject {
   // list holds the other one; false, and nothing changes, when it does not.
   bool toggle();
 
+  // A preview frame and the camera that made it.
+  using FrameHandler = std::function<void(const CameraFrame& frame, const CameraDescription& camera)>;
   // Opens the camera at the index in use and streams its frames to `onFrame`. Dropped while an
   // opening runs, and when there is no camera at the index. `logErrors`: log a failed opening
   // as "Camera Error " followed by the error.
-  void open(std::function<void(const CameraFrame&)> onFrame, bool logErrors);
+  void open(FrameHandler onFrame, bool logErrors);
   // Releases the controller at once and forgets it.
   void release();
 

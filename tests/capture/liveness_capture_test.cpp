@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "ai_service/detector.h"
+#include "face_validation/face_validation.h"
 #include "helpers/i18n_helper.h"
 #include "support/raw_http_server.h"
 
@@ -112,6 +114,46 @@ TEST_F(LivenessCapture, BothLivenessTypesToTheirResults) {
   EXPECT_GT(requests[0].parts[0].size, 1000u);
   ASSERT_TRUE(waitRoute("/"));
   EXPECT_FALSE(log.all().contains(kToken));
+}
+
+// The selfie handed to the back end and the host, from the real checks on the simulated front
+// camera's frames, shows the face upright on every platform: eyes above the nose, the nose
+// above the mouth.
+TEST_F(LivenessCapture, TheSelfieFileStandsUprightOnEveryPlatform) {
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  vision::Detector detector;
+  ASSERT_TRUE(pumpUntil([&] { return detector.interpreter() != nullptr; }));
+  cameras.setFrameIntervalMs(33);
+  struct Case {
+    const char* name;
+    TargetPlatform platform;
+    const char* file;
+  } cases[] = {
+      {"other", TargetPlatform::Other, "liveness.jpg"},
+      {"iOS", TargetPlatform::iOS, "liveness.jpg"},
+      {"Android", TargetPlatform::Android, "liveness_baked.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformQuery::setCurrent(c.platform);
+    const size_t before = host.results().size();
+    CaptureLiveness* screen = openLiveness({{"liveness_type", "OPEN_CARD"}});
+    ASSERT_NE(screen, nullptr);
+    record(screen);
+    ASSERT_TRUE(waitResults(before + 1));
+    const QString path = QString::fromStdString(host.results()[before]["liveness"]["image"].get<std::string>());
+    EXPECT_EQ(QFileInfo(path).fileName(), QLatin1String(c.file));
+    const QImage selfie(path);
+    ASSERT_FALSE(selfie.isNull());
+    EXPECT_GT(selfie.height(), selfie.width()) << "portrait, as the window";
+    const auto faces = detector.predict(selfie);
+    ASSERT_TRUE(faces.has_value());
+    ASSERT_EQ(faces->size(), 1u);
+    const auto& l = faces->front().landmarks;
+    EXPECT_LT(std::max(l[0].y, l[1].y), l[2].y);
+    EXPECT_LT(l[2].y, l[3].y);
+    ASSERT_TRUE(waitRoute("/"));
+  }
 }
 
 TEST_F(LivenessCapture, UnknownOrAbsentLivenessTypeTellsAndStartsAgain) {
@@ -245,6 +287,30 @@ TEST_F(LivenessCapture, CameraFaultsToastAndTheScreenCarriesOn) {
   EXPECT_TRUE(waitRoute("/")) << "the back action works without cameras";
 }
 
+// The checks turn each frame and read the head turn by the camera that made it: the one the
+// preview opens, the one a switch opens, and the one still opening when a second switch came.
+TEST_F(LivenessCapture, TheChecksTakeTheCameraWhoseFramesTheyGet) {
+  const std::vector<CameraDescription> list = cameras.cameras();
+  ASSERT_EQ(list.size(), 2u);
+  CaptureLiveness* screen = openWithoutFrames();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->camera()->controller()->description(), list[1]);
+  EXPECT_EQ(screen->faceValidation()->sdkConfig().camera, list[1]);
+  screen->switchButton()->click();
+  ASSERT_TRUE(pumpUntil([screen] { return screen->camera()->isCameraInitialized(); }));
+  EXPECT_EQ(screen->faceValidation()->sdkConfig().camera, list[0]);
+  screen->switchButton()->click();
+  ASSERT_TRUE(screen->camera()->isInitingCamera());
+  screen->switchButton()->click();  // while the front camera opens: the index goes back, nothing opens
+  ASSERT_TRUE(pumpUntil([screen] { return screen->camera()->isCameraInitialized(); }));
+  EXPECT_EQ(screen->selectedCameraIndex(), 0);
+  auto* front = qobject_cast<SimCameraController*>(screen->camera()->controller());
+  ASSERT_NE(front, nullptr);
+  ASSERT_EQ(front->description(), list[1]);
+  front->deliverFrame();
+  EXPECT_EQ(screen->faceValidation()->sdkConfig().camera, list[1]);
+}
+
 TEST_F(LivenessCapture, WithOneCameraThePreviewAndTheChecksShareIt) {
   root.reset();
   settle();
@@ -255,6 +321,7 @@ TEST_F(LivenessCapture, WithOneCameraThePreviewAndTheChecksShareIt) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->selectedCameraIndex(), 0);
   EXPECT_EQ(screen->camera()->controller()->description(), cameras.cameras()[0]);
+  EXPECT_EQ(screen->faceValidation()->sdkConfig().camera, cameras.cameras()[0]);
   screen->switchButton()->click();
   EXPECT_EQ(screen->selectedCameraIndex(), 0);
 }

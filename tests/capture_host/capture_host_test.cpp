@@ -11,10 +11,9 @@
 #include <memory>
 
 #include "backend_sim/backend_sim.h"
+#include "support/qt_printers.h"
 
 namespace {
-
-const QString kShots = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host_capture");
 
 struct HostRun {
   int exitCode = -1;
@@ -29,11 +28,15 @@ struct HostRun {
   }
 };
 
-// The desktop host's scripted mode against the simulated back end, as a person would run it.
-class CaptureHostScript : public ::testing::Test {
+// The desktop host's scripted mode against the simulated back end, as a person would run it, on
+// each platform, in a working folder of the platform's own.
+class CaptureHostScript : public ::testing::TestWithParam<QString> {
  protected:
   void SetUp() override {
     if (!QFileInfo::exists(hostBin())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+    workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/") + GetParam();
+    QDir(workDir + QStringLiteral("/screenshots/host_capture")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(workDir));
     sim::Options options;
     options.printOtp = false;
     backend = std::make_unique<sim::BackendSim>(options);
@@ -47,8 +50,9 @@ class CaptureHostScript : public ::testing::Test {
 
   HostRun run(const QString& script, QStringList arguments) {
     QProcess process;
-    process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
-    arguments = QStringList{"--offscreen", "--backend", QString::fromStdString(backend->baseUrl())} + arguments +
+    process.setWorkingDirectory(workDir);
+    arguments = QStringList{"--offscreen", "--platform", GetParam(), "--backend", QString::fromStdString(backend->baseUrl())} +
+                arguments +
                 QStringList{"--script", QStringLiteral(EKYC_SOURCE_DIR "/tests/capture_host/") + script};
     process.start(hostBin(), arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
@@ -65,17 +69,18 @@ class CaptureHostScript : public ::testing::Test {
     return r;
   }
 
-  static void expectScreenshots(const QStringList& names) {
+  void expectScreenshots(const QStringList& names) const {
     for (const QString& name : names) {
-      const QImage shot(kShots + QLatin1Char('/') + name);
+      const QImage shot(workDir + QStringLiteral("/screenshots/host_capture/") + name);
       EXPECT_EQ(shot.size(), QSize(390, 844)) << name.toStdString();
     }
   }
 
   std::unique_ptr<sim::BackendSim> backend;
+  QString workDir;
 };
 
-TEST_F(CaptureHostScript, CardFrontThenBackInBothLanguages) {
+TEST_P(CaptureHostScript, CardFrontThenBackInBothLanguages) {
   const HostRun r = run("card_capture_script.jsonl", {"--back-card", "front", "--capture-reply", "false"});
   ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
   EXPECT_TRUE(r.ofType("script_error").isEmpty());
@@ -99,8 +104,8 @@ TEST_F(CaptureHostScript, CardFrontThenBackInBothLanguages) {
                      "10_front_upload_failed_vi.png", "11_front_upload_failed_en.png"});
 }
 
-TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
-  const QString configs = QStringLiteral(EKYC_BINARY_DIR "/capture_host");
+TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
+  const QString configs = workDir + QStringLiteral("/capture_host");
   QDir().mkpath(configs);
   for (const char* name : {"liveness_open_card.json", "liveness_face_id.json"}) {
     QFile::remove(configs + QLatin1Char('/') + QLatin1String(name));
@@ -108,7 +113,7 @@ TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
                             configs + QLatin1Char('/') + QLatin1String(name)));
   }
   const HostRun r = run("liveness_capture_script.jsonl",
-                        {"--platform", "android", "--front-face", "liveness", "--face-photo",
+                        {"--front-face", "liveness", "--face-photo",
                          QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")});
   ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
   EXPECT_TRUE(r.ofType("script_error").isEmpty());
@@ -117,7 +122,9 @@ TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
   for (const QJsonObject& line : results) {
     const QJsonObject result = line.value("result").toObject();
     EXPECT_EQ(line.value("screen_id").toString(), "/capture_liveness");
-    EXPECT_TRUE(result.value("liveness").toObject().value("image").toString().endsWith("/liveness_baked.jpg"));
+    // Android hands on the picture read back from its file.
+    EXPECT_TRUE(result.value("liveness").toObject().value("image").toString().endsWith(
+        GetParam() == QLatin1String("android") ? "/liveness_baked.jpg" : "/liveness.jpg"));
     EXPECT_TRUE(result.value("liveness").toObject().value("video").toString().endsWith(".mp4"));
     EXPECT_EQ(result.value("data").toObject().value("liveness").toObject().value("statusCode").toInt(-1), 0);
   }
@@ -130,8 +137,11 @@ TEST_F(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
   }
   EXPECT_EQ(selfieUploads, 1);
   EXPECT_EQ(videoUploads, 1);
-  expectScreenshots({"6_liveness_ready_vi.png", "7_liveness_recording_vi.png", "8_liveness_processing_en.png",
-                     "9_liveness_again_en.png"});
+  expectScreenshots({"6_liveness_two_faces_vi.png", "6_liveness_ready_vi.png", "7_liveness_recording_vi.png",
+                     "7_liveness_keep_still_vi.png", "8_liveness_processing_en.png", "9_liveness_again_en.png"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, CaptureHostScript, ::testing::Values("other", "ios", "android"),
+                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 
 }  // namespace

@@ -162,10 +162,11 @@ class JourneyTest : public FlowTest {
     std::vector<QJsonObject> moduleCalls;  // its "module_call" lines, in order
   };
   static QString hostBinary() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
-  HostRun runHostScript(const QString& script, const QStringList& cameraOptions) {
+  // `workDir`: where the script's relative paths lead (the build directory unless told).
+  HostRun runHostScript(const QString& script, const QStringList& cameraOptions, const QString& workDir = QString()) {
     HostRun run;
     QProcess process;
-    process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+    process.setWorkingDirectory(workDir.isEmpty() ? QStringLiteral(EKYC_BINARY_DIR) : workDir);
     process.start(hostBinary(), QStringList{QStringLiteral("--offscreen")} + cameraOptions +
                                     QStringList{QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
                                                 QStringLiteral("--script"),

@@ -120,7 +120,7 @@ class FlowTest : public ::testing::Test {
     ApiTimeouts quick;
     quick.requestMs = 5000;
     ApiTimeouts::setCurrent(quick);
-    PlatformQuery::setCurrent(TargetPlatform::Android);
+    PlatformQuery::setCurrent(platform);
     // No tick unless a test asks for one.
     EKycOtp::setTickIntervalMs(3'600'000);
     HostChannels::setHost(&host);
@@ -245,6 +245,8 @@ class FlowTest : public ::testing::Test {
   std::unique_ptr<sim::BackendSim> backend;
   // The cameras the module enumerates at start-up; none unless a fixture brings its own.
   CameraService* cameraService = nullptr;
+  // The phone platform the module behaves as from start-up.
+  TargetPlatform platform = TargetPlatform::Android;
   TestHost host;
   std::unique_ptr<QWidget> root;
   QPointer<Navigator> nav;

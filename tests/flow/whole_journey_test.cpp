@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
+#include "face_validation/face_validation.h"
 #include "journey_fixture.h"
 #include "sim_camera/card_pictures.h"
 #include "sim_camera/face_pictures.h"
@@ -134,13 +135,23 @@ QString expectFinishAnswer(const QString& text, const QJsonObject& submitted) {
   return QString::fromStdString(transaction);
 }
 
+const char* platformName(TargetPlatform platform) {
+  switch (platform) {
+    case TargetPlatform::iOS: return "ios";
+    case TargetPlatform::Android: return "android";
+    default: return "other";
+  }
+}
+
 // A new customer from the configuration message to the result on the host's "success" channel,
-// with the simulated cameras (drawn cards, a photographed face) and the face video's clock.
-class WholeJourney : public JourneyTest {
+// with the simulated cameras (drawn cards, a photographed face) and the face video's clock, on
+// each platform.
+class WholeJourney : public JourneyTest, public ::testing::WithParamInterface<TargetPlatform> {
  protected:
   WholeJourney() {
     cameras.setFrameIntervalMs(0);  // frames come when the test delivers them
     cameraService = &cameras;
+    platform = GetParam();
   }
 
   static SimCameraController* simController(ScreenCamera* camera) {
@@ -156,26 +167,53 @@ class WholeJourney : public JourneyTest {
     settle();
     press(screen->side().name + QStringLiteral("_capture"));
   }
-  // The face video: the simulated camera streams the face pictures, the real checks judge them,
-  // the clock runs ten times faster than the event loop's time.
+  // The face video: the simulated camera streams the face pictures, the real checks judge them.
+  // Every 100 ms of the screen's clock brings a frame, and the clock moves on once the checks
+  // have answered. Two faces first, then one face that follows the prompts of the recording.
   void throughFaceVideo() {
     const auto photo = SimFacePictures::FacePhoto::load(QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"));
     ASSERT_FALSE(photo.isNull());
-    cameras.setPictures(CameraLensDirection::Front, SimFacePictures::livenessSequence(photo));
-    cameras.setFramesPerPicture(10);
+    using K = SimFacePictures::Kind;
+    auto show = [&](K kind) { cameras.setPictures(CameraLensDirection::Front, {SimFacePictures::draw(photo, kind)}); };
     QPointer<EKycStepThreeLiveness> liveness = qobject_cast<EKycStepThreeLiveness*>(page());
     ASSERT_NE(liveness, nullptr) << topRoute().toStdString();
+    ASSERT_NE(liveness->faceValidation(), nullptr);
+    liveness->faceValidation()->throttler().setClock([this] { return clock.nowMs(); });
     auto& phase = lookupState<EKycStepThreeLivenessNotifier>();
+    auto tick = [&] {
+      if (liveness && liveness->camera()->isInitialized())
+        if (SimCameraController* c = simController(liveness->camera())) c->deliverFrame();
+      pumpUntil([&] {
+        const vision::FaceValidation* v = liveness ? liveness->faceValidation() : nullptr;
+        return !v || (!v->isDetecting() && !v->isRecognising());
+      });
+      clock.advance(100);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    show(K::TwoFaces);
     ASSERT_TRUE(pumpUntil(
         [&] {
-          if (liveness && liveness->camera()->isInitialized())
-            if (SimCameraController* c = simController(liveness->camera())) c->deliverFrame();
-          clock.advance(100);
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+          tick();
+          return phase.livenessMessage() == QStringLiteral("Nhiều khuôn mặt trong hình");
+        },
+        kWaitMs))
+        << phase.livenessMessage().toStdString();
+    EXPECT_EQ(phase.captureButtonState(), 1) << "two faces start nothing";
+    show(K::Centre);
+    QList<int> steps;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          tick();
+          const int step = liveness ? liveness->faceTurnStep() : 0;
+          if (step != 0 && (steps.isEmpty() || steps.back() != step)) {
+            steps << step;
+            show(step == 1 ? K::TurnLeft : step == 2 ? K::TurnRight : K::Centre);
+          }
           return topRoute() == QStringLiteral("/step_four_point_one");
         },
         60000))
         << "phase " << phase.captureButtonState() << " " << phase.livenessMessage().toStdString();
+    EXPECT_EQ(steps, (QList<int>{-1, 1, 2, 3})) << "centre, turned left when asked, then right, then still";
   }
   std::vector<SeenEvent> seenEvents() const {
     std::vector<SeenEvent> events;
@@ -189,7 +227,7 @@ class WholeJourney : public JourneyTest {
   FakeLivenessClock clock;
 };
 
-TEST_F(WholeJourney, FromTheConfigurationMessageToTheHostsResult) {
+TEST_P(WholeJourney, FromTheConfigurationMessageToTheHostsResult) {
   throughStepOne(kPhone, kId, QStringLiteral("/step_two"));
   press(QStringLiteral("step_two_radio_phone"));
   press(QStringLiteral("step_two_main_button"));
@@ -234,14 +272,19 @@ TEST_F(WholeJourney, FromTheConfigurationMessageToTheHostsResult) {
   EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));  // the page stays
 }
 
-// The same journey through the desktop host's scripted mode, with a picture of every screen.
-TEST_F(WholeJourney, DesktopHostScript) {
+// The same journey through the desktop host's scripted mode, with a picture of every screen, in a
+// folder of each platform's own.
+TEST_P(WholeJourney, DesktopHostScript) {
   if (!QFileInfo::exists(hostBinary())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
-  const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/journey");
+  const QString workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/") + QLatin1String(platformName(GetParam()));
+  const QString outDir = workDir + QStringLiteral("/screenshots/journey");
   QDir(outDir).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(workDir));
   const HostRun run = runHostScript(QStringLiteral("whole_journey_script.jsonl"),
-                                    {QStringLiteral("--camera"), QStringLiteral("sim"), QStringLiteral("--face-photo"),
-                                     QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")});
+                                    {QStringLiteral("--platform"), QLatin1String(platformName(GetParam())),
+                                     QStringLiteral("--camera"), QStringLiteral("sim"), QStringLiteral("--face-photo"),
+                                     QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")},
+                                    workDir);
   const std::string out = run.out.toStdString();
   ASSERT_EQ(run.exitCode, 0) << out << run.err.right(3000).toStdString();
 
@@ -281,10 +324,15 @@ TEST_F(WholeJourney, DesktopHostScript) {
 
   for (const char* shot : {"01_step_one", "02_otp_step_one", "03_step_two", "04_step_three", "05_front_camera",
                            "06_front_wrong_side", "07_front_review", "08_back_camera", "09_back_review",
-                           "10_liveness_instruction", "11_liveness_waiting", "12_liveness_countdown",
-                           "13_liveness_recording", "14_four_one", "15_four_two", "16_four_two_premium", "17_confirm",
+                           "10_liveness_instruction", "11_liveness_waiting", "11_liveness_two_faces",
+                           "12_liveness_countdown", "13_liveness_recording", "13_liveness_turned_left",
+                           "13_liveness_turned_right", "14_four_one", "15_four_two", "16_four_two_premium", "17_confirm",
                            "18_contract", "19_otp_step_four", "20_success"})
     EXPECT_TRUE(QFileInfo::exists(outDir + QLatin1Char('/') + QLatin1String(shot) + QStringLiteral(".png"))) << shot;
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, WholeJourney,
+                         ::testing::Values(TargetPlatform::Other, TargetPlatform::iOS, TargetPlatform::Android),
+                         [](const ::testing::TestParamInfo<TargetPlatform>& info) { return std::string(platformName(info.param)); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/base/target_platform.h"
 #include "support/platform_scope.h"
+#include "support/qt_printers.h"
 #include "platform/camera_frame_builder.h"
 #include "platform/capture_files.h"
 #include "sim_camera/sim_camera_controller.h"
@@ -193,6 +194,45 @@ TEST(SimCameraController, AndroidStreamIsYuv420AsTheSensorSeesIt) {
     ASSERT_EQ(upright.size(), QSize(720, 1280));
     EXPECT_TRUE(near(upright.pixel(360, 100), qRgb(255, 0, 0))) << camera.name.toStdString();
     EXPECT_TRUE(near(upright.pixel(360, 1180), qRgb(0, 0, 255))) << camera.name.toStdString();
+  }
+}
+
+// The pictures are the preview as the person sees it, a mirror for the front camera. Android's
+// front camera sends the unmirrored scene; iOS and the desktop send what is shown, the back
+// camera everywhere the scene as it is.
+TEST(SimCameraController, OnlyAndroidsFrontCameraSendsTheSceneUnmirrored) {
+  QImage picture(720, 1280, QImage::Format_RGB32);
+  picture.fill(QColor(Qt::blue));
+  for (int y = 0; y < 640; ++y)
+    for (int x = 0; x < 360; ++x) picture.setPixel(x, y, qRgb(255, 0, 0));  // red at the top left
+  struct Case {
+    TargetPlatform platform;
+    CameraDescription camera;
+    bool mirrored;
+  } cases[] = {
+      {TargetPlatform::Android, kFront, true},  {TargetPlatform::Android, kBack, false},
+      {TargetPlatform::iOS, kFront, false},     {TargetPlatform::iOS, kBack, false},
+      {TargetPlatform::Other, kFront, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.platform) + " camera " + c.camera.name.toStdString());
+    PlatformScope platform(c.platform);
+    SimCameraService service;
+    service.setFrameIntervalMs(0);
+    service.setPictures(c.camera.lensDirection, {picture});
+    auto controller = openController(service, c.camera);
+    std::optional<CameraFrame> frame;
+    controller->startImageStream([&](const CameraFrame& f) { frame = f; });
+    controller->deliverFrame();
+    ASSERT_TRUE(frame.has_value());
+    // Turned back as the checks turn frames (on Android only).
+    QImage upright = CameraFrameBuilder::toImage(*frame);
+    if (c.platform == TargetPlatform::Android)
+      upright = upright.transformed(QTransform().rotate(c.camera.sensorOrientation));
+    ASSERT_EQ(upright.size(), QSize(720, 1280));
+    EXPECT_TRUE(near(upright.pixel(c.mirrored ? 540 : 180, 300), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(upright.pixel(c.mirrored ? 180 : 540, 300), qRgb(0, 0, 255)));
+    EXPECT_EQ(controller->currentPicture().pixel(180, 300), qRgb(255, 0, 0)) << "the preview shows the picture";
   }
 }
 

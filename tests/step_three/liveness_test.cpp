@@ -70,7 +70,7 @@ class Liveness : public StepThreeTest {
   QPointer<EKycStepThreeLiveness> screen;
 };
 
-TEST_F(Liveness, StartsInTheWaitingPhaseWithTheSecondCameraAndTheFirstCamerasDescription) {
+TEST_F(Liveness, StartsInTheWaitingPhaseWithTheSecondCameraForPreviewAndChecks) {
   // A revisit shows the last visit's phase and prompt until the reset.
   phaseState().setSaptureButtonState(kSuccess);
   phaseState().setLivenessMessage(QStringLiteral("Thành công"));
@@ -86,7 +86,7 @@ TEST_F(Liveness, StartsInTheWaitingPhaseWithTheSecondCameraAndTheFirstCamerasDes
   ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
   EXPECT_EQ(screen->camera()->controller()->description().lensDirection, CameraLensDirection::Front);
   EXPECT_EQ(screen->camera()->controller()->resolutionPreset(), ResolutionPreset::High);
-  EXPECT_EQ(screen->sdkConfig()->camera.lensDirection, CameraLensDirection::Back);
+  EXPECT_EQ(screen->sdkConfig()->camera, screen->camera()->controller()->description()) << "the camera whose frames they get";
   const vision::MaskView m = screen->sdkConfig()->maskView;
   EXPECT_EQ(m.left, 0);
   EXPECT_EQ(m.top, 173);
@@ -495,13 +495,18 @@ TEST_F(Liveness, TheSwitchHandsTheCameraInUseToTheChecks) {
   ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
   EXPECT_EQ(screen->camera()->controller()->description().lensDirection, CameraLensDirection::Front);
   EXPECT_EQ(screen->faceValidation()->sdkConfig().camera.lensDirection, CameraLensDirection::Front);
-  // A switch during an opening toggles the index and the checks' camera but opens nothing.
+  // A switch during an opening toggles the index but opens nothing: the checks follow the
+  // camera whose frames arrive.
   screen->onSwitchCamera();
   ASSERT_TRUE(screen->camera()->isIniting());
   screen->onSwitchCamera();
   ASSERT_TRUE(pumpUntil([&] { return !screen->camera()->isIniting(); }));
   EXPECT_EQ(screen->camera()->selectedIndex(), 1);
-  EXPECT_EQ(screen->camera()->controller()->description().lensDirection, CameraLensDirection::Back);
+  auto* back = qobject_cast<SimCameraController*>(screen->camera()->controller());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->description().lensDirection, CameraLensDirection::Back);
+  back->deliverFrame();
+  EXPECT_EQ(screen->faceValidation()->sdkConfig().camera, back->description());
 }
 
 // The preview wants the second camera: with fewer the screen says there is none, a countdown

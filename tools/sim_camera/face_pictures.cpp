@@ -37,7 +37,7 @@ QRectF analysedWindow(QSize size) {
 
 // The head of the photograph, scaled so that its face box is `faceSize` wide, with a soft oval
 // edge. `turn` (about -1 to 1, times 40 degrees) slides the features sideways between the fixed edges of the head,
-// which moves the detector's landmarks as a turned head does.
+// which moves the detector's landmarks as a turned head does: towards the picture's right for a positive turn.
 QImage headPicture(const FacePhoto& photo, double faceSize, double turn, QPointF* faceCentreInHead) {
   const QSizeF p = photo.picture.size();
   const QRectF box(photo.faceBox.x() * p.width(), photo.faceBox.y() * p.height(), photo.faceBox.width() * p.width(),
@@ -122,11 +122,13 @@ QImage draw(const FacePhoto& photo, Kind kind, QSize size) {
     case Kind::Centre:
       drawFace(painter, photo, centre, w * 0.7);
       break;
+    // Turned well past the screens' threshold both as shown and mirrored (the model reads the
+    // photograph's face a little differently each way round).
     case Kind::TurnLeft:
-      drawFace(painter, photo, centre, w * 0.75, 1.1);
+      drawFace(painter, photo, centre, w * 0.75, -1.2);
       break;
     case Kind::TurnRight:
-      drawFace(painter, photo, centre, w * 0.75, -0.92);
+      drawFace(painter, photo, centre, w * 0.75, 1.1);
       break;
     case Kind::Small:
       drawFace(painter, photo, centre, w * 0.25);
@@ -155,7 +157,7 @@ QImage draw(const FacePhoto& photo, Kind kind, QSize size) {
       // and wears dark lenses, small enough for the detector to still find the face.
       const QRectF eyeBand(window.left(), window.top() + window.height() * 0.25, w, window.height() * 0.25);
       painter.fillRect(eyeBand, QColor(24, 22, 20));
-      const double faceSize = w * 0.62;
+      const double faceSize = w * 0.66;
       const QPointF faceCentre(centre.x(), window.top() + window.height() * 0.66);
       drawFace(painter, photo, faceCentre, faceSize);
       const double lens = faceSize * 0.12;

@@ -8,18 +8,19 @@
 #include <optional>
 
 // Face pictures the simulated front camera can replay for the face video, made from one
-// photograph of a real face (tests use ../shared/fixtures/astronaut.png). The layout is made
-// for the liveness screen of the 390 x 844 phone window: the analysed band of the screen
-// (173 from the top and the bottom) maps onto the middle of the upright 720 x 1280 frame, so
-// the head is placed there, large enough not to count as a small face, where the oval of the
-// face frame is. Occlusions are drawn as the stand-in face classifier reads them (see
-// docs/vision_runtime.md: colours over the bands of the analysed window).
+// photograph of a real face (tests use ../shared/fixtures/astronaut.png). Each is the preview as
+// the person sees it, a mirror: a head turned to the person's left looks towards the picture's
+// left. The layout is made for the liveness screen of the 390 x 844 phone window: the analysed
+// band of the screen (173 from the top and the bottom) maps onto the middle of the upright
+// 720 x 1280 frame, so the head is placed there, large enough not to count as a small face,
+// where the oval of the face frame is. Occlusions are drawn as the stand-in face classifier reads
+// them (see docs/vision_runtime.md: colours over the bands of the analysed window).
 namespace SimFacePictures {
 
 enum class Kind {
   Centre,      // one face looking at the camera: VALID, head-turn percent near 0
-  TurnLeft,    // the face turned so that the liveness screen reads a percent below -50
-  TurnRight,   // the other way: a percent above 50
+  TurnLeft,    // the person turned to their left: the liveness screens read a percent below -50
+  TurnRight,   // to their right: a percent above 50
   Small,       // one face far from the camera: SMALL_FACE
   TwoFaces,    // two faces side by side: TWO_FACE
   Mask,        // a blue mask over the lower half of the window: MASK

@@ -141,18 +141,25 @@ void SimCameraController::startImageStream(std::function<void(const CameraFrame&
 
 void SimCameraController::stopImageStream() { onFrame_ = nullptr; }
 
-int SimCameraController::sensorTurn() const {
-  // Android delivers the sensor's picture, which the reader turns by the sensor orientation;
-  // iOS and desktop cameras deliver it upright (the checks turn frames on Android only).
-  return platform_ == TargetPlatform::Android ? description().sensorOrientation % 360 : 0;
+SimCameraController::SensorLayout SimCameraController::sensorLayout() const {
+  // The pictures are what the person sees: a front camera's preview is a mirror. iOS and desktop
+  // cameras deliver their frames upright and as shown (the front one mirrored too); Android
+  // delivers the sensor's picture, the scene unmirrored and turned against the screen by the
+  // sensor orientation (the checks turn frames back on Android only).
+  if (platform_ != TargetPlatform::Android) return {};
+  return {description().sensorOrientation % 360, description().lensDirection == CameraLensDirection::Front};
+}
+
+QImage SimCameraController::sensorPicture(const QImage& upright, SensorLayout layout) {
+  QImage sensor = layout.mirrored ? upright.mirrored(true, false) : upright;
+  return layout.turn != 0 ? sensor.transformed(QTransform().rotate(-layout.turn)) : sensor;
 }
 
 SimCameraController::Prepared SimCameraController::prepare(const QImage& picture, QSize size, ImageFormatGroup format,
-                                                           int turn) {
+                                                           SensorLayout layout) {
   Prepared p;
   p.upright = cover(picture, size);
-  const QImage sensor = turn != 0 ? p.upright.transformed(QTransform().rotate(-turn)) : p.upright;
-  p.frame = CameraFrameBuilder::fromImage(sensor, format);
+  p.frame = CameraFrameBuilder::fromImage(sensorPicture(p.upright, layout), format);
   p.format = format;
   return p;
 }
@@ -166,12 +173,12 @@ void SimCameraController::prepareAhead() {
   const int version = state_->version;
   const QSize size = uprightSize();
   const ImageFormatGroup format = streamFormat_;
-  const int turn = sensorTurn();
+  const SensorLayout layout = sensorLayout();
   std::weak_ptr<bool> alive = alive_;
   SimCameraController* self = this;
-  (void)QtConcurrent::run([pictures, size, format, turn, version, alive, self] {
+  (void)QtConcurrent::run([pictures, size, format, layout, version, alive, self] {
     QList<Prepared> out;
-    for (const QImage& picture : pictures) out.append(prepare(picture, size, format, turn));
+    for (const QImage& picture : pictures) out.append(prepare(picture, size, format, layout));
     QMetaObject::invokeMethod(QCoreApplication::instance(), [out, version, alive, self] {
       // Checked on the UI thread, where the controller would be destroyed.
       if (!alive.lock() || self->state_->version != version || self->streamFormat_ != out.value(0).format) return;
@@ -209,9 +216,7 @@ void SimCameraController::deliverFrame() {
   if (recorder_) recorder_->write(upright_);
   if (!onFrame_) return;
   if (frameFormat_ != streamFormat_) {
-    const int turn = sensorTurn();
-    frame_ = CameraFrameBuilder::fromImage(turn != 0 ? upright_.transformed(QTransform().rotate(-turn)) : upright_,
-                                           streamFormat_);
+    frame_ = CameraFrameBuilder::fromImage(sensorPicture(upright_, sensorLayout()), streamFormat_);
     frameFormat_ = streamFormat_;
   }
   const auto onFrame = onFrame_;  // the callback may stop the stream

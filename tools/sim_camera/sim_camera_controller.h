@@ -69,9 +69,16 @@ class SimCameraController : public CameraController {
     CameraFrame frame;
     ImageFormatGroup format = ImageFormatGroup::Unknown;
   };
-  static Prepared prepare(const QImage& picture, QSize size, ImageFormatGroup format, int turn);
+  // How the stream's frames lie against the picture shown: turned clockwise back by `turn`
+  // degrees, and mirrored, they are the picture.
+  struct SensorLayout {
+    int turn = 0;
+    bool mirrored = false;
+  };
+  static QImage sensorPicture(const QImage& upright, SensorLayout layout);
+  static Prepared prepare(const QImage& picture, QSize size, ImageFormatGroup format, SensorLayout layout);
   void prepareAhead();
-  int sensorTurn() const;
+  SensorLayout sensorLayout() const;
   void refreshPicture();
   QSize uprightSize() const;
   bool hasFault(SimCameraService::Fault fault) const;
