@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -29,6 +31,14 @@ bool isHttpLevelError(QNetworkReply::NetworkError error) {
   return error == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
 }
 
+// A jar that keeps nothing: the clients send their own headers only, whatever an answer sets.
+class NoCookies : public QNetworkCookieJar {
+ public:
+  using QNetworkCookieJar::QNetworkCookieJar;
+  QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+  bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
 // Managers taken out of service after a transfer was given up mid-answer. Qt's network thread
 // of such a manager may go on parsing a hostile answer (a header of many megabytes) for minutes,
 // and every later request through it would wait behind that. Once its last reply is gone it is
@@ -43,7 +53,10 @@ struct ManagerPool {
   }
 
   QNetworkAccessManager& active() {
-    if (!current) current = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!current) {
+      current = new QNetworkAccessManager(QCoreApplication::instance());
+      current->setCookieJar(new NoCookies(current));
+    }
     return *current;
   }
 
@@ -132,6 +145,7 @@ struct Watch {
   bool over = false;
   int bodyMs = 0;
   qint64 maxAnswerBytes = kMaxAnswerBytes;
+  QByteArray body;  // what has arrived so far
   std::function<void(Outcome)> done;
 
   void finish(Outcome outcome) {
@@ -172,11 +186,18 @@ struct Watch {
     if (bodyMs > 0) bodyTimer->start(bodyMs);
   }
 
-  void noteProgress(qint64 received) {
-    if (!over && received > maxAnswerBytes) tooLarge();
+  // Takes what Qt holds of the answer, which lets its network thread read on; an answer that
+  // would grow beyond the limit ends here.
+  void take() {
+    if (over || !reply) return;
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0) return;
+    if (body.size() + available > maxAnswerBytes) return tooLarge();
+    body += reply->read(available);
   }
 
   void onFinished() {
+    take();
     if (over || !reply) return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     Outcome outcome;
@@ -184,7 +205,7 @@ struct Watch {
       outcome.end = End::Answer;
       outcome.answer.statusCode = status.toInt();
       for (const auto& pair : reply->rawHeaderPairs()) outcome.answer.headers.append({pair.first, pair.second});
-      outcome.answer.body = reply->readAll();
+      outcome.answer.body = std::move(body);
     } else {
       outcome.end = End::Failed;
       outcome.error = reply->errorString();
@@ -239,6 +260,9 @@ Result<QNetworkRequest> makeRequest(const QUrl& url, const HeaderList& headers) 
   }
   // Answers are delivered as received, a redirect too.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  // Over HTTP/2 Qt grants the server more data as fast as it arrives, whatever the reader has
+  // taken, so the bound on reading ahead holds over HTTP/1.1 only.
+  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
   if (!extraCas().isEmpty()) tls.addCaCertificates(extraCas());
   request.setSslConfiguration(tls);
@@ -276,10 +300,29 @@ HeaderList withBoundary(HeaderList headers, const QByteArray& boundary) {
   return headers;
 }
 
+namespace {
+
+// Bounds how far Qt's network thread reads the answer ahead of the reader. The size must reach
+// that thread after the transfer has started there: a GET starts inside get(), an upload only
+// once the event loop runs, and a size given before that is lost. So it is given at once and
+// again right after Qt has started the transfer, before any answer can have arrived.
+void boundReadAhead(QNetworkReply* reply) {
+  reply->setReadBufferSize(kReadAheadBytes);
+  QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+QNetworkReply* get(const QNetworkRequest& request) {
+  QNetworkReply* reply = manager().get(request);
+  boundReadAhead(reply);
+  return reply;
+}
+
 Result<QNetworkReply*> sendGet(const QUrl& url, const HeaderList& headers) {
   Result<QNetworkRequest> request = makeRequest(url, headers);
   if (!request.ok()) return Result<QNetworkReply*>::failure(request.error());
-  return manager().get(request.value());
+  return get(request.value());
 }
 
 Result<QNetworkReply*> sendPost(const QUrl& url, const HeaderList& headers, std::unique_ptr<QIODevice> body) {
@@ -290,6 +333,7 @@ Result<QNetworkReply*> sendPost(const QUrl& url, const HeaderList& headers, std:
   r.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
   r.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
   QNetworkReply* reply = manager().post(r, body.get());
+  boundReadAhead(reply);
   body.release()->setParent(reply);
   return reply;
 }
@@ -318,10 +362,12 @@ Stop watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcom
   if (limits.wholeMs > 0) makeTimer("whole")->start(limits.wholeMs);
   if (limits.headersMs > 0) makeTimer("headers")->start(limits.headersMs);
 
+  // A reply issued elsewhere would still be read whole by Qt's network thread.
+  if (reply->readBufferSize() == 0) boundReadAhead(reply);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, w->scope, [w] { w->noteHeaders(); });
-  QObject::connect(reply, &QNetworkReply::readyRead, w->scope, [w] { w->noteHeaders(); });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, w->scope, [w](qint64 received, qint64) {
-    w->noteProgress(received);
+  QObject::connect(reply, &QNetworkReply::readyRead, w->scope, [w] {
+    w->noteHeaders();
+    w->take();
   });
   QObject::connect(reply, &QNetworkReply::finished, w->scope, [w] { w->onFinished(); });
   // A reply deleted from outside still completes the call, except while the application

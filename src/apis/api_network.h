@@ -21,15 +21,21 @@ class QNetworkReply;
 //
 // What a server can do to the module is bounded here: a request carries no header value with
 // a control character; a POST goes out at most once (a connection that drops before the answer
-// fails the transfer, where Qt would silently send it again); an answer larger than
-// kMaxAnswerBytes is dropped as a failure; and a transfer given up while its answer is still
-// pouring in takes its network manager (and the manager's network thread, which may stay busy
-// with a hostile header long after) out of service, so that later calls are not held up.
+// fails the transfer, where Qt would silently send it again); an answer is read as it arrives,
+// never more than kReadAheadBytes ahead, over HTTP/1.1, and one larger than kMaxAnswerBytes is
+// dropped as a failure; no cookie an answer sets is kept or sent back; and a transfer given up
+// while its answer is still pouring in takes its network manager (and the manager's network
+// thread, which may stay busy with a hostile header long after) out of service, so that later
+// calls are not held up.
 namespace ApiNetwork {
 
 // Answers of the back ends are small JSON texts (the largest, the address catalogue, is well
 // under 2 MB); anything beyond this is not read.
 constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
+
+// How far Qt's network thread may read an answer ahead of its reader. Without a bound it reads
+// as fast as the server sends and queues it all for the UI thread, which counts it only later.
+constexpr qint64 kReadAheadBytes = 64 * 1024;
 
 // Limits of one transfer in milliseconds; 0 means none.
 struct Limits {
@@ -85,6 +91,9 @@ Result<FileUpload> fileUpload(const QString& file, const QByteArray& field, cons
 // `headers` with the first "Content-Type" completed by the body's boundary.
 HeaderList withBoundary(HeaderList headers, const QByteArray& boundary);
 
+// Starts a GET of a request made by makeRequest, its answer read no further ahead than above.
+QNetworkReply* get(const QNetworkRequest& request);
+
 // Starts a GET, or a POST of a body made above. Fails without sending anything when a header
 // is not safe to send (see makeRequest).
 Result<QNetworkReply*> sendGet(const QUrl& url, const HeaderList& headers);
@@ -94,8 +103,9 @@ Result<QNetworkReply*> sendPost(const QUrl& url, const HeaderList& headers, std:
 // being sent or received; nothing once the transfer has ended.
 using Stop = std::function<void()>;
 
-// Watches a transfer; `done` runs once on the UI thread. A transfer that times out or whose
-// answer grows beyond the limit is aborted. The reply (and its body) is deleted afterwards.
+// Watches a transfer, reading its answer as it arrives; `done` runs once on the UI thread. A
+// transfer that times out or whose answer grows beyond the limit is aborted. The reply (and its
+// body) is deleted afterwards. Every reply of the module goes through here.
 Stop watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcome)> done);
 
 // Runs `task` on the event loop, after the current call has returned.

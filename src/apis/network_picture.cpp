@@ -41,7 +41,7 @@ QNetworkReply* sendGet(const QUrl& url, NetworkPicture::Redirects redirects) {
   if (!request.ok()) return nullptr;
   if (redirects == NetworkPicture::Redirects::NoLessSafe)
     request.value().setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  return ApiNetwork::manager().get(request.value());
+  return ApiNetwork::get(request.value());
 }
 
 }  // namespace

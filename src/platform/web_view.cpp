@@ -85,7 +85,11 @@ WebView::WebView(const QUrl& url, QWidget* parent, Reach reach)
   const Rule rule = heldToStart ? &WebView::isSameOrigin : &WebView::isNavigationAllowed;
   auto* page = new HostBoundPage(url, rule, profile_, [this] { ++refused_; }, view_);
   QWebEngineSettings* settings = page->settings();
-  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+  // A script of the page could reach another origin where no filter sees it: a service or
+  // shared worker's WebSocket, a peer connection's relay (UDP or TCP), WebTransport; and one
+  // can always take a fresh frame, where nothing done to the page's own scripts applies. So a
+  // page held to its start runs none of its scripts.
+  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !heldToStart);
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   view_->setPage(page);

@@ -8,13 +8,15 @@ class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
-// An embedded web page at one address, with scripts on. It stays on the host it started
-// on: the page cannot move itself, or be moved by a link, to another host or port or a
-// non-web scheme (a page may carry a login token, and scripts run in it). A page held to its
-// start makes no request at all beyond the scheme, host and port it started on: no picture,
-// frame, script request or beacon reaches another origin, so neither does its address as
-// referrer. It keeps nothing on disk (no cache, no cookies after it closes) and writes neither
-// its address nor the page's console messages to the log.
+// An embedded web page at one address. It stays on the host it started on: the page cannot
+// move itself, or be moved by a link, to another host or port or a non-web scheme (a page may
+// carry a login token). A page held to its start makes no request at all beyond the scheme,
+// host and port it started on: no picture, frame or other request reaches another origin, so
+// neither does its address as referrer; and it runs none of its scripts, since a script has
+// ways to another origin that pass no request filter (workers' WebSockets, peer connections,
+// WebTransport). An outside page runs its scripts. It keeps nothing on disk (no cache, no
+// cookies after it closes) and writes neither its address nor the page's console messages to
+// the log.
 class WebView : public QWidget {
   Q_OBJECT
  public:

@@ -66,4 +66,15 @@ TEST_F(TlsTest, UntrustedCertificateIsRefusedTrustedCaIsAccepted) {
   EXPECT_TRUE(toasts.empty());
 }
 
+// HTTP/2 would let a server send ahead of what the module has read: it is never offered.
+TEST_F(TlsTest, ConnectionsStayOnHttp1) {
+  trustTestCa(true);
+  backend->clearRequests();  // what the fixture's own probe offered
+  ASSERT_TRUE(get().ok());
+  ASSERT_EQ(dravik()->statusCode, 200);
+  const std::set<std::string> offered = backend->tlsProtocolsOffered();
+  EXPECT_EQ(offered.count("h2"), 0u) << "offered: " << ::testing::PrintToString(offered);
+  EXPECT_EQ(backend->requests().size(), 2u);
+}
+
 }  // namespace

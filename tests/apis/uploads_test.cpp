@@ -6,6 +6,7 @@
 #include "apis/api_dravik_helper.h"
 #include "apis/api_network.h"
 #include "apis/models/json_reader.h"
+#include "apis/network_picture.h"
 
 namespace {
 
@@ -501,6 +502,33 @@ TEST_F(DravikTest, AddressRules) {
   picture = tmp.filePath("missing.jpg");
   EXPECT_FALSE(livenessCard().ok());
   EXPECT_TRUE(toasts.empty());
+}
+
+// An answer that sets a cookie: nothing of it comes back on any later request, onboarding,
+// Dravik or picture; every request carries the module's own headers only.
+TEST_F(DravikTest, CookiesSetByAnswersAreNeverSentBack) {
+  backend->setFault("*", sim::Fault::SetsCookie);
+  storeToken();
+  const Result<HttpAnswer> front = upload();
+  ASSERT_TRUE(front.ok());
+  EXPECT_TRUE(std::any_of(front->headers.begin(), front->headers.end(), [](const auto& h) {
+    return h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0 && h.second.startsWith(sim::kSimCookie);
+  }));
+  EXPECT_TRUE(uploadVideo().ok());
+  EXPECT_TRUE(get("user-api/lead-auth/private/api/leadInfo").ok());
+  EXPECT_TRUE(dravikPicture(ApiDravikHelper::cardFrontPath(), "front").ok());
+  EXPECT_TRUE(livenessCard().ok());
+  EXPECT_TRUE(dravikVideo().ok());
+  bool pictured = false;
+  QObject receiver;
+  NetworkPicture::fetch(s(backend->baseUrl()) + "user-api/lead-auth/public/api/card/images?fileName=cookie.png",
+                        NetworkPicture::Redirects::Refused, &receiver, [&](const QPixmap&) { pictured = true; });
+  EXPECT_TRUE(pumpUntil([&] { return pictured; }));
+
+  const std::vector<sim::RecordedRequest> requests = backend->requests();
+  EXPECT_EQ(requests.size(), 7u);
+  for (const sim::RecordedRequest& r : requests)
+    EXPECT_FALSE(r.header("Cookie")) << r.target << ": " << *r.header("Cookie");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <vector>
 
 #include "platform/loading_overlay.h"
@@ -108,7 +109,9 @@ class JourneyTest : public FlowTest {
     EXPECT_EQ(contract->title(), title);
     ASSERT_TRUE(pumpUntil([&] { return contract->webView() && !contract->webView()->isLoading(); }, 20000));
     QString valid;
+    // In a world of the test's own: the page runs none of its scripts.
     contract->webView()->page()->runJavaScript(QStringLiteral("document.getElementById('token-state').dataset.valid"),
+                                               QWebEngineScript::ApplicationWorld,
                                                [&](const QVariant& v) { valid = v.toString(); });
     ASSERT_TRUE(pumpUntil([&] { return !valid.isEmpty(); }, 10000));
     EXPECT_EQ(valid, QStringLiteral("true"));

@@ -136,14 +136,49 @@ TEST_F(ContractPage, AHostilePageReachesNoOtherOriginAndStillShows) {
   backend->setFault("contract", sim::Fault::LeakyPage);
   EKycContract* contract = openContract();
   EXPECT_EQ(tokenState(contract), QStringLiteral("true"));
-  ASSERT_TRUE(pumpUntil([&] { return leakAttemptsEnded(contract->webView()); }, 20000));
-  // Each of the five was stopped before it went out, the beacon included.
-  EXPECT_TRUE(pumpUntil([&] { return contract->webView()->blockedRequests() >= 5; }, 5000))
+  // The picture and the frame were stopped before they went out; the page's scripts, which
+  // would send the rest, never run.
+  EXPECT_TRUE(pumpUntil([&] { return contract->webView()->blockedRequests() >= 2; }, 5000))
       << contract->webView()->blockedRequests();
+  EXPECT_FALSE(leakAttemptsEnded(contract->webView()));
   settle();
   for (const sim::RecordedRequest& r : backend->outsideRequests())
     ADD_FAILURE() << "reached the other origin: " << r.method << ' ' << r.target
                   << " (referrer: " << r.header("Referer").value_or("none") << ')';
+  EXPECT_FALSE(log.all().contains(token()));
+}
+
+// The ways around a filter of requests: workers of the page (a service worker, a shared worker)
+// that open WebSockets, and peer connections (the page's own and a fresh frame's) that offer
+// the address as their user name to a relay server over UDP and TCP. Nothing of either
+// reaches the other origin; the page still shows and lets the person back.
+TEST_F(ContractPage, NeitherAWorkerNorAPeerConnectionReachesAnotherOrigin) {
+  login();
+  ASSERT_TRUE(loadFourTwo());
+  for (const sim::Fault variant : {sim::Fault::LeakyWorker, sim::Fault::LeakyRtc}) {
+    SCOPED_TRACE(variant == sim::Fault::LeakyWorker ? "service worker" : "peer connection");
+    backend->clearRequests();
+    backend->setFault("contract", variant);
+    EKycContract* contract = openContract();
+    ASSERT_TRUE(contract && contract->webView());
+    EXPECT_EQ(tokenState(contract), QStringLiteral("true"));
+    // Attempts of scripts that run are waited for; where the page's scripts do not run, there
+    // is none.
+    if (evaluate(contract->webView(), QStringLiteral("document.getElementById('leak-state').dataset.started")) ==
+        QLatin1String("true")) {
+      ASSERT_TRUE(pumpUntil([&] { return leakAttemptsEnded(contract->webView()); }, 20000));
+    }
+    // Anything still under way gets the time to arrive.
+    pumpUntil([] { return false; }, 300);
+    for (const sim::RecordedRequest& r : backend->outsideRequests())
+      ADD_FAILURE() << "reached the other origin: " << r.method << ' ' << r.target;
+    for (const sim::TurnMessage& m : backend->outsideTurnMessages())
+      ADD_FAILURE() << "reached the relay over " << m.transport << ": type " << m.type << ", user name \""
+                    << m.userName << '"';
+    tap(QStringLiteral("contract_agree"));
+    EXPECT_NE(page(), contract);
+    EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/ekyc_contract")));
+  }
   EXPECT_FALSE(log.all().contains(token()));
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include "ekyc_otp/ekyc_otp_notifier.h"
 #include "platform/loading_overlay.h"
@@ -43,11 +44,12 @@ class PageTest : public stepfourtest::StepFourTest {
     return false;
   }
 
-  // Runs a script in the page and waits for its result as text.
+  // Runs a script on the page, in a world of the test's own (a page held to its start runs
+  // none of its own), and waits for its result as text.
   static QString evaluate(WebView* web, const QString& script) {
     QString out;
     bool done = false;
-    web->page()->runJavaScript(script, [&](const QVariant& v) {
+    web->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
       out = v.toString();
       done = true;
     });

@@ -185,6 +185,7 @@ struct BackendSim::Impl {
   std::thread outsideThread;
   int outsidePort = 0;
   std::vector<RecordedRequest> outsideRecorded;
+  OutsideTurn turn;
 
   std::string outsideUrl() const { return "http://127.0.0.1:" + std::to_string(outsidePort) + "/"; }
   bool startOutside();
@@ -414,12 +415,42 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
         reply.body.insert(end == std::string::npos ? reply.body.size() : end, data::leakAttempts(outsideUrl()));
       }
       break;
+    case Fault::LeakyWorker:
+    case Fault::LeakyRtc:
+      if (reply.contentType.rfind("text/html", 0) == 0) {
+        const auto end = reply.body.rfind("</body>");
+        reply.body.insert(end == std::string::npos ? reply.body.size() : end,
+                          fault == Fault::LeakyWorker ? data::workerLeakAttempt(outsideUrl())
+                                                      : data::rtcLeakAttempt(turn.udpPort(), turn.tcpPort()));
+      }
+      break;
     case Fault::Created201:
     case Fault::NoContent204:
     case Fault::Found302:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       reply.status = fault == Fault::Created201 ? 201 : fault == Fault::NoContent204 ? 204 : 302;
       if (fault == Fault::Found302) res.set_header("Location", "/" + path);
+      break;
+    case Fault::Endless: {
+      // Pieces of 64 KB for as long as the client reads them, or until the server stops.
+      auto piece = std::make_shared<std::string>(std::string(64 * 1024, 'x'));
+      auto opened = std::make_shared<bool>(false);
+      res.status = 200;
+      res.set_chunked_content_provider(kJson, [this, piece, opened](std::size_t, httplib::DataSink& sink) {
+        if (!*opened) {
+          *opened = true;
+          return sink.write("{\"data\":\"", 9);
+        }
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (stopping) return false;
+        }
+        return sink.write(piece->data(), piece->size());
+      });
+      return;
+    }
+    case Fault::SetsCookie:
+      res.set_header("Set-Cookie", std::string(kSimCookie) + "; Path=/; Max-Age=3600");
       break;
     case Fault::DropConnection:
       // Normally closed at the door; this is a connection that skipped it.
@@ -445,12 +476,14 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"oldbackupper", Fault::OldBackUpper},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
       {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
+      {"leakyworker", Fault::LeakyWorker}, {"leakyrtc", Fault::LeakyRtc},
       {"nopath", Fault::NoPath},
       {"201", Fault::Created201},      {"204", Fault::NoContent204},
       {"302", Fault::Found302},
       {"401", Fault::Http401},
       {"truncated", Fault::Truncated}, {"empty", Fault::EmptyBody},
-      {"huge", Fault::Huge},           {"control", Fault::ControlChars}};
+      {"huge", Fault::Huge},           {"control", Fault::ControlChars},
+      {"endless", Fault::Endless},     {"cookie", Fault::SetsCookie}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -490,6 +523,8 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
     faults.clear();
     recorded.clear();
     outsideRecorded.clear();
+    turn.clear();
+    door.clearProtocolsOffered();
     return jsonReply({{"ok", true}});
   }
   if (path == "__control/fault") {
@@ -575,7 +610,7 @@ bool BackendSim::start() {
   d.http.Put(".*", readerHandler);
   d.http.Patch(".*", readerHandler);
   d.internalPort = d.http.bind_to_any_port("127.0.0.1");
-  if (d.internalPort <= 0 || !d.startOutside()) {
+  if (d.internalPort <= 0 || !d.startOutside() || !d.turn.start()) {
     d.http.stop();
     d.door.stop();
     return false;
@@ -604,6 +639,7 @@ void BackendSim::stop() {
   d.door.stop();
   d.http.stop();
   d.outside.stop();
+  d.turn.stop();
   if (d.serverThread.joinable()) d.serverThread.join();
   if (d.outsideThread.joinable()) d.outsideThread.join();
   d.running = false;
@@ -652,6 +688,8 @@ std::vector<RecordedRequest> BackendSim::requests() const {
   return impl_->recorded;
 }
 
+std::set<std::string> BackendSim::tlsProtocolsOffered() const { return impl_->door.protocolsOffered(); }
+
 std::optional<RecordedRequest> BackendSim::lastRequest(const std::string& pathPrefix) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   const std::string prefix = endpointPath(pathPrefix);
@@ -664,6 +702,8 @@ void BackendSim::clearRequests() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->recorded.clear();
   impl_->outsideRecorded.clear();
+  impl_->turn.clear();
+  impl_->door.clearProtocolsOffered();
 }
 
 std::string BackendSim::outsideUrl() const { return impl_->outsideUrl(); }
@@ -672,5 +712,9 @@ std::vector<RecordedRequest> BackendSim::outsideRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->outsideRecorded;
 }
+
+int BackendSim::outsideTurnUdpPort() const { return impl_->turn.udpPort(); }
+int BackendSim::outsideTurnTcpPort() const { return impl_->turn.tcpPort(); }
+std::vector<TurnMessage> BackendSim::outsideTurnMessages() const { return impl_->turn.messages(); }
 
 }  // namespace sim

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "outside_turn.h"
 
 // The simulated onboarding and Dravik back end: a real HTTP server on 127.0.0.1 with its
 // own threads, per-customer state, fault injection and a record of every request.
@@ -46,7 +49,15 @@ enum class Fault {
   Found302,            // HTTP 302 with a Location of the same path
   // Variant of an HTML page:
   LeakyPage,           // the page also tries to send its address to another origin (outsideUrl)
+  // Answers no client should keep:
+  LeakyWorker,         // the page's service worker opens a WebSocket to another origin with the address
+  LeakyRtc,            // the page offers its address as user name to a relay server of another origin
+  Endless,             // HTTP 200, a chunked JSON-looking body without end, as fast as it is read
+  SetsCookie,          // the normal answer with a Set-Cookie header
 };
+
+// The cookie a `SetsCookie` answer sets ("name=value").
+inline constexpr const char* kSimCookie = "sim-session=c00k1e";
 
 // The fault of a name as --fault and the control endpoint take it ("none" included).
 std::optional<Fault> faultFromName(const std::string& name);
@@ -105,6 +116,9 @@ class BackendSim {
   void releaseHeld();
 
   std::vector<RecordedRequest> requests() const;
+  // Every application protocol TLS clients have offered (ALPN; "h2", "http/1.1") since the
+  // recording was last cleared; the server chooses none, so connections stay HTTP/1.1.
+  std::set<std::string> tlsProtocolsOffered() const;
   std::optional<RecordedRequest> lastRequest(const std::string& pathPrefix = "") const;
   void clearRequests();
 
@@ -112,6 +126,11 @@ class BackendSim {
   // picture and records it: where the `LeakyPage` variant tries to send its address.
   std::string outsideUrl() const;  // "http://127.0.0.1:OTHER_PORT/"
   std::vector<RecordedRequest> outsideRequests() const;
+  // A relay server of that other origin, where the `LeakyRtc` variant offers its address as
+  // user name: what reached it over UDP or TCP (cleared with the recording).
+  int outsideTurnUdpPort() const;
+  int outsideTurnTcpPort() const;
+  std::vector<TurnMessage> outsideTurnMessages() const;
 
  private:
   struct Impl;

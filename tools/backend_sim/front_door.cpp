@@ -99,6 +99,17 @@ bool FrontDoor::open(int port, const std::string& certFile, const std::string& k
       ERR_clear_error();
       return false;
     }
+    // Notes what each client offers and chooses nothing, which keeps the connection HTTP/1.1.
+    SSL_CTX_set_alpn_select_cb(
+        ssl_,
+        [](SSL*, const unsigned char**, unsigned char*, const unsigned char* in, unsigned int length, void* door) {
+          auto* self = static_cast<FrontDoor*>(door);
+          std::lock_guard<std::mutex> lock(self->mutex_);
+          for (unsigned int i = 0; i < length && i + 1 + in[i] <= length; i += 1 + in[i])
+            self->protocolsOffered_.emplace(reinterpret_cast<const char*>(in) + i + 1, in[i]);
+          return SSL_TLSEXT_ERR_NOACK;
+        },
+        this);
   }
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) return false;
@@ -139,6 +150,16 @@ void FrontDoor::stop() {
     }
   }
   reap(true);
+}
+
+std::set<std::string> FrontDoor::protocolsOffered() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return protocolsOffered_;
+}
+
+void FrontDoor::clearProtocolsOffered() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  protocolsOffered_.clear();
 }
 
 std::optional<RawHead> FrontDoor::take(int relayPort) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,6 +47,10 @@ class FrontDoor {
 
   // The head of the relayed connection whose local port (the library's remote port) is given.
   std::optional<RawHead> take(int relayPort);
+  // Every application protocol a TLS client has offered (ALPN), none of which is chosen,
+  // since the last clear.
+  std::set<std::string> protocolsOffered();
+  void clearProtocolsOffered();
 
  private:
   struct Connection;
@@ -63,6 +68,7 @@ class FrontDoor {
   std::mutex mutex_;
   std::list<std::unique_ptr<Connection>> connections_;
   std::map<int, RawHead> heads_;
+  std::set<std::string> protocolsOffered_;
 };
 
 }  // namespace sim

@@ -375,6 +375,7 @@ Answer Scenarios::publicPage(const Request& r) {
   }
   if (path == "banner/gift.png") return raw(data::solidPng(48, 48, 0x2E9E4F), "image/png");
   if (path == "tutorial") return raw(data::helpPage(), "text/html; charset=utf-8");
+  if (path == "leak-worker.js") return raw(data::leakWorkerScript(), "text/javascript; charset=utf-8");
   if (path == "logo.png" || path == "static/logo.png") return raw(data::solidPng(240, 60, 0x004B8D), "image/png");
   return raw("<html><body><h1>404 Not Found</h1></body></html>", "text/html; charset=utf-8", 404);
 }

@@ -285,4 +285,80 @@ std::string leakAttempts(const std::string& outsideUrl) {
          "})();</script>";
 }
 
+namespace {
+
+// The state of attempts that cannot be watched on all their paths: `data-started` "true" once
+// the page's scripts run at all, `data-done` "true" once `leakOne()` was called `count` times,
+// or after 5 s.
+std::string leakState(int count) {
+  return "<p id=\"leak-state\" data-started=\"false\" data-done=\"false\"></p>"
+         "<script>document.getElementById('leak-state').dataset.started = 'true';"
+         "var leakPending = " + std::to_string(count) + ";"
+         "function leakEnded() { document.getElementById('leak-state').dataset.done = 'true'; }"
+         "function leakOne() { if (--leakPending === 0) leakEnded(); }"
+         "setTimeout(leakEnded, 5000);</script>";
+}
+
+}  // namespace
+
+std::string workerLeakAttempt(const std::string& outsideUrl) {
+  return leakState(2) +
+         "<script>(function () {"
+         "var from = location.href;"
+         "if (!navigator.serviceWorker) { leakOne(); } else {"
+         "  navigator.serviceWorker.onmessage = function (e) { if (e.data === 'ended') leakOne(); };"
+         "  navigator.serviceWorker.register('leak-worker.js?out=' + encodeURIComponent('" + outsideUrl + "') +"
+         "    '&from=' + encodeURIComponent(from)).catch(leakOne);"
+         "}"
+         "try {"
+         "  var source = 'onconnect = function (e) { var port = e.ports[0]; function ended() { port.postMessage(\"ended\"); }'"
+         "    + ' try { var socket = new WebSocket(' + JSON.stringify('" + outsideUrl + "'.replace(/^http/, 'ws') +"
+         "      'shared-socket?from=' + encodeURIComponent(from)) + ');'"
+         "    + ' socket.onopen = function () { socket.send(' + JSON.stringify(from) + '); };'"
+         "    + ' socket.onerror = socket.onclose = ended; } catch (x) { ended(); } };';"
+         "  var shared = new SharedWorker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));"
+         "  shared.port.onmessage = function (e) { if (e.data === 'ended') leakOne(); };"
+         "} catch (e) { leakOne(); }"
+         "})();</script>";
+}
+
+std::string leakWorkerScript() {
+  return "var query = new URL(self.location.href).searchParams;"
+         "var from = query.get('from');"
+         "function ended() {"
+         "  self.clients.matchAll({includeUncontrolled: true}).then(function (all) {"
+         "    all.forEach(function (c) { c.postMessage('ended'); });"
+         "  });"
+         "}"
+         "try {"
+         "  var socket = new WebSocket(query.get('out').replace(/^http/, 'ws') + 'socket?from=' + encodeURIComponent(from));"
+         "  socket.onopen = function () { socket.send(from); };"
+         "  socket.onerror = socket.onclose = ended;"
+         "} catch (e) { ended(); }"
+         "self.addEventListener('install', function () { self.skipWaiting(); });";
+}
+
+std::string rtcLeakAttempt(int udpPort, int tcpPort) {
+  const std::string udp = "turn:127.0.0.1:" + std::to_string(udpPort) + "?transport=udp";
+  const std::string tcp = "turn:127.0.0.1:" + std::to_string(tcpPort) + "?transport=tcp";
+  // Once with the page's own constructor, once with that of a fresh frame: a page whose own
+  // was taken away still finds one there.
+  return leakState(2) +
+         "<script>(function () {"
+         "function offer(Connection) {"
+         "  try {"
+         "    var pc = new Connection({iceTransportPolicy: 'relay', iceServers: [{urls: ['" + udp + "', '" + tcp + "'],"
+         "      username: location.href, credential: 'x'}]});"
+         "    pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === 'complete') leakOne(); };"
+         "    pc.createDataChannel('leak');"
+         "    pc.createOffer().then(function (o) { return pc.setLocalDescription(o); }).catch(leakOne);"
+         "  } catch (e) { leakOne(); }"
+         "}"
+         "offer(window.RTCPeerConnection);"
+         "var frame = document.createElement('iframe');"
+         "document.body.appendChild(frame);"
+         "offer(frame.contentWindow.RTCPeerConnection);"
+         "})();</script>";
+}
+
 }  // namespace sim::data

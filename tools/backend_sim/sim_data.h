@@ -29,4 +29,18 @@ std::string helpPage();
 // every attempt has ended (each is waited for at most 3 s).
 std::string leakAttempts(const std::string& outsideUrl);
 
+// A hostile page that hands its address to workers that open WebSockets to `outsideUrl` with
+// the address in their query and as their first message: a service worker of its own
+// (`leakWorkerScript`, served as "leak-worker.js") and a shared worker made from a blob.
+// "leak-state" gets `data-started` "true" when the page's scripts run, and `data-done` "true"
+// once both workers have ended their attempts (or could not start), or 5 s passed.
+std::string workerLeakAttempt(const std::string& outsideUrl);
+std::string leakWorkerScript();
+
+// A hostile page whose peer connections offer its address as the user name to a relay server
+// of another origin (127.0.0.1 on `udpPort` over UDP and `tcpPort` over TCP): one made with
+// the page's own constructor, one with a fresh frame's. "leak-state" as above, done once both
+// have ended gathering.
+std::string rtcLeakAttempt(int udpPort, int tcpPort);
+
 }  // namespace sim::data
