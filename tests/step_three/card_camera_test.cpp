@@ -113,6 +113,12 @@ TEST_F(CardCamera, TheRealCheckAcceptsEachSideAndRejectsTheWrongOneOrNone) {
     SCOPED_TRACE(c.route.toStdString() + " " + SimCardPictures::kindName(c.kind).toStdString());
     host.events.clear();
     backend->clearRequests();
+    // An accepted picture's upload waits a little, so that what shows while it uploads is seen
+    // before the review replaces the screen.
+    if (c.error.isEmpty()) {
+      backend->setStallMs(800);
+      backend->setFault(c.route == kFrontRoute ? kFrontPath : kBackPath, sim::Fault::StallBeforeHeaders, 1);
+    }
     EKycStepThreeCardCamera* screen = openCamera(c.route, c.kind);
     ASSERT_NE(screen, nullptr);
     capture(screen);
@@ -128,6 +134,7 @@ TEST_F(CardCamera, TheRealCheckAcceptsEachSideAndRejectsTheWrongOneOrNone) {
     // Accepted: the error box is gone, the picture shows in the window while it uploads.
     EXPECT_TRUE(cards().isLoading());
     EXPECT_FALSE(visible(screen->side().name + QStringLiteral("_error")));
+    screen = nullptr;  // the review replaces it
     const QString review = c.route + QStringLiteral("_review");
     ASSERT_TRUE(waitRoute(review)) << topRoute().toStdString();
     EXPECT_FALSE(cards().isLoading());
