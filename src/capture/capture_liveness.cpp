@@ -26,6 +26,7 @@
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
 #include "platform/base/target_platform.h"
+#include "platform/capture_files.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_two/progress_indicator.h"
@@ -352,12 +353,14 @@ void CaptureLiveness::onTick() {
   if (!controller) return restartWithToast(QStringLiteral("Lỗi, không quay được video"));
   QPointer<CaptureLiveness> self(this);
   controller->stopVideoRecording([self](Result<QString> path) {
+    // The video goes unless a result handed to the host names it.
+    auto video = path.ok() ? std::make_shared<CaptureFiles::DisposableFile>(path.value()) : nullptr;
     if (!self || !Navigator::isCurrent(self) || self->leaving_) return;
     if (!path.ok()) {
       Log::write(QStringLiteral("The recording gave no video: ") + path.error());
       return self->restartWithToast(QStringLiteral("Lỗi, không quay được video"));
     }
-    self->upload(path.value());
+    self->upload(video);
   });
 }
 
@@ -366,7 +369,8 @@ void CaptureLiveness::restartWithToast(const QString& message) {
   _resetState();
 }
 
-void CaptureLiveness::upload(const QString& videoPath) {
+void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>& video) {
+  const QString videoPath = video->path();
   state_.setLivenessMessage(text("processing_video"));
   state_.setSaptureButtonState(CaptureLivenessNotifier::kUploading);
   const QString livenessType = AppConfig::instance().livenessType().value_or(QString());
@@ -393,26 +397,28 @@ void CaptureLiveness::upload(const QString& videoPath) {
   }
   const QString imagePath = selfiePath.value();
   QPointer<CaptureLiveness> self(this);
-  auto done = [self, videoPath, imagePath, visit = backActions_](Result<HttpAnswer> result) {
+  auto done = [self, video, imagePath, visit = backActions_](Result<HttpAnswer> result) {
     if (!self) return;
     if (visit != self->backActions_) {
       Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
       return;
     }
-    self->sendResult(videoPath, imagePath, CaptureUploadSteps::answerBody(result));
+    self->sendResult(*video, imagePath, CaptureUploadSteps::answerBody(result));
   };
   if (livenessType == kOpenCard) ApiDravikHelper().uploadImageLivenessCard(this, imagePath, done);
   else ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), videoPath, done);
 }
 
-void CaptureLiveness::sendResult(const QString& videoPath, const QString& imagePath, const QByteArray& body) {
+void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, const QString& imagePath, const QByteArray& body) {
   const Result<Json> answer = decodeJsonValue(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + answer.error());
     if (Navigator::isCurrent(this) && !leaving_) restartWithToast(kSomethingWrong);
     return;
   }
-  const Json result = HostCaptureResult::liveness(videoPath, imagePath, answer.value());
+  // The host may read the video it is given.
+  video.keep();
+  const Json result = HostCaptureResult::liveness(video.path(), imagePath, answer.value());
   const QString document = HostCaptureResult::encode(result);
   Log::write(QStringLiteral("===> Response JSON String"));
   // The host gets the answer as received; the log masks it like the answer's own log line.

@@ -16,6 +16,9 @@ class CaptureImageButton;
 class CaptureLivenessNotifier;
 class EKycMediumText;
 class StepTwoProgressIndicator;
+namespace CaptureFiles {
+class DisposableFile;
+}  // namespace CaptureFiles
 namespace vision {
 class FaceValidation;
 struct SdkConfig;
@@ -73,8 +76,8 @@ class CaptureLiveness : public QWidget {
   void _resetState();
   void startTimer();
   void onTick();
-  void upload(const QString& videoPath);
-  void sendResult(const QString& videoPath, const QString& imagePath, const QByteArray& body);
+  void upload(const std::shared_ptr<CaptureFiles::DisposableFile>& video);
+  void sendResult(CaptureFiles::DisposableFile& video, const QString& imagePath, const QByteArray& body);
   // The capture cannot go on from where it is: a toast, then the start again.
   void restartWithToast(const QString& message);
   void refresh();

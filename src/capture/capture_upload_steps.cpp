@@ -1,7 +1,6 @@
 #include "capture/capture_upload_steps.h"
 
 #include <QBuffer>
-#include <QFile>
 
 #include "apis/api_dravik_helper.h"
 #include "helpers/i18n_helper.h"
@@ -18,11 +17,7 @@ Result<QString> writeJpeg(const QImage& picture, const QString& fileName) {
   if (picture.isNull() || !picture.save(&buffer, "JPEG", 100)) return R::failure(QStringLiteral("Cannot encode ") + fileName);
   const QString path = CaptureFiles::path(fileName);
   if (path.isEmpty()) return R::failure(QStringLiteral("No capture directory for ") + fileName);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-    return R::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-  file.close();
-  return path;
+  return CaptureFiles::writeWhole(path, bytes);
 }
 
 QByteArray answerBody(const Result<HttpAnswer>& result) {

@@ -11,7 +11,8 @@
 namespace CaptureUploadSteps {
 
 // Encodes the picture as JPEG at quality 100 and writes it, flushed, to `fileName` in the
-// module's private capture directory, replacing an earlier file; the file's absolute path.
+// module's private capture directory, replacing an earlier file; the file's absolute path. A
+// write that fails leaves the earlier file as it was and nothing half-written.
 Result<QString> writeJpeg(const QImage& picture, const QString& fileName);
 
 // The body of a Dravik upload's answer. The client answers every transfer failure itself;

@@ -181,4 +181,69 @@ void removeDirectory() {
 
 void removeAbandoned() { removeAbandonedRuns(parentDirectory()); }
 
+namespace {
+QString pendingName(const QString& path) {
+  static std::atomic<int> counter{0};
+  return QStringLiteral("%1.%2.part").arg(path).arg(++counter);
+}
+
+QString systemError(const QString& what, const QString& path) {
+  return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+}  // namespace
+
+PendingFile::PendingFile(const QString& path) : path_(path), writingPath_(pendingName(path)) {}
+
+PendingFile::~PendingFile() { discard(); }
+
+void PendingFile::discard() {
+  if (done_) return;
+  done_ = true;
+  QFile::remove(writingPath_);
+}
+
+std::optional<QString> PendingFile::commit() {
+  if (done_) return QStringLiteral("Nothing to put in place at ") + path_;
+  const QByteArray from = QFile::encodeName(writingPath_);
+  const QByteArray to = QFile::encodeName(path_);
+  std::optional<QString> error;
+  // Some file systems report a full disk only when the data reach it.
+  const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) error = systemError(QStringLiteral("Cannot write"), path_);
+  if (fd >= 0) ::close(fd);
+  if (!error && ::rename(from.constData(), to.constData()) != 0) error = systemError(QStringLiteral("Cannot replace"), path_);
+  if (error) {
+    discard();
+    return error;
+  }
+  done_ = true;
+  return std::nullopt;
+}
+
+Result<QString> writeWhole(const QString& path, const QByteArray& bytes) {
+  using R = Result<QString>;
+  if (path.isEmpty()) return R::failure(QStringLiteral("No file to write"));
+  PendingFile pending(path);
+  QFile file(pending.writingPath());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+    return R::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  file.close();
+  if (file.error() != QFileDevice::NoError)
+    return R::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  if (std::optional<QString> error = pending.commit()) return R::failure(*error);
+  return path;
+}
+
+void removeFile(const QString& path) {
+  if (path.isEmpty()) return;
+  const QFileInfo file(path);
+  QString dir;
+  {
+    std::lock_guard lock(dirMutex());
+    dir = dirSlot().path;
+  }
+  if (dir.isEmpty() || file.isSymLink() || !file.isFile() || file.absolutePath() != dir) return;
+  QFile::remove(file.absoluteFilePath());
+}
+
 }  // namespace CaptureFiles

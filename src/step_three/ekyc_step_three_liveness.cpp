@@ -17,6 +17,7 @@
 #include "platform/modal_overlay.h"
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
+#include "platform/capture_files.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/sound_player.h"
@@ -338,7 +339,8 @@ void EKycStepThreeLiveness::onRecordingTick() {
   if (!controller) return onRecordingStopped(Result<QString>::failure(QStringLiteral("No camera")));
   QPointer<EKycStepThreeLiveness> self(this);
   controller->stopVideoRecording([self](Result<QString> file) {
-    if (self && self->isShown()) self->onRecordingStopped(file);
+    if (self && self->isShown()) return self->onRecordingStopped(file);
+    if (file.ok()) CaptureFiles::removeFile(file.value());  // a video nobody sends
   });
 }
 
@@ -353,7 +355,9 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
   state_.setSaptureButtonState(kUploading);
   uploading_ = true;
   QPointer<EKycStepThreeLiveness> self(this);
-  ApiHelper().uploadVideo(file.value(), [self](Result<HttpAnswer> result) {
+  // Once its upload has ended nothing names the video: it goes with the answer's handler.
+  auto video = std::make_shared<CaptureFiles::DisposableFile>(file.value());
+  ApiHelper().uploadVideo(file.value(), [self, video](Result<HttpAnswer> result) {
     const VideoVerdict verdict = judgeVideoAnswer(result);
     if (!self) {
       // The screen was left: the accepted video is still reported, nothing else happens.

@@ -1,7 +1,6 @@
 #include "step_three/ekyc_step_three_notifier.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
 
 #include "apis/api_helper.h"
@@ -28,14 +27,13 @@ QByteArray jpegQuality100(const QImage& picture) {
   return writer.write(picture) ? bytes : QByteArray();
 }
 
-// The file of that side in the module's private directory, written and flushed; "" on failure.
+// The file of that side in the module's private directory, written whole; "" on failure.
 QString writeCaptureFile(const QString& name, const QByteArray& bytes) {
   const QString path = CaptureFiles::path(name);
   if (path.isEmpty() || bytes.isEmpty()) return QString();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-    return QString();
-  return path;
+  const Result<QString> written = CaptureFiles::writeWhole(path, bytes);
+  if (!written.ok()) Log::write(written.error());
+  return written.ok() ? path : QString();
 }
 
 

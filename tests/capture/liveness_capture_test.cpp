@@ -1,11 +1,15 @@
 #include "capture_fixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cstdio>
 
 #include "ai_service/detector.h"
 #include "face_validation/face_validation.h"
 #include "helpers/i18n_helper.h"
+#include "support/face_checks.h"
+#include "support/process_usage.h"
 #include "support/raw_http_server.h"
 
 namespace capturetest {
@@ -42,6 +46,10 @@ class LivenessCapture : public CaptureTest {
     CaptureLiveness* screen = openLiveness(extra);
     EXPECT_TRUE(pumpUntil([screen] { return screen->camera()->isCameraInitialized(); }));
     return screen;
+  }
+  // The recordings in the capture directory.
+  static QStringList videos() {
+    return QDir(CaptureFiles::directory()).entryList({QStringLiteral("REC_*")}, QDir::Files | QDir::Hidden);
   }
   static QImage solid(QRgb colour) {
     QImage image(120, 160, QImage::Format_RGB32);
@@ -92,6 +100,9 @@ TEST_F(LivenessCapture, BothLivenessTypesToTheirResults) {
   host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
   ASSERT_TRUE(waitResults(2));
   ASSERT_TRUE(waitRoute("/")) << "\"true\" returns to the splash";
+  for (const Json& result : host.results())
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(result["liveness"]["video"].get<std::string>())).isFile())
+        << "the host may still read each video it was given";
 
   // The other liveness type uploads the video; on iOS the selfie is the plain picture.
   PlatformQuery::setCurrent(TargetPlatform::iOS);
@@ -160,6 +171,7 @@ TEST_F(LivenessCapture, UnknownOrAbsentLivenessTypeTellsAndStartsAgain) {
   for (const QJsonValue& type : {QJsonValue(QStringLiteral("open_card")), QJsonValue(QJsonValue::Null)}) {
     SCOPED_TRACE(type.isNull() ? "absent" : "lower case");
     toasts.clear();
+    const QStringList videosBefore = videos();
     CaptureLiveness* screen = openWithoutFrames({{"liveness_type", type}});
     screen->onFaceLivenessCallback(true, "VALID", QString());
     screen->recordButton()->click();
@@ -167,6 +179,7 @@ TEST_F(LivenessCapture, UnknownOrAbsentLivenessTypeTellsAndStartsAgain) {
     detect(screen, true, 0);
     ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 5000));
     EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
+    EXPECT_EQ(videos(), videosBefore) << "no result names the video";
     EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
     EXPECT_EQ(host.count("close", "close_capture"), 0);
     EXPECT_TRUE(dravikRequests().empty());
@@ -414,6 +427,7 @@ TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
     backend->clearRequests();
     backend->setFault(c.path, c.fault);
     toasts.clear();
+    const QStringList videosBefore = videos();
     CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}});
     ASSERT_NE(screen, nullptr);
     screen->onFaceLivenessCallback(true, "VALID", QString());
@@ -423,6 +437,7 @@ TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
     ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 10000));
     EXPECT_EQ(dravikRequests().size(), 1u) << "the upload went out";
     EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
+    EXPECT_EQ(videos(), videosBefore) << "no result names the video";
     EXPECT_TRUE(pumpUntil([&] { return screen->countdownLabel()->text() == "00:07"; }));
     EXPECT_FALSE(screen->spinner()->isVisible());
     EXPECT_EQ(host.count("close", "close_capture"), 0) << "no result sent";
@@ -462,17 +477,20 @@ TEST_F(LivenessCapture, AnUploadThatEndsWhileTheCloseRequestWaitsHandsOnNothing)
   backend->setFault("rest/v1/services/liveness", sim::Fault::StallBeforeHeaders, 1);
   host.holdCloseReplies = true;
   host.setReply("close", "close", ChannelReply::success(QStringLiteral("true")));
+  const QStringList videosBefore = videos();
   CaptureLiveness* screen = openWithoutFrames();
   screen->onFaceLivenessCallback(true, "VALID", QString());
   screen->recordButton()->click();
   ASSERT_TRUE(waitState(State::kRecording));
   detect(screen, true, 0);
   ASSERT_TRUE(pumpUntil([this] { return dravikRequests().size() == 1; }));
+  EXPECT_EQ(videos().size(), videosBefore.size() + 1);
   screen->closeButton()->click();
   ASSERT_TRUE(pumpUntil([this] { return !host.held.empty(); }));
   ASSERT_TRUE(pumpUntil([this] { return dravikAnswers() == 1; }));
   settle();
   EXPECT_TRUE(host.results().empty());
+  EXPECT_EQ(videos(), videosBefore) << "no result names the video";
   for (auto& reply : host.held) reply();
   ASSERT_TRUE(waitRoute("/"));
   EXPECT_TRUE(host.results().empty());
@@ -499,6 +517,51 @@ TEST_F(LivenessCapture, RepliesAfterTheScreenIsGoneChangeNothing) {
     EXPECT_EQ(state().captureButtonState(), State::kNotReady);
     EXPECT_EQ(state().livenessMessage(), "");
   }
+}
+
+// The host app lives as long as the phone lets it and may open the face capture again and
+// again: each visit takes its face checks' threads and models with it.
+TEST_F(LivenessCapture, RepeatedVisitsLeaveNoThreadsOrMemoryBehind) {
+  const CameraFrame frame = centredFaceFrame();
+  // Opened, one frame analysed by both workers, left by the close icon.
+  auto visit = [&] {
+    CaptureLiveness* screen = openLiveness();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(analyseOnce(screen->faceValidation(), frame));
+    screen->closeButton()->click();
+    ASSERT_TRUE(waitRoute("/"));
+    settle();
+  };
+  const ProcessUsage::Growth added = ProcessUsage::growthOver(2, 20, visit);
+  ASSERT_FALSE(HasFatalFailure());
+  std::printf("after 20 visits of the face capture: %s\n", qPrintable(added.describe()));
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
+  EXPECT_LT(added.residentMiB(), 16.0);
+}
+
+// Recordings, each in a visit of its own, handed to the host and left by its "true": no
+// thread and no allocation stays behind, and each video stays while its result names it. The
+// resident memory is printed but not judged: the simulated camera's encoder threads leave it
+// some tens of MiB up or down with the allocator's per-thread free space.
+TEST_F(LivenessCapture, RepeatedRecordingsLeaveNoThreadsOrMemoryBehind) {
+  host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("true")));
+  cameras.setFrameIntervalMs(33);
+  size_t results = 0;
+  auto recordOnce = [&] {
+    CaptureLiveness* screen = openLiveness();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(record(screen));
+    ASSERT_TRUE(waitResults(++results));
+    ASSERT_TRUE(waitRoute("/"));
+    settle();
+  };
+  const ProcessUsage::Growth added = ProcessUsage::growthOver(1, 2, recordOnce);
+  ASSERT_FALSE(HasFatalFailure());
+  std::printf("after 2 recordings: %s\n", qPrintable(added.describe()));
+  for (const Json& result : host.results())
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(result["liveness"]["video"].get<std::string>())));
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
+  EXPECT_LT(added.allocatedMiB(), 4.0);
 }
 
 }  // namespace

@@ -377,6 +377,32 @@ TEST(SimCameraController, RecordsVideoWhileTheStreamRuns) {
   QFile::remove(path.value());
 }
 
+// A recording nobody receives (the camera released while recording, or gone while the video
+// was being closed) leaves no file in the capture directory.
+TEST(SimCameraController, ARecordingNobodyReceivesLeavesNoFile) {
+  if (!VideoWriter::available()) GTEST_SKIP() << "built without FFmpeg";
+  auto recordings = [] {
+    return QDir(CaptureFiles::directory()).entryList({QStringLiteral("REC_*")}, QDir::Files | QDir::Hidden);
+  };
+  const QStringList before = recordings();
+  SimCameraService service;
+  service.setFrameIntervalMs(0);
+  for (bool stopFirst : {false, true}) {
+    SCOPED_TRACE(stopFirst ? "gone while closing the video" : "released while recording");
+    auto controller = openController(service, kFront, ResolutionPreset::Low);
+    const auto started = waitFor<std::optional<QString>>([&](auto done) { controller->startVideoRecording(done); });
+    ASSERT_FALSE(started.has_value());
+    for (int i = 0; i < 10; ++i) controller->deliverFrame();
+    bool answered = false;
+    if (stopFirst) controller->stopVideoRecording([&](Result<QString>) { answered = true; });
+    else controller->dispose();
+    controller.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(recordings(), before);
+  }
+}
+
 TEST(SimCameraController, DesktopStreamIsUpright) {
   PlatformScope platform(TargetPlatform::Other);
   const std::optional<CameraFrame> frame = firstFrameOfTwoBands(kFront);

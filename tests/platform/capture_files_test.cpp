@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <memory>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -174,6 +175,68 @@ TEST(CaptureFiles, TheNextRunRemovesWhatEndedRunsLeftAndNothingElse) {
   }
   others.sort();
   EXPECT_EQ(entries(home), others);
+}
+
+// The writers of the capture files in a run whose files cannot grow past 64 KiB, as on a full
+// disk: every picture and video too large fails, leaves nothing half-written, and an earlier
+// whole front picture stays as it was.
+TEST(CaptureFiles, AWriteThatFailsLeavesNothingCutAndTheEarlierFileWhole) {
+#ifndef CAPTURE_WRITE_CHILD
+  GTEST_SKIP() << "built without the simulated camera";
+#else
+  QTemporaryDir parent;
+  ASSERT_TRUE(parent.isValid());
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("EKYC_CAPTURE_PARENT"), parent.path());
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral(CAPTURE_WRITE_CHILD), {QStringLiteral("65536")});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const bool video = !lines.contains(QStringLiteral("video unavailable"));  // a build without FFmpeg
+  EXPECT_EQ(lines, QStringList({
+                       QStringLiteral("small ok"),
+                       QStringLiteral("back failed"),
+                       QStringLiteral("front failed"),
+                       QStringLiteral("still failed"),
+                       video ? QStringLiteral("video failed") : QStringLiteral("video unavailable"),
+                       QStringLiteral("files front.jpg small.bin"),
+                       QStringLiteral("front.jpg earlier"),
+                   }));
+#endif
+}
+
+// A recording nobody names any more goes; one that a result names stays; nothing outside the
+// capture directory is ever removed.
+TEST(CaptureFiles, DisposableFilesGoUnlessKeptAndOnlyInsideTheDirectory) {
+  auto make = [](const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("video");
+  };
+  const QString dropped = CaptureFiles::uniquePath(QStringLiteral("REC"), QStringLiteral(".mp4"));
+  const QString kept = CaptureFiles::uniquePath(QStringLiteral("REC"), QStringLiteral(".mp4"));
+  make(dropped);
+  make(kept);
+  {
+    auto handed = std::make_shared<CaptureFiles::DisposableFile>(dropped);
+    auto copy = handed;
+    handed.reset();
+    EXPECT_TRUE(QFileInfo::exists(dropped)) << "still held";
+  }
+  EXPECT_FALSE(QFileInfo::exists(dropped));
+  CaptureFiles::DisposableFile(kept).keep();
+  EXPECT_TRUE(QFileInfo::exists(kept));
+
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.filePath(QStringLiteral("REC_1.mp4"));
+  make(outside);
+  { CaptureFiles::DisposableFile outsider(outside); }
+  CaptureFiles::removeFile(CaptureFiles::directory());
+  EXPECT_TRUE(QFileInfo::exists(outside));
+  EXPECT_TRUE(QFileInfo(CaptureFiles::directory()).isDir());
 }
 
 }  // namespace

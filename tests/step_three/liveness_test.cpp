@@ -7,7 +7,12 @@
 #include "backend_sim/scenarios.h"
 #include "helpers/shown_text.h"
 #include "step_three_fixture.h"
+#include "support/face_checks.h"
+#include "support/process_usage.h"
 #include "support/screenshot.h"
+
+#include <QDir>
+#include <cstdio>
 
 using namespace stepthree;
 using namespace LivenessPrompts;
@@ -461,6 +466,43 @@ TEST_F(Liveness, ClosingDuringTheUploadUnderTheInstructionOpenedAnewDropsItsAnsw
   EXPECT_EQ(topRoute(), kRoute);
 }
 
+// Once its upload has ended nothing names a face video any more: refused, left during its
+// upload or accepted, it goes from the capture directory.
+TEST_F(Liveness, EachVideoGoesOnceItsUploadHasEnded) {
+  auto videos = [] {
+    return QDir(CaptureFiles::directory()).entryList({QStringLiteral("REC_*")}, QDir::Files | QDir::Hidden);
+  };
+  const QStringList before = videos();
+  ASSERT_NE(openLiveness(), nullptr);
+  backend->setFault(kUploadPath, sim::Fault::StatusFail, 1);
+  recordAfterValidFace();
+  finishRecording();
+  ASSERT_TRUE(pumpUntil([&] { return phase() == kFailed; }));
+  settle();
+  EXPECT_EQ(videos(), before) << "refused";
+  pressDialogButton(QStringLiteral("alert_dialog_liveness_retry"), 0);
+  advance(300);
+
+  backend->setStallMs(800);
+  backend->setFault(kUploadPath, sim::Fault::StallBeforeHeaders, 1);
+  recordAfterValidFace();
+  finishRecording();
+  ASSERT_TRUE(pumpUntil([&] { return phase() == kUploading; }));
+  EXPECT_EQ(videos().size(), before.size() + 1) << "there while it is sent";
+  tap(QStringLiteral("step_three_liveness_close"));
+  EXPECT_TRUE(pumpUntil([&] { return videos() == before; }, 5000)) << "left during the upload";
+
+  screen = open<EKycStepThreeLiveness>(kRoute);
+  ASSERT_NE(screen, nullptr);
+  advance(600);
+  ASSERT_TRUE(pumpUntil([&] { return screen->camera()->isInitialized(); }));
+  recordAfterValidFace();
+  finishRecording();
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_four_point_one")));
+  settle();
+  EXPECT_EQ(videos(), before) << "accepted";
+}
+
 TEST_F(Liveness, TheCloseControlFollowsTheRoutingHistory) {
   struct Case {
     QStringList before;
@@ -610,6 +652,26 @@ TEST_F(Liveness, NothingActsAfterTheScreenIsGone) {
   advance(6000);
   EXPECT_EQ(phase(), phaseBefore);
   EXPECT_EQ(sounds.calls().back().name, QStringLiteral("release"));
+}
+
+// Each visit of the face video takes its face checks' threads and models with it.
+TEST_F(Liveness, RepeatedVisitsLeaveNoThreadsOrMemoryBehind) {
+  const CameraFrame frame = centredFaceFrame();
+  ASSERT_NE(openLiveness(), nullptr);
+  // Shown, one frame analysed by both workers, left for the instruction screen.
+  auto visit = [&] {
+    if (!screen) screen = open<EKycStepThreeLiveness>(kRoute);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(analyseOnce(screen->faceValidation(), frame));
+    NavigatorHelper::pop(screen);
+    settle();
+    ASSERT_TRUE(screen.isNull());
+  };
+  const ProcessUsage::Growth added = ProcessUsage::growthOver(2, 20, visit);
+  ASSERT_FALSE(HasFatalFailure());
+  std::printf("after 20 visits of the face video: %s\n", qPrintable(added.describe()));
+  EXPECT_LE(added.threads, 2) << "only Qt's own pools may add a thread or two meanwhile";
+  EXPECT_LT(added.residentMiB(), 16.0);
 }
 
 TEST(LivenessTurnSteps, NextStepTable) {

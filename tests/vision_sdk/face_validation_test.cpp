@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QThread>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "face_validation/face_validation.h"
 #include "frame_helpers.h"
 #include "model_fixture.h"
 #include "platform/base/target_platform.h"
+#include "support/process_usage.h"
+#include "utils/sdk_process.h"
 
 using namespace vision;
 using namespace vision::testing;
@@ -294,16 +298,39 @@ TEST_F(FaceValidationTest, AClassifierErrorIsReportedAndFreesTheNextClassificati
   EXPECT_EQ(liveness[1].name, QStringLiteral("VALID"));
 }
 
-TEST_F(FaceValidationTest, RepliesAfterTheValidatorIsGoneDoNothing) {
+// The validator goes while both workers are inside a run of their model: the runs end, both
+// workers end, only then do the models go, and the replies on their way reach nobody.
+TEST_F(FaceValidationTest, GoingWhileBothWorkersRunEndsThemBeforeTheModelsAndDropsTheirReplies) {
+  const int threadsBefore = ProcessUsage::threads();
+  const int workersBefore = SdkProcess::instance().runningWorkers();
+  faceFake->hold();
   faces->push({kBigFace});
   faces->push({kBigFace});
   now += 1000;
   validation->runDetect(frame);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return faceFake->waitingRuns() == 1; }, 5000)) << "classifying the first frame";
+  detectorFake->hold();
+  faces->push({kBigFace});
+  faces->push({kBigFace});
+  now += 1000;
+  validation->runDetect(frame);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return detectorFake->waitingRuns() == 1; }, 5000)) << "detecting in the second";
+  const size_t detectionsBefore = detections.size();
+  std::thread releaser([this] {
+    QThread::msleep(50);
+    faceFake->release();
+    detectorFake->release();
+  });
   validation.reset();
-  // Let the worker finish and its reply reach the event loop.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return detectorFake->invocations() == 2; }, 5000));
-  QTest::qWait(50);
-  EXPECT_TRUE(detections.empty());
+  releaser.join();
+  EXPECT_EQ(releases->whileRunning, 0) << "a model was released while its worker still ran it";
+  EXPECT_EQ(releases->models, 2) << "the detector and the classifier";
+  EXPECT_EQ(faceFake->invocations(), 1);
+  EXPECT_EQ(detectorFake->invocations(), 4) << "the second frame's two runs were finished";
+  EXPECT_EQ(SdkProcess::instance().runningWorkers(), workersBefore - 2);
+  EXPECT_EQ(ProcessUsage::threads(), threadsBefore - 2);
+  QTest::qWait(20);
+  EXPECT_EQ(detections.size(), detectionsBefore);
   EXPECT_TRUE(liveness.empty());
 }
 

@@ -110,7 +110,13 @@ class FakeInterpreter : public nnrt::Interpreter {
 // Forwards to a shared fake, so that the SDK can own "its" interpreter while the test keeps the fake.
 class ForwardingInterpreter : public nnrt::Interpreter {
  public:
-  explicit ForwardingInterpreter(std::shared_ptr<FakeInterpreter> target) : target_(std::move(target)) {}
+  // `onRelease` runs when the SDK lets this interpreter go, with the fake it forwards to.
+  explicit ForwardingInterpreter(std::shared_ptr<FakeInterpreter> target,
+                                 std::function<void(const FakeInterpreter&)> onRelease = {})
+      : target_(std::move(target)), onRelease_(std::move(onRelease)) {}
+  ~ForwardingInterpreter() override {
+    if (onRelease_) onRelease_(*target_);
+  }
   bool allocateTensors(std::string* e) override { return target_->allocateTensors(e); }
   int inputCount() const override { return target_->inputCount(); }
   int outputCount() const override { return target_->outputCount(); }
@@ -124,6 +130,7 @@ class ForwardingInterpreter : public nnrt::Interpreter {
 
  private:
   std::shared_ptr<FakeInterpreter> target_;
+  std::function<void(const FakeInterpreter&)> onRelease_;
 };
 
 }  // namespace vision::testing

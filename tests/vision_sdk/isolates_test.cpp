@@ -11,6 +11,7 @@
 #include "utils/detect_isolate.h"
 #include "utils/face_liveness_isolate.h"
 #include "utils/image_utils.h"
+#include "utils/sdk_process.h"
 
 using namespace vision;
 using namespace vision::testing;
@@ -133,4 +134,28 @@ TEST_F(Workers, RequestPortArrivesOnTheEventLoopAndRepliesComeBackToTheReplyPort
   ASSERT_TRUE(classified->scores);
   EXPECT_EQ(std::max_element(classified->scores->begin(), classified->scores->end()) - classified->scores->begin(), 3);
   EXPECT_EQ(classified->image, detected.windowImage);
+}
+
+// Stopped, a worker ends and its port takes nothing more; a worker stopped before its
+// handshake has been handled leaves nothing that the late handshake could touch.
+TEST_F(Workers, StoppedWorkersEndAndTheirPortsTakeNothingMore) {
+  const int running = SdkProcess::instance().runningWorkers();
+  QObject owner;
+  DetectIsolate detection(&owner);
+  detection.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bool(detection.sendPort()); }, 5000));
+  EXPECT_EQ(SdkProcess::instance().runningWorkers(), running + 1);
+  detection.stop();
+  detection.stop();
+  EXPECT_EQ(SdkProcess::instance().runningWorkers(), running);
+  ForwardingInterpreter detector(detectorFake);
+  EXPECT_FALSE(detection.sendPort()->push(IsolateData{makeYuvFrame(16, 16, 1), detector.nativeHandle(), nullptr, windowConfig(0)}));
+
+  {
+    auto early = std::make_unique<FaceLivenessIsolate>(&owner);
+    early->start();
+  }  // stopped and gone before its request port could arrive
+  EXPECT_EQ(SdkProcess::instance().runningWorkers(), running);
+  QTest::qWait(20);  // the handshake it sent is handled now
+  EXPECT_EQ(detectorFake->invocations(), 0);
 }

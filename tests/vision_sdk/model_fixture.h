@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <atomic>
 #include <memory>
 
 #include "ai_service/card_liveness.h"
@@ -24,7 +25,8 @@ class ScriptedModels : public ::testing::Test {
     detectorFake = faces->makeInterpreter();
     faceFake = faceScores->makeInterpreter();
     cardFake = cardScores->makeInterpreter();
-    ModelSource::setFactory([d = detectorFake, f = faceFake, c = cardFake, this](
+    releases = std::make_shared<Releases>();
+    ModelSource::setFactory([d = detectorFake, f = faceFake, c = cardFake, r = releases, this](
                                 const QString& path, const nnrt::InterpreterOptions& options,
                                 QString* error) -> std::unique_ptr<nnrt::Interpreter> {
       lastOptions = options;
@@ -32,9 +34,13 @@ class ScriptedModels : public ::testing::Test {
         *error = QStringLiteral("scripted load failure");
         return nullptr;
       }
-      if (path == Detector::kModelPath) return std::make_unique<ForwardingInterpreter>(d);
-      if (path == FaceLiveness::kModelPath) return std::make_unique<ForwardingInterpreter>(f);
-      if (path == CardLiveness::kModelPath) return std::make_unique<ForwardingInterpreter>(c);
+      auto counted = [r](const FakeInterpreter& fake) {
+        ++r->models;
+        if (fake.waitingRuns() > 0) ++r->whileRunning;
+      };
+      if (path == Detector::kModelPath) return std::make_unique<ForwardingInterpreter>(d, counted);
+      if (path == FaceLiveness::kModelPath) return std::make_unique<ForwardingInterpreter>(f, counted);
+      if (path == CardLiveness::kModelPath) return std::make_unique<ForwardingInterpreter>(c, counted);
       *error = QStringLiteral("unknown model ") + path;
       return nullptr;
     });
@@ -44,6 +50,12 @@ class ScriptedModels : public ::testing::Test {
   // Lets the pending model loads (and worker handshakes) complete.
   static void settle() { QCoreApplication::processEvents(); }
 
+  // Interpreters the SDK has let go, and of those the ones a worker was still inside.
+  struct Releases {
+    std::atomic<int> models{0};
+    std::atomic<int> whileRunning{0};
+  };
+  std::shared_ptr<Releases> releases;
   std::shared_ptr<FaceScript> faces;
   std::shared_ptr<ScoreScript> faceScores;
   std::shared_ptr<ScoreScript> cardScores;

@@ -16,9 +16,13 @@ Result<std::shared_ptr<BackgroundVideoWriter>> BackgroundVideoWriter::open(const
 
 BackgroundVideoWriter::~BackgroundVideoWriter() {
   {
-    // Dropped without finish (the camera was released): what is queued is not encoded.
+    // Dropped without finish (the camera was released): nobody gets the video, so nothing more
+    // is encoded and the writer removes what it wrote.
     std::lock_guard lock(mutex_);
-    if (!finishing_) queue_.clear();
+    if (!finishing_) {
+      queue_.clear();
+      dropped_ = true;
+    }
     finishing_ = true;
   }
   wake_.notify_all();
@@ -51,6 +55,7 @@ void BackgroundVideoWriter::run() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
+      if (dropped_) return;
       if (queue_.empty()) break;  // finishing with nothing left
       picture = std::move(queue_.front());
       queue_.pop_front();

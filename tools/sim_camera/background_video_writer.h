@@ -32,7 +32,8 @@ class BackgroundVideoWriter {
   void write(const QImage& picture);
   // Encodes what is queued, closes the file and then runs `done` with the error, if any, on
   // the thread of `context` (not when `context` is gone). Takes no pictures afterwards. Dropping
-  // the writer without finish discards the queue; dropping it while it finishes waits for that.
+  // the writer without finish discards the queue and the video; dropping it while it finishes
+  // waits for that.
   void finish(QObject* context, std::function<void(std::optional<QString> error)> done);
 
  private:
@@ -44,6 +45,7 @@ class BackgroundVideoWriter {
   std::condition_variable wake_;
   std::deque<QImage> queue_;
   bool finishing_ = false;
+  bool dropped_ = false;
   std::function<void(std::optional<QString>)> done_;
   QPointer<QObject> context_;
   std::thread thread_;

@@ -3,6 +3,7 @@
 #include "platform/capture_files.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,14 @@ SimCameraController::SimCameraController(const CameraDescription& description, R
   connect(&timer_, &QTimer::timeout, this, &SimCameraController::deliverFrame);
 }
 
-SimCameraController::~SimCameraController() { dispose(); }
+SimCameraController::~SimCameraController() {
+  dispose();
+  if (finishing_) {
+    // Stopped but still being closed: its answer will reach nobody, so neither may its file.
+    finishing_.reset();
+    CaptureFiles::removeFile(recordingPath_);
+  }
+}
 
 QSize SimCameraController::presetSize(ResolutionPreset preset, TargetPlatform platform) {
   const bool ios = platform == TargetPlatform::iOS;
@@ -236,8 +244,11 @@ void SimCameraController::takePicture(std::function<void(Result<QString> path)> 
   if (!initialized_ || disposed_) return answer(Result<QString>::failure(kUninitialized.arg(QStringLiteral("takePicture"))));
   if (hasFault(SimCameraService::Fault::StillFails)) return answer(Result<QString>::failure(kStillFailed));
   const QString path = CaptureFiles::uniquePath(QStringLiteral("CAP"), QStringLiteral(".jpg"));
-  if (!upright_.save(path, "JPEG", 95)) return answer(Result<QString>::failure(QStringLiteral("Cannot write ") + path));
-  answer(path);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  if (!upright_.save(&buffer, "JPEG", 95)) return answer(Result<QString>::failure(QStringLiteral("Cannot encode ") + path));
+  answer(CaptureFiles::writeWhole(path, jpeg));
 }
 
 void SimCameraController::startVideoRecording(std::function<void(std::optional<QString> error)> done) {
@@ -291,7 +302,7 @@ void SimCameraController::dispose() {
   disposed_ = true;
   timer_.stop();
   onFrame_ = nullptr;
-  recorder_.reset();  // the recorder's thread finishes the file
+  recorder_.reset();  // a recording nobody stopped is nobody's: its file goes
   initialized_ = false;
   emit pictureChanged();
   emit changed();

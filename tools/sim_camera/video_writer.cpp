@@ -1,5 +1,7 @@
 #include "video_writer.h"
 
+#include "platform/capture_files.h"
+
 #ifdef EKYC_SIM_CAMERA_HAS_FFMPEG
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,11 +31,12 @@ struct VideoWriter::Impl {
   SwsContext* scaler = nullptr;
   QSize size;
   int64_t nextPts = 0;
-  bool headerWritten = false;
   bool finished = false;
+  bool failed = false;  // a frame could not be written: the video is not whole
+  // The video appears under its name only once finished whole; unfinished, it is removed.
+  std::unique_ptr<CaptureFiles::PendingFile> file;
 
   ~Impl() {
-    if (headerWritten && !finished) av_write_trailer(format);
     sws_freeContext(scaler);
     av_packet_free(&packet);
     av_frame_free(&frame);
@@ -73,7 +76,8 @@ Result<std::shared_ptr<VideoWriter>> VideoWriter::open(const QString& path, QSiz
   std::shared_ptr<VideoWriter> writer(new VideoWriter());
   Impl& d = *writer->impl_;
   d.size = size;
-  const QByteArray file = path.toUtf8();
+  d.file = std::make_unique<CaptureFiles::PendingFile>(path);
+  const QByteArray file = d.file->writingPath().toUtf8();
 
   int rc = avformat_alloc_output_context2(&d.format, nullptr, "mp4", file.constData());
   if (rc < 0 || !d.format) return R::failure(QStringLiteral("Cannot create the video file: ") + avError(rc));
@@ -119,7 +123,6 @@ Result<std::shared_ptr<VideoWriter>> VideoWriter::open(const QString& path, QSiz
   if (rc < 0) return R::failure(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + avError(rc));
   rc = avformat_write_header(d.format, nullptr);
   if (rc < 0) return R::failure(QStringLiteral("Cannot write the video header: ") + avError(rc));
-  d.headerWritten = true;
   return writer;
 }
 
@@ -134,18 +137,28 @@ std::optional<QString> VideoWriter::write(const QImage& picture) {
   const int srcStride[1] = {static_cast<int>(image.bytesPerLine())};
   sws_scale(d.scaler, src, srcStride, 0, d.size.height(), d.frame->data, d.frame->linesize);
   d.frame->pts = d.nextPts++;
-  return d.encode(d.frame);
+  std::optional<QString> error = d.encode(d.frame);
+  if (error) d.failed = true;
+  return error;
 }
 
 std::optional<QString> VideoWriter::finish() {
   Impl& d = *impl_;
   if (d.finished) return std::nullopt;
   d.finished = true;
-  if (auto error = d.encode(nullptr)) return error;
-  const int rc = av_write_trailer(d.format);
-  if (rc < 0) return QStringLiteral("Cannot finish the video: ") + avError(rc);
-  avio_closep(&d.format->pb);
-  return std::nullopt;
+  auto fail = [&d](const QString& error) -> std::optional<QString> {
+    d.file->discard();
+    return error;
+  };
+  if (d.failed) return fail(QStringLiteral("The video could not be written whole"));
+  if (auto error = d.encode(nullptr)) return fail(*error);
+  int rc = av_write_trailer(d.format);
+  if (rc < 0) return fail(QStringLiteral("Cannot finish the video: ") + avError(rc));
+  avio_flush(d.format->pb);
+  if (d.format->pb->error < 0) return fail(QStringLiteral("Writing the video failed: ") + avError(d.format->pb->error));
+  rc = avio_closep(&d.format->pb);
+  if (rc < 0) return fail(QStringLiteral("Cannot close the video: ") + avError(rc));
+  return d.file->commit();
 }
 
 int VideoWriter::framesWritten() const { return static_cast<int>(impl_->nextPts); }

@@ -8,7 +8,9 @@
 
 #include "platform/base/result.h"
 
-// Writes pictures as an MP4 video (H.264 when the encoder is there, else MPEG-4 part 2).
+// Writes pictures as an MP4 video (H.264 when the encoder is there, else MPEG-4 part 2). The
+// file is there under its name only once finish has succeeded: a video that could not be
+// written whole, or a writer dropped unfinished, leaves nothing behind.
 class VideoWriter {
  public:
   ~VideoWriter();
@@ -21,7 +23,8 @@ class VideoWriter {
 
   // Each picture is one frame; pictures of another size are scaled.
   std::optional<QString> write(const QImage& picture);
-  // Flushes the encoder and closes the file; the writer takes no frames afterwards.
+  // Flushes the encoder, closes the file and puts it in place; the writer takes no frames
+  // afterwards. After an error of any frame the video is removed and the error returned.
   std::optional<QString> finish();
   int framesWritten() const;
 

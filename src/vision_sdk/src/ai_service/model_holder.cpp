@@ -14,12 +14,13 @@ void ModelHolder::loadLater(const QString& modelPath, const nnrt::InterpreterOpt
     const auto slot = weak.lock();
     if (!slot) return;  // the owner is gone; nothing to fill
     QString error;
-    nnrt::Interpreter* interpreter = ModelSource::createInterpreter(modelPath, options, &error);
+    std::unique_ptr<nnrt::Interpreter> interpreter = ModelSource::makeInterpreter(modelPath, options, &error);
     if (!interpreter) {
       Log::write(QStringLiteral("Error while creating interpreter: ") + error);
       return;
     }
-    slot->interpreter = interpreter;
+    slot->loaded = std::move(interpreter);
+    slot->interpreter = slot->loaded.get();
   });
 }
 

@@ -9,12 +9,14 @@
 namespace vision {
 
 // The interpreter slot of one classifier or detector. Loading is started at construction and
-// completes later on the event loop of the constructing thread; nobody waits for it.
+// completes later on the event loop of the constructing thread; nobody waits for it. A model
+// it loaded is released with it, so whoever runs that interpreter from another thread must
+// have stopped before the holder goes.
 class ModelHolder {
  public:
   ModelHolder() : slot_(std::make_shared<Slot>()) {}
 
-  // Stores a given interpreter at once; nothing is loaded.
+  // Uses a given interpreter at once, owned elsewhere; nothing is loaded.
   void adopt(nnrt::Interpreter* interpreter) { slot_->interpreter = interpreter; }
 
   // Reads and creates the model on a later turn of the event loop; a failure is logged as
@@ -25,6 +27,7 @@ class ModelHolder {
 
  private:
   struct Slot {
+    std::unique_ptr<nnrt::Interpreter> loaded;
     nnrt::Interpreter* interpreter = nullptr;
   };
   std::shared_ptr<Slot> slot_;

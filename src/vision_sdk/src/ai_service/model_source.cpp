@@ -72,8 +72,8 @@ std::unique_ptr<nnrt::Interpreter> defaultCreate(const QString& modelPath, const
 }
 }  // namespace
 
-nnrt::Interpreter* createInterpreter(const QString& modelPath, const nnrt::InterpreterOptions& options,
-                                     QString* error) {
+std::unique_ptr<nnrt::Interpreter> makeInterpreter(const QString& modelPath, const nnrt::InterpreterOptions& options,
+                                                   QString* error) {
   Factory factory;
   {
     std::lock_guard lock(state().mutex);
@@ -89,11 +89,14 @@ nnrt::Interpreter* createInterpreter(const QString& modelPath, const nnrt::Inter
       interpreter.reset();
     }
   }
-  if (!interpreter) {
-    if (error) *error = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
-    return nullptr;
-  }
-  return SdkProcess::instance().keepInterpreter(std::move(interpreter));
+  if (!interpreter && error) *error = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+  return interpreter;
+}
+
+nnrt::Interpreter* createInterpreter(const QString& modelPath, const nnrt::InterpreterOptions& options,
+                                     QString* error) {
+  std::unique_ptr<nnrt::Interpreter> interpreter = makeInterpreter(modelPath, options, error);
+  return interpreter ? SdkProcess::instance().keepInterpreter(std::move(interpreter)) : nullptr;
 }
 
 }  // namespace vision::ModelSource

@@ -24,8 +24,11 @@ using Factory = std::function<std::unique_ptr<nnrt::Interpreter>(
     const QString& modelPath, const nnrt::InterpreterOptions& options, QString* error)>;
 void setFactory(Factory factory);
 
-// Reads the model, creates its interpreter and allocates its tensors. The interpreter is kept
-// until the process ends, since workers reach it by its address; null and `error` on failure.
+// Reads the model, creates its interpreter and allocates its tensors; null and `error` on failure.
+std::unique_ptr<nnrt::Interpreter> makeInterpreter(const QString& modelPath, const nnrt::InterpreterOptions& options,
+                                                   QString* error);
+
+// As makeInterpreter, the interpreter then being kept until the process ends (tools, benchmarks).
 nnrt::Interpreter* createInterpreter(const QString& modelPath, const nnrt::InterpreterOptions& options,
                                      QString* error);
 

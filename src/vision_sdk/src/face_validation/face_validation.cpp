@@ -21,6 +21,12 @@ FaceValidation::FaceValidation(std::shared_ptr<SdkConfig> sdkConfig, FaceDetecti
   _receivePort = UiPort<WorkerReply>::create(this, [this](WorkerReply reply) { handleMessage(reply); });
 }
 
+FaceValidation::~FaceValidation() {
+  // Before the interpreters go with the members: a worker may be running one of them.
+  _isolateUtils->stop();
+  _faceLivenessIsolate->stop();
+}
+
 bool FaceValidation::isReady() const {
   return _detector->interpreter() && _faceLiveness->interpreter() && _isolateUtils->sendPort() &&
          _faceLivenessIsolate->sendPort();

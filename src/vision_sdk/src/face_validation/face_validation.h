@@ -19,7 +19,8 @@
 namespace vision {
 
 // Entry point for the face video: analyses at most one preview frame per 300 ms on two
-// background workers and reports through two callbacks on the UI thread.
+// background workers and reports through two callbacks on the UI thread. The workers and the
+// two models live as long as the validator: its owner (the screen) ends them with it.
 class FaceValidation : public QObject {
   Q_OBJECT
 
@@ -32,6 +33,8 @@ class FaceValidation : public QObject {
 
   FaceValidation(std::shared_ptr<SdkConfig> sdkConfig, FaceDetectionCallback onFaceDetection,
                  FaceLivenessCallback onFaceLiveness, QObject* parent = nullptr);
+  // Stops both workers, waiting for a request in progress; replies still on their way are dropped.
+  ~FaceValidation() override;
 
   // Returns at once; the frame is analysed or dropped.
   void runDetect(const CameraFrame& frame);

@@ -1,22 +1,28 @@
 #include "utils/detect_isolate.h"
 
 #include <exception>
+#include <utility>
 
 #include "ai_service/detector.h"
 #include "platform/base/log.h"
 #include "utils/image_utils.h"
-#include "utils/sdk_process.h"
 
 namespace vision {
 
 DetectIsolate::DetectIsolate(QObject* owner) {
-  handshakePort_ = UiPort<Port>::create(owner, [this](Port port) { sendPort_ = std::move(port); });
+  handshakePort_ = UiPort<Port>::create(owner, [slot = sendPort_](Port port) { *slot = std::move(port); });
 }
+
+DetectIsolate::~DetectIsolate() { stop(); }
 
 void DetectIsolate::start() {
   auto inbox = std::make_shared<MessageQueue<IsolateData>>();
-  SdkProcess::instance().startWorker([handshake = handshakePort_, inbox] { entryPoint(handshake, inbox); },
-                                     [inbox] { inbox->close(); });
+  worker_ = SdkProcess::instance().startWorker([handshake = handshakePort_, inbox] { entryPoint(handshake, inbox); },
+                                               [inbox] { inbox->close(); });
+}
+
+void DetectIsolate::stop() {
+  SdkProcess::instance().stopWorker(std::exchange(worker_, 0));
 }
 
 void DetectIsolate::entryPoint(UiSendPort<Port> handshake, Port inbox) {

@@ -1,21 +1,27 @@
 #include "utils/face_liveness_isolate.h"
 
 #include <exception>
+#include <utility>
 
 #include "ai_service/face_liveness.h"
 #include "platform/base/log.h"
-#include "utils/sdk_process.h"
 
 namespace vision {
 
 FaceLivenessIsolate::FaceLivenessIsolate(QObject* owner) {
-  handshakePort_ = UiPort<Port>::create(owner, [this](Port port) { sendPort_ = std::move(port); });
+  handshakePort_ = UiPort<Port>::create(owner, [slot = sendPort_](Port port) { *slot = std::move(port); });
 }
+
+FaceLivenessIsolate::~FaceLivenessIsolate() { stop(); }
 
 void FaceLivenessIsolate::start() {
   auto inbox = std::make_shared<MessageQueue<FaceLivenessIsolateData>>();
-  SdkProcess::instance().startWorker([handshake = handshakePort_, inbox] { entryPoint(handshake, inbox); },
-                                     [inbox] { inbox->close(); });
+  worker_ = SdkProcess::instance().startWorker([handshake = handshakePort_, inbox] { entryPoint(handshake, inbox); },
+                                               [inbox] { inbox->close(); });
+}
+
+void FaceLivenessIsolate::stop() {
+  SdkProcess::instance().stopWorker(std::exchange(worker_, 0));
 }
 
 void FaceLivenessIsolate::entryPoint(UiSendPort<Port> handshake, Port inbox) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 #include "utils/isolate_data.h"
+#include "utils/sdk_process.h"
 
 namespace vision {
 
@@ -12,16 +14,23 @@ class FaceLivenessIsolate {
   using Port = RequestPort<FaceLivenessIsolateData>;
 
   explicit FaceLivenessIsolate(QObject* owner);
+  ~FaceLivenessIsolate();
+  FaceLivenessIsolate(const FaceLivenessIsolate&) = delete;
+  FaceLivenessIsolate& operator=(const FaceLivenessIsolate&) = delete;
 
   void start();
-  const Port& sendPort() const { return sendPort_; }
+  // As DetectIsolate::stop.
+  void stop();
+  const Port& sendPort() const { return *sendPort_; }
 
   static void entryPoint(UiSendPort<Port> handshake, Port inbox);
   static FaceLivenessReply classify(const FaceLivenessIsolateData& request);
 
  private:
   UiSendPort<Port> handshakePort_;
-  Port sendPort_;
+  // Shared with the handshake's handler, which may run after this object is gone.
+  std::shared_ptr<Port> sendPort_ = std::make_shared<Port>();
+  SdkProcess::WorkerId worker_ = 0;
 };
 
 }  // namespace vision

@@ -1,6 +1,7 @@
 #include "utils/sdk_process.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace vision {
 
@@ -35,11 +36,32 @@ void SdkProcess::hookApplicationExit() {
   QObject::connect(app, &QCoreApplication::aboutToQuit, app, stopAtApplicationEnd);
 }
 
-void SdkProcess::startWorker(std::function<void()> body, std::function<void()> stop) {
+SdkProcess::WorkerId SdkProcess::startWorker(std::function<void()> body, std::function<void()> stop) {
   std::lock_guard lock(mutex_);
-  if (stopped_) return;
+  if (stopped_) return 0;
   hookApplicationExit();
-  workers_.push_back(Worker{std::thread(std::move(body)), std::move(stop)});
+  const WorkerId id = ++lastId_;
+  workers_.push_back(Worker{id, std::thread(std::move(body)), std::move(stop)});
+  return id;
+}
+
+void SdkProcess::stopAndJoin(std::vector<Worker>& workers) {
+  for (Worker& w : workers)
+    if (w.stop) w.stop();
+  for (Worker& w : workers)
+    if (w.thread.joinable()) w.thread.join();
+}
+
+void SdkProcess::stopWorker(WorkerId id) {
+  std::vector<Worker> found;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = std::find_if(workers_.begin(), workers_.end(), [id](const Worker& w) { return w.id == id; });
+    if (id == 0 || it == workers_.end()) return;
+    found.push_back(std::move(*it));
+    workers_.erase(it);
+  }
+  stopAndJoin(found);
 }
 
 void SdkProcess::stopWorkers() {
@@ -49,10 +71,7 @@ void SdkProcess::stopWorkers() {
     stopped_ = true;
     workers.swap(workers_);
   }
-  for (Worker& w : workers)
-    if (w.stop) w.stop();
-  for (Worker& w : workers)
-    if (w.thread.joinable()) w.thread.join();
+  stopAndJoin(workers);
 }
 
 int SdkProcess::runningWorkers() const {
