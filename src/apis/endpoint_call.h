@@ -28,6 +28,13 @@ ApiHelper::Done readModel(QPointer<QWidget> context, std::function<void(Result<M
   };
 }
 
+// An answer without a status says neither yes nor no: it fails as one that cannot be read.
+template <class Model>
+Result<Model> withStatus(Result<Model> result) {
+  if (result.ok() && result->status.isEmpty()) return Result<Model>::failure(QStringLiteral("Answer without a status"));
+  return result;
+}
+
 // A failure that the course above has not shown (no connection, an answer that cannot be
 // read) would pass unseen: the same plain toast, on a screen the person is still on.
 inline void showUnshownFailure(QPointer<QWidget> context, const QString& error) {

@@ -1,6 +1,7 @@
 #include "capture/capture_back_id_notifier.h"
 
 #include "apis/api_dravik_helper.h"
+#include "apis/models/json_reader.h"
 #include "capture/capture_front_id_notifier.h"
 #include "capture/capture_upload_steps.h"
 #include "capture/host_capture_result.h"
@@ -101,13 +102,14 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
                                      const std::function<void()>& onAccepted) {
   Log::write(QStringLiteral("--RESPONSE UPLOAD--"));
   Log::write(maskSecretsForLog(body));
-  const Result<Json> answer = decodeJsonValue(body);
+  const Result<std::string> answer = compactJsonText(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Back answer not handed on: ") + answer.error());
     return showUploadFailed(context);
   }
   const CaptureFrontIDNotifier& front = lookupState<CaptureFrontIDNotifier>();
-  const Result<Json> frontAnswer = decodeJsonValue(front.frontDravikResponseData().toUtf8());
+  const Result<std::string> frontRead = compactJsonText(front.frontDravikResponseData().toUtf8());
+  const HostCaptureResult::Answer frontAnswer = frontRead.ok() ? frontRead.value() : HostCaptureResult::kNoAnswer;
   const Result<CaptureBackIDModel> model = decodeModel<CaptureBackIDModel>(body);
   if (!model.ok()) {
     Log::write(QStringLiteral("Back answer not handed on: ") + model.error());
@@ -116,8 +118,7 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
   captureBackIDModel_ = model.value();
   QPointer<CaptureBackIDNotifier> self(this);
   HostCaptureResult::send(
-      HostCaptureResult::back(front.frontImagePath(), frontAnswer.ok() ? frontAnswer.value() : Json(nullptr), path,
-                              answer.value()),
+      HostCaptureResult::back(front.frontImagePath(), frontAnswer, path, answer.value()),
       [self, context, onAccepted](const ChannelReply& reply) {
         if (reply.isTextTrue()) leaveToSplash(self, context, onAccepted);
       });

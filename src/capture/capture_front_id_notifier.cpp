@@ -1,6 +1,7 @@
 #include "capture/capture_front_id_notifier.h"
 
 #include "apis/api_dravik_helper.h"
+#include "apis/models/json_reader.h"
 #include "capture/capture_back_id.h"
 #include "capture/capture_upload_steps.h"
 #include "capture/host_capture_result.h"
@@ -88,7 +89,7 @@ void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& came
                                       const std::function<void()>& onAccepted, unsigned visit) {
   Log::write(QStringLiteral("--API RESPONSE--"));
   Log::write(maskSecretsForLog(body));
-  const Result<Json> answer = decodeJsonValue(body);
+  const Result<std::string> answer = compactJsonText(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Front answer not handed on: ") + answer.error());
     return showUploadFailed(context);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "apis/api_dravik_helper.h"
+#include "apis/models/json_reader.h"
 #include "capture/capture_camera.h"
 #include "capture/capture_close_request.h"
 #include "capture/capture_liveness_notifier.h"
@@ -43,7 +44,6 @@ constexpr int kBoxWidth = 296;
 constexpr int kButtonSize = 80;
 const QString kOpenCard = QStringLiteral("OPEN_CARD");
 const QString kUpdateRegisterFaceId = QStringLiteral("UPDATE_REGISTER_FACE_ID");
-const QString kSomethingWrong = QStringLiteral("Đã có lỗi xảy ra, vui lòng thử lại");
 
 QString text(const char* key) { return I18NHelper::getString(QString::fromLatin1(key)); }
 
@@ -377,7 +377,7 @@ void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>
   if (livenessType != kOpenCard && livenessType != kUpdateRegisterFaceId) {
     // Nothing to upload to: the person is told and may start again.
     Log::write(QStringLiteral("Unknown liveness type \"") + livenessType + QStringLiteral("\": nothing is uploaded"));
-    return restartWithToast(kSomethingWrong);
+    return restartWithToast(CaptureUploadSteps::uploadFailedMessage());
   }
   const QImage selfie = state_.captureLivenessImage();
   if (selfie.isNull()) {
@@ -393,7 +393,7 @@ void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>
   }
   if (!selfiePath.ok()) {
     Log::write(selfiePath.error());
-    return restartWithToast(kSomethingWrong);
+    return restartWithToast(CaptureUploadSteps::uploadFailedMessage());
   }
   const QString imagePath = selfiePath.value();
   QPointer<CaptureLiveness> self(this);
@@ -410,21 +410,20 @@ void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>
 }
 
 void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, const QString& imagePath, const QByteArray& body) {
-  const Result<Json> answer = decodeJsonValue(body);
+  const Result<std::string> answer = compactJsonText(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + answer.error());
-    if (Navigator::isCurrent(this) && !leaving_) restartWithToast(kSomethingWrong);
+    if (Navigator::isCurrent(this) && !leaving_) restartWithToast(CaptureUploadSteps::uploadFailedMessage());
     return;
   }
   // The host may read the video it is given.
   video.keep();
-  const Json result = HostCaptureResult::liveness(video.path(), imagePath, answer.value());
-  const QString document = HostCaptureResult::encode(result);
+  const QString document = HostCaptureResult::liveness(video.path(), imagePath, answer.value());
   Log::write(QStringLiteral("===> Response JSON String"));
   // The host gets the answer as received; the log masks it like the answer's own log line.
   Log::write(maskSecretsForLog(document.toUtf8()));
   QPointer<CaptureLiveness> self(this);
-  HostCaptureResult::send(result, [self](const ChannelReply& reply) {
+  HostCaptureResult::send(document, [self](const ChannelReply& reply) {
     // A reply for a screen the person has left changes nothing.
     if (!self || !Navigator::isCurrent(self) || self->leaving_) return;
     if (reply.isTextTrue()) {

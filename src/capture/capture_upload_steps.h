@@ -20,8 +20,9 @@ Result<QString> writeJpeg(const QImage& picture, const QString& fileName);
 // client's own failure answer, so the host still hears of the attempt.
 QByteArray answerBody(const Result<HttpAnswer>& result);
 
-// The error box text of a card upload that does not lead on (refused, failed or unreadable):
-// the picture did not go through and may be taken again. In the configured language.
+// The text of a host capture upload that does not lead on (refused, failed, unreadable, or not
+// even written): the card screens' error box and the face capture's toast. In the configured
+// language.
 QString uploadFailedMessage();
 
 }  // namespace CaptureUploadSteps

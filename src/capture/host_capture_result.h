@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
-#include "apis/models/json_reader.h"
 #include "platform/method_channel.h"
 
 // The capture result every host capture step hands to the host: one JSON text sent with
@@ -17,16 +17,19 @@ inline const QString kFrontScreenId = QStringLiteral("/capture_front_id");
 inline const QString kBackScreenId = QStringLiteral("/capture_back_id");
 inline const QString kLivenessScreenId = QStringLiteral("/capture_liveness");
 
-Json front(const QString& frontPath, const Json& frontAnswer);
+// An answer as it is embedded: the compact text of a JSON value as received (compactJsonText),
+// so that every member reaches the host unchanged; "null" for none.
+using Answer = std::string;
+inline const Answer kNoAnswer = "null";
+
+// The documents, compact, members in their order, non-ASCII text as it is.
+QString front(const QString& frontPath, const Answer& frontAnswer);
 // The back result repeats the path and the answer of the last front result.
-Json back(const QString& frontPath, const Json& frontAnswer, const QString& backPath, const Json& backAnswer);
-Json liveness(const QString& videoPath, const QString& imagePath, const Json& livenessAnswer);
+QString back(const QString& frontPath, const Answer& frontAnswer, const QString& backPath, const Answer& backAnswer);
+QString liveness(const QString& videoPath, const QString& imagePath, const Answer& livenessAnswer);
 
-// Compact, members in their order, non-ASCII text as it is.
-QString encode(const Json& result);
-
-// Takes the input focus from any field and sends the result without waiting; `onReply` runs
+// Takes the input focus from any field and sends the document without waiting; `onReply` runs
 // whenever the host answers (an error or a missing handler included).
-void send(const Json& result, std::function<void(const ChannelReply&)> onReply);
+void send(const QString& document, std::function<void(const ChannelReply&)> onReply);
 
 }  // namespace HostCaptureResult

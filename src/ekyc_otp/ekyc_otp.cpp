@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "capture/capture_close_request.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_button_action_no_bg.h"
 #include "components/ekyc_palette.h"
@@ -154,7 +155,14 @@ void EKycOtp::holdSystemBack() {
   Navigator* navigator = Navigator::of(this);
   if (const Navigator::RouteId route = navigator ? navigator->routeIdOf(this) : 0) {
     QPointer<EKycOtp> self(this);
-    navigator->setBackHandler(route, [self] { return self && self->holdsTheWayOut(); });
+    navigator->setBackHandler(route, [self] {
+      if (!self) return false;
+      if (self->holdsTheWayOut()) return true;
+      if (!self->isFirstPage()) return false;
+      // Nothing below to return to: out of the flow, as "Quay lại" goes, after this back action.
+      QTimer::singleShot(0, self, [self] { if (self) self->onBackPressed(); });
+      return true;
+    });
   }
 }
 
@@ -192,10 +200,17 @@ void EKycOtp::onContinuePressed() {
     otp_.stepOneConfirmOTP(this);
 }
 
+bool EKycOtp::isFirstPage() {
+  const Navigator* navigator = Navigator::of(this);
+  return navigator && navigator->isFirstPage(this);
+}
+
 void EKycOtp::onBackPressed() {
   if (holdsTheWayOut()) return;
   otp_.clearData();
   timer_.stop();
+  // Opened first by the host, the screen has nothing below it: the way back leaves the flow.
+  if (isFirstPage()) return CaptureCloseRequest::run(this);
   NavigatorHelper::pop(this);
 }
 

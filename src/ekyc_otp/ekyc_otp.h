@@ -58,6 +58,7 @@ class EKycOtp : public QWidget {
  private:
   void startTimer();
   void holdSystemBack();
+  bool isFirstPage();
   void onResendPressed();
   void onContinuePressed();
   void onBackPressed();

@@ -93,8 +93,11 @@ void EKycOTPNotifier::stepOneConfirmOTP(Context context) {
       .stepOneConfirmOtp(stepOne.phoneNumber(), stepOne.idNumber(), stepOne.sessionToConfirmed(), otp_,
                          stepOne.partnerCode(), config.referralCode().value_or(QString()),
                          config.campaignId().value_or(QString()),
-                         [self, context](Result<StepOneConfirmOTPResponseModel> result) {
+                         [self, context](Result<StepOneConfirmOTPResponseModel> answer) {
                            if (!self) return;
+                           // Neither a wrong code nor a right one: the counters stay, the person is told.
+                           const auto result = EndpointCall::withStatus(std::move(answer));
+                           if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
                            if (result.ok() && Navigator::isCurrent(context)) self->onStepOneAnswer(context, result.value());
                            self->setIsLoading(false);
                          });
@@ -142,11 +145,13 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
   QPointer<EKycOTPNotifier> self(this);
   StepFourApi(context.data())
       .stepFourConfirmOtp(context.data(), lookupState<EKycStepOneNotifier>().sessionToConfirmed(), otp_,
-                          [self, context](Result<FinishResponseModel> result) {
+                          [self, context](Result<FinishResponseModel> answer) {
                             if (!self) return;
                             // Kept whatever its status, also when the screen has gone meanwhile:
                             // it is the outcome of the whole application.
-                            if (result.ok()) self->finishResponseModel_ = result.value();
+                            if (answer.ok()) self->finishResponseModel_ = answer.value();
+                            // Without a status it is no verdict on the code: nothing is counted.
+                            const auto result = EndpointCall::withStatus(std::move(answer));
                             // An answer lost on the way may hide an opened account: never silence.
                             if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
                             if (result.ok() && Navigator::isCurrent(context)) {

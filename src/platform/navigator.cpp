@@ -207,6 +207,14 @@ bool Navigator::isInStack(const QWidget* widget) const {
   return w && hasRoute(w);
 }
 
+bool Navigator::isFirstPage(const QWidget* widget) const {
+  const QWidget* w = widget;
+  while (w && w->parentWidget() != this) w = w->parentWidget();
+  for (const Route& r : routes_)
+    if (r.widget) return w && r.widget.data() == w;
+  return false;
+}
+
 bool Navigator::isLive(const QWidget* widget) {
   if (!widget) return false;
   for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())

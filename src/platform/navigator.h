@@ -69,6 +69,10 @@ class Navigator : public QWidget {
   // A late answer for a covered or removed screen must neither show nor navigate.
   static bool isCurrent(const QWidget* widget);
 
+  // Whether `widget` lies inside the bottom route: the page opened first, below which a way back
+  // finds nothing to return to.
+  bool isFirstPage(const QWidget* widget) const;
+
   int count() const { return static_cast<int>(routes_.size()); }
   QString topRouteName() const;
   QWidget* topWidget() const;

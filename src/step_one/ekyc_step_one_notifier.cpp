@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
@@ -75,6 +76,7 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
     if (!self) return;
     if (!result.ok()) {
       Log::write(QStringLiteral("Step one registration failed: ") + result.error());
+      EndpointCall::showUnshownFailure(context, result.error());
     } else if (Navigator::isCurrent(context)) {
       self->onRegisterAnswer(context, result.value());
     }
@@ -138,6 +140,7 @@ void EKycStepOneNotifier::resendOtp(Context context) {
   StepOneApi(context.data())
       .stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(),
                      [self, context](Result<StepOneResponseModel> result) {
+                       if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
                        if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
                        if (result->status == kSuccess)
                          self->sessionToConfirmed_ = result->data.sessionToConfirmed;
@@ -154,6 +157,7 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
   QPointer<EKycStepOneNotifier> self(this);
   StepFourApi(context.data())
       .registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> result) {
+        if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
         if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
         if (result->status == kSuccess) {
           self->setSessionToConfirmed(result->data.sessionToConfirmed);

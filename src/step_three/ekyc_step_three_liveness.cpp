@@ -63,7 +63,10 @@ VideoVerdict judgeVideoAnswer(const Result<HttpAnswer>& result) {
     Log::write(QStringLiteral("Face video answer cannot be read: ") + model.error());
     return {};
   }
-  return {result->statusCode == 200 && model->status == QLatin1String("SUCCESS"), model->message};
+  if (result->statusCode == 200 && model->status == QLatin1String("SUCCESS")) return {true, model->message};
+  // A refusal never gives a success message as its reason: the retry dialog then has the usual text.
+  const bool saysSuccess = model->status.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0;
+  return {false, saysSuccess ? QString() : model->message};
 }
 
 }  // namespace

@@ -210,6 +210,9 @@ void EKycStepThreeNotifier::onAnswer(Side side, quint64 serial, Context context,
   // Only an answer the back end sent as a success may open the review of what it read; a
   // refusal (a time-out, an expired session) shows its message in the error box.
   if (answer.statusCode != 200) {
+    // A refusal never gives a success message as its reason: the box then has the usual text.
+    if (envelope->status.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0)
+      return endWithoutReview(side, kRetryLaterText);
     return endWithoutReview(side, envelope->message.isEmpty() ? std::nullopt : std::optional<QString>(envelope->message));
   }
   if (front)

@@ -5,10 +5,13 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "capture/capture_close_request.h"
 #include "components/ekyc_banner.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_drop_down_button.h"
@@ -22,6 +25,7 @@
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
+#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/account_list/ekyc_account_list.h"
@@ -86,8 +90,7 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   column->setSpacing(0);
   column->addWidget(new EKycBanner(0, content_));
   QPointer<EKycStepTwo> self(this);
-  column->addWidget(new EKycStepIndicator(
-      2, [self] { if (self) NavigatorHelper::popUntil(self, QStringLiteral("/step_one")); }, content_));
+  column->addWidget(new EKycStepIndicator(2, [self] { if (self) self->onBackPressed(); }, content_));
 
   auto* body = new QVBoxLayout();
   body->setContentsMargins(kSide, 8, kSide, 0);
@@ -192,6 +195,32 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   connect(&state_, &ChangeNotifier::changed, this, &EKycStepTwo::refresh);
   connect(&stepOne_, &ChangeNotifier::changed, this, &EKycStepTwo::refresh);
   refresh();
+  // The page is on the stack once the push that built it has returned.
+  QTimer::singleShot(0, this, [this] { holdSystemBack(); });
+}
+
+bool EKycStepTwo::isFirstPage() {
+  const Navigator* navigator = Navigator::of(this);
+  return navigator && navigator->isFirstPage(this);
+}
+
+void EKycStepTwo::onBackPressed() {
+  // Opened first by the host, the screen has nothing below it: the way back leaves the flow.
+  if (isFirstPage()) return CaptureCloseRequest::run(this);
+  NavigatorHelper::popUntil(this, QStringLiteral("/step_one"));
+}
+
+void EKycStepTwo::holdSystemBack() {
+  Navigator* navigator = Navigator::of(this);
+  if (const Navigator::RouteId route = navigator ? navigator->routeIdOf(this) : 0) {
+    QPointer<EKycStepTwo> self(this);
+    navigator->setBackHandler(route, [self] {
+      if (!self || !self->isFirstPage()) return false;
+      // Not inside the page stack's own back action: the way out replaces this page.
+      QTimer::singleShot(0, self, [self] { if (self) self->onBackPressed(); });
+      return true;
+    });
+  }
 }
 
 EKycStepTwo::~EKycStepTwo() {

@@ -26,6 +26,8 @@ class EKycStepTwo : public QWidget {
   ~EKycStepTwo() override;
 
   void onTailNumberChanged(const QString& text);
+  // The back icon: back to step one, or out of the flow when this screen was opened first.
+  void onBackPressed();
 
   QLineEdit* tailInput() const { return tailInput_; }
   EKycButtonAction* mainButton() const { return mainButton_; }
@@ -39,6 +41,9 @@ class EKycStepTwo : public QWidget {
 
  private:
   void refresh();
+  bool isFirstPage();
+  // The phone's back action leaves the flow as the back icon does when nothing lies below.
+  void holdSystemBack();
   void onFocusChange(bool hasFocus);
   void clearKeyboardFocus();
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "apis/endpoint_call.h"
 #include "apis/step_two_api.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
@@ -113,12 +114,13 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
   const StepTwoApi api(context.data());
   if (isPhoneNumberMode()) {
     const QString phone = lookupState<EKycStepOneNotifier>().phoneNumber();
-    api.selectSpecialAccount(phone, true, [self, context](Result<SelectAccountResponseModel> result) {
+    api.selectSpecialAccount(phone, true, [self, context](Result<SelectAccountResponseModel> answer) {
       if (!self) return;
       self->setIsLoading(false);
+      const auto result = EndpointCall::withStatus(std::move(answer));
       if (!result.ok()) {
         Log::write(QStringLiteral("Taking the phone number as account number failed: ") + result.error());
-        return;
+        return EndpointCall::showUnshownFailure(context, result.error());
       }
       if (!isCurrent(context) || result->status != kSuccess) return;
       sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
@@ -136,11 +138,12 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
   api.searchSpecialAccount(request, [self, context, range = request.range, mode = modeChanges_](
                                         Result<SearchSpecialAccountResponseModel> result) {
     if (!self) return;
-    if (!result.ok()) {
-      Log::write(QStringLiteral("Special-number search failed: ") + result.error());
-    } else if (mode != self->modeChanges_) {
-      // The person took another option meanwhile: these numbers are not what the page asks for.
+    if (mode != self->modeChanges_) {
+      // The person took another option meanwhile: this answer is not for what the page asks.
       Log::write(QStringLiteral("A special-number answer for an option left meanwhile is dropped"));
+    } else if (!result.ok()) {
+      Log::write(QStringLiteral("Special-number search failed: ") + result.error());
+      EndpointCall::showUnshownFailure(context, result.error());
     } else if (isCurrent(context)) {
       self->onSearchAnswer(result.value(), range);
     }
@@ -169,12 +172,13 @@ void EKycStepTwoNotifier::selectSpecialAccount(Context context, const EKycAccoun
   QPointer<EKycStepTwoNotifier> self(this);
   StepTwoApi(context.data())
       .selectSpecialAccount(model.accountNumber, isPhoneNumberMode(),
-                            [self, context, fee = model.fee](Result<SelectAccountResponseModel> result) {
+                            [self, context, fee = model.fee](Result<SelectAccountResponseModel> answer) {
                               if (!self) return;
                               self->setSelectingAccountNumber(QString());
+                              const auto result = EndpointCall::withStatus(std::move(answer));
                               if (!result.ok()) {
                                 Log::write(QStringLiteral("Special-number selection failed: ") + result.error());
-                                return;
+                                return EndpointCall::showUnshownFailure(context, result.error());
                               }
                               if (!isCurrent(context) || result->status != kSuccess) return;
                               // A fee that does not read as a number is not claimed to be free.
@@ -191,12 +195,13 @@ void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
   setIsLoadingUnselectedAccount(true);
   QPointer<EKycStepTwoNotifier> self(this);
   StepTwoApi(context.data())
-      .uselectedSpecialAccount([self, context](Result<StepTwoUnSelectSpecialAccountResponseModal> result) {
+      .uselectedSpecialAccount([self, context](Result<StepTwoUnSelectSpecialAccountResponseModal> answer) {
         if (!self) return;
         self->setIsLoadingUnselectedAccount(false);
+        const auto result = EndpointCall::withStatus(std::move(answer));
         if (!result.ok()) {
           Log::write(QStringLiteral("Declining a special number failed: ") + result.error());
-          return;
+          return EndpointCall::showUnshownFailure(context, result.error());
         }
         if (!isCurrent(context) || result->status != kSuccess) return;
         sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());

@@ -1,7 +1,6 @@
 #include "utils/amount_format.h"
 
 #include <QLocale>
-#include <cfenv>
 #include <cmath>
 
 namespace AmountFormat {
@@ -14,10 +13,7 @@ std::optional<double> read(const QString& text) {
 }
 
 QString grouped(double value) {
-  const int previous = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  double rounded = std::nearbyint(value);
-  std::fesetround(previous);
+  double rounded = std::round(value);  // a half away from zero: 2.5 is 3, -2.5 is -3
   if (rounded == 0) rounded = 0;  // no "-0"
   QString digits = QString::number(std::fabs(rounded), 'f', 0);
   for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));

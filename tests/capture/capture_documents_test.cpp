@@ -9,32 +9,62 @@
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
+// An answer as the client reads it off the wire.
+HostCaptureResult::Answer answer(const char* body) {
+  const Result<std::string> text = compactJsonText(QByteArray(body));
+  EXPECT_TRUE(text.ok()) << body;
+  return text.ok() ? text.value() : HostCaptureResult::kNoAnswer;
+}
 
 // The three documents as the host receives them, to the byte: member order, null members,
 // answers embedded as JSON values with every member as received.
 TEST(HostCaptureResult, DocumentsToTheByte) {
-  const Json front = parse(R"({"statusCode":0,"statusMessage":"Thành công","data":{"score":0.982,"n":1.0,"list":[1,null]}})");
-  EXPECT_EQ(HostCaptureResult::encode(HostCaptureResult::front("/d/front.jpg", front)),
+  const auto front = answer(R"({"statusCode":0,"statusMessage":"Thành công","data":{"score":0.982,"n":1.0,"list":[1,null]}})");
+  EXPECT_EQ(HostCaptureResult::front("/d/front.jpg", front),
             R"({"capture":{"front":"/d/front.jpg","back":""},"liveness":{"video":"","image":""},"screen_id":"/capture_front_id",)"
             R"("data":{"front":{"statusCode":0,"statusMessage":"Thành công","data":{"score":0.982,"n":1.0,"list":[1,null]}},)"
             R"("back":null,"liveness":null}})");
 
-  const Json back = parse(R"({"statusCode":5,"errorType":"V"})");
-  EXPECT_EQ(HostCaptureResult::encode(HostCaptureResult::back("/d/front.jpg", front, "/d/back.jpg", back)),
+  const auto back = answer(R"({"statusCode":5,"errorType":"V"})");
+  EXPECT_EQ(HostCaptureResult::back("/d/front.jpg", front, "/d/back.jpg", back),
             R"({"capture":{"front":"/d/front.jpg","back":"/d/back.jpg"},"liveness":{"video":"","image":""},)"
             R"("screen_id":"/capture_back_id","data":{"front":{"statusCode":0,"statusMessage":"Thành công",)"
             R"("data":{"score":0.982,"n":1.0,"list":[1,null]}},"back":{"statusCode":5,"errorType":"V"},"liveness":null}})");
   // A back result without a readable front answer still has the member, as null.
-  EXPECT_EQ(HostCaptureResult::back("", nullptr, "/d/back.jpg", back)["data"]["front"], Json(nullptr));
+  EXPECT_TRUE(HostCaptureResult::back("", HostCaptureResult::kNoAnswer, "/d/back.jpg", back)
+                  .contains(R"("data":{"front":null,"back":{"statusCode":5,"errorType":"V"},"liveness":null})"));
 
-  EXPECT_EQ(HostCaptureResult::encode(HostCaptureResult::liveness("/d/REC_1.mp4", "/d/liveness_baked.jpg",
-                                                                  parse(R"({"statusCode":-1,"statusMessage":"Timed out"})"))),
+  EXPECT_EQ(HostCaptureResult::liveness("/d/REC_1.mp4", "/d/liveness_baked.jpg",
+                                        answer(R"({"statusCode":-1,"statusMessage":"Timed out"})")),
             R"({"capture":{"front":"","back":""},"screen_id":"/capture_liveness",)"
             R"("liveness":{"video":"/d/REC_1.mp4","image":"/d/liveness_baked.jpg"},)"
             R"("data":{"front":null,"back":null,"liveness":{"statusCode":-1,"statusMessage":"Timed out"}}})");
   // Any JSON value is handed on as it is, also one that is no object.
-  EXPECT_EQ(HostCaptureResult::liveness("v", "i", parse("[\"a\",2]"))["data"]["liveness"], parse("[\"a\",2]"));
+  EXPECT_TRUE(HostCaptureResult::liveness("v", "i", answer(R"(["a",2])")).endsWith(R"("liveness":["a",2]}})"));
+}
+
+// Numbers keep their digits and texts their escapes; only the blanks between tokens (and a byte
+// order mark) go. A parsed value would have turned the first into 1.2345678901234568e+29.
+TEST(HostCaptureResult, AnswersKeepEveryMemberAsReceived) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"requestId":123456789012345678901234567890})", R"({"requestId":123456789012345678901234567890})"},
+      {R"({"a":-0.10,"b":1E2,"c":2.50e-3,"d":-0,"e":18446744073709551616})",
+       R"({"a":-0.10,"b":1E2,"c":2.50e-3,"d":-0,"e":18446744073709551616})"},
+      {"{ \"name\" : \"Nguy\\u1ec5n  V\u0103n\\t\\\"A\\\"\" ,\r\n \"x\" :\t[ 1 , { } ] }",
+       R"({"name":"Nguy\u1ec5n  Văn\t\"A\"","x":[1,{}]})"},
+      {"\xEF\xBB\xBF {\"k\":true}\n", R"({"k":true})"},
+      {R"({"k":"x\\\" y" , "z":1})", R"({"k":"x\\\" y","z":1})"},
+  };
+  for (const auto& [body, kept] : cases) {
+    SCOPED_TRACE(body);
+    const Result<std::string> text = compactJsonText(QByteArray(body));
+    ASSERT_TRUE(text.ok()) << text.error().toStdString();
+    EXPECT_EQ(text.value(), kept);
+    EXPECT_TRUE(HostCaptureResult::front("/d/front.jpg", text.value()).contains(QString::fromUtf8(kept)));
+  }
+  // Read by the same rules as every answer: what is no single JSON value is refused.
+  const QByteArray refused[] = {QByteArray(), "{", R"({"a":1} {"b":2})", "\xC3\x28", QByteArray("{\"a\":\"x\0\"}", 10)};
+  for (const QByteArray& body : refused) EXPECT_FALSE(compactJsonText(body).ok()) << body.toStdString();
 }
 
 TEST(CaptureIDModels, ReadTheSixMembersAndNothingElse) {

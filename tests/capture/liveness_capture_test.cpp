@@ -1,6 +1,7 @@
 #include "capture_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstdio>
@@ -382,11 +383,12 @@ TEST_F(LivenessCapture, CloseIconAndBackAction) {
   EXPECT_TRUE(log.contains("ON WILL POP"));
 }
 
-// The host gets the answer as received; the log line of the result masks it as the log of the
-// answer itself does.
+// The host gets the answer as received, numbers to the digit; the log line of the result masks
+// it as the log of the answer itself does.
 TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   const std::string answer =
-      R"({"statusCode":0,"data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","pid":"001092012345","dravik_token_key":"leaked-key"}})";
+      R"({"statusCode":0,"requestId":123456789012345678901234567890,"score":0.10,)"
+      R"("data":{"fullName":"NGUYỄN THỊ THU HƯƠNG","pid":"001092012345","dravik_token_key":"leaked-key"}})";
   RawHttpServer raw([&answer](RawHttpServer::Connection& c) {
     if (!c.readRequest().empty()) c.send(RawHttpServer::jsonAnswer(answer));
   });
@@ -397,7 +399,8 @@ TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   ASSERT_TRUE(waitState(State::kRecording));
   detect(screen, true, 0);
   ASSERT_TRUE(waitResults(1));
-  EXPECT_EQ(host.results()[0]["data"]["liveness"], Json::parse(answer)) << "handed on as received";
+  EXPECT_TRUE(host.resultTexts()[0].endsWith(R"("liveness":)" + QString::fromStdString(answer) + "}}"))
+      << "handed on as received: " << host.resultTexts()[0].toStdString();
   const int line = int(log.entries().indexOf("===> Response JSON String"));
   ASSERT_GE(line, 0);
   ASSERT_LT(line + 1, int(log.entries().size()));
@@ -408,33 +411,38 @@ TEST_F(LivenessCapture, TheLoggedResultMasksTheCustomersDataAndCredentials) {
   raw.stop();
 }
 
-// An upload answer that is no JSON text reaches the host as nothing: the person is told and
-// the screen starts again, for either liveness type.
+// An upload answer that is no JSON text reaches the host as nothing: the person is told, in the
+// configured language, and the screen starts again, for either liveness type.
 TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
   struct Case {
     const char* type;
     const char* path;
     sim::Fault fault;
     const char* name;
+    const char* language;
+    const char* told;
   } cases[] = {
-      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotJson, "not JSON"},
-      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotUtf8, "not UTF-8"},
-      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON"},
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotJson, "not JSON", "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"OPEN_CARD", "rest/v1/services/liveness", sim::Fault::NotUtf8, "not UTF-8", "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON",
+       "vi", "Đã có lỗi xảy ra, vui lòng thử lại"},
+      {"UPDATE_REGISTER_FACE_ID", "rest/v1/services/parse?parseType=RegisterFaceId", sim::Fault::NotJson, "not JSON",
+       "en", "Something went wrong, please try again"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + ", " + c.name);
+    SCOPED_TRACE(std::string(c.type) + ", " + c.name + ", " + c.language);
     backend->clearFaults();
     backend->clearRequests();
     backend->setFault(c.path, c.fault);
     toasts.clear();
     const QStringList videosBefore = videos();
-    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}});
+    CaptureLiveness* screen = openWithoutFrames({{"liveness_type", c.type}, {"language", c.language}});
     ASSERT_NE(screen, nullptr);
     screen->onFaceLivenessCallback(true, "VALID", QString());
     screen->recordButton()->click();
     ASSERT_TRUE(waitState(State::kRecording));
     detect(screen, true, 0);
-    ASSERT_TRUE(pumpUntil([&] { return sawToast("Đã có lỗi xảy ra, vui lòng thử lại"); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return sawToast(c.told); }, 10000));
     EXPECT_EQ(dravikRequests().size(), 1u) << "the upload went out";
     EXPECT_TRUE(waitState(State::kNotReady, 3000)) << "not left in the upload state";
     EXPECT_EQ(videos(), videosBefore) << "no result names the video";
@@ -445,6 +453,30 @@ TEST_F(LivenessCapture, AnUnreadableUploadAnswerTellsAndStartsAgain) {
     screen->closeButton()->click();
     ASSERT_TRUE(waitRoute("/"));
   }
+}
+
+// A selfie that cannot be written is not uploaded: the person is told in the configured language
+// and the screen starts again.
+TEST_F(LivenessCapture, ASelfieThatCannotBeWrittenTellsInTheConfiguredLanguage) {
+  CaptureLiveness* screen = openWithoutFrames({{"liveness_type", "OPEN_CARD"}, {"language", "en"}});
+  ASSERT_NE(screen, nullptr);
+  // A folder where the selfie file should go: the file cannot be opened for writing.
+  for (const char* name : {"liveness.jpg", "liveness_baked.jpg"}) {
+    QFile::remove(CaptureFiles::path(name));
+    ASSERT_TRUE(QDir().mkpath(CaptureFiles::path(name)));
+  }
+  screen->onFaceLivenessCallback(true, "VALID", QString());
+  screen->recordButton()->click();
+  ASSERT_TRUE(waitState(State::kRecording));
+  detect(screen, true, 0);
+  const bool told = pumpUntil([&] { return sawToast("Something went wrong, please try again"); }, 10000);
+  for (const char* name : {"liveness.jpg", "liveness_baked.jpg"}) QDir(CaptureFiles::path(name)).removeRecursively();
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(waitState(State::kNotReady, 3000));
+  EXPECT_TRUE(dravikRequests().empty()) << "nothing uploaded";
+  EXPECT_EQ(host.count("close", "close_capture"), 0);
+  screen->closeButton()->click();
+  ASSERT_TRUE(waitRoute("/"));
 }
 
 TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {

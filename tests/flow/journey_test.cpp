@@ -29,6 +29,23 @@ class Journey : public FlowTest {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     settle();
   }
+  // The desktop host run on `script` (given on stdin) against this test's back end: its exit
+  // code and stdout, with stderr after it when the run did not end with 0.
+  std::pair<int, QString> runHost(const QStringList& script) {
+    QProcess process;
+    process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
+    process.start(QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"),
+                  {QStringLiteral("--offscreen"), QStringLiteral("--camera"), QStringLiteral("none"),
+                   QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()), QStringLiteral("--script"),
+                   QStringLiteral("-")});
+    if (!process.waitForStarted()) return {-1, QString()};
+    process.write(script.join(QLatin1Char('\n')).toUtf8() + "\n");
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) return {-1, QString()};
+    QString out = QString::fromUtf8(process.readAllStandardOutput());
+    if (process.exitCode() != 0) out += QString::fromUtf8(process.readAllStandardError());
+    return {process.exitCode(), out};
+  }
   void walk(const QString& phone, const QString& id, const QString& expectedRoute, const QString& shotPrefix = {}) {
     openStepOne();
     type("step_one_phone_input", phone);
@@ -125,21 +142,39 @@ TEST_F(Journey, DesktopHostScriptCorrectsInputAsAPersonWould) {
       R"({"cmd":"back"})",
       R"({"cmd":"wait","route":"/step_one","timeout_ms":5000})",
   };
-  QProcess process;
-  process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
-  process.start(hostBin, {QStringLiteral("--offscreen"), QStringLiteral("--camera"), QStringLiteral("none"),
-                          QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
-                          QStringLiteral("--script"), QStringLiteral("-")});
-  ASSERT_TRUE(process.waitForStarted());
-  process.write(script.join(QLatin1Char('\n')).toUtf8() + "\n");
-  process.closeWriteChannel();
-  ASSERT_TRUE(process.waitForFinished(60000));
-  const QString out = QString::fromUtf8(process.readAllStandardOutput());
-  EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+  const auto [exitCode, out] = runHost(script);
+  EXPECT_EQ(exitCode, 0) << out.toStdString();
   EXPECT_EQ(lastBody("public/api/register").value("pid").toString(), QStringLiteral("001092012341"));
   EXPECT_EQ(requestsTo("public/api/confirmOTP"), 1);
   EXPECT_EQ(lastBody("public/api/confirmOTP").value("otp").toString(), kOtp);
   EXPECT_TRUE(out.contains(QStringLiteral(R"({"type":"route","action":"pop","name":"/step_two"})"))) << out.toStdString();
+}
+
+// A scripted tap lands where a person's would: while the red toasts of a refused registration
+// are open, each tap on "Tiếp tục" closes one toast and sends nothing.
+TEST_F(Journey, DesktopHostTapsUnderAToastCloseItAndSendNothing) {
+  const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
+  if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+  backend->setFault("user-api/lead-auth/public/api/register", sim::Fault::StatusFail, 1);
+  const QStringList script = {
+      R"({"cmd":"config","json":{"partner_code":"SIM_PARTNER","env":"dev"}})",
+      R"({"cmd":"wait","visible":"step_one_phone_input","timeout_ms":5000})",
+      R"({"cmd":"type","name":"step_one_phone_input","text":"0912345678"})",
+      R"({"cmd":"type","name":"step_one_id_input","text":"001092012341"})",
+      R"({"cmd":"tap","name":"step_one_continue"})",
+      R"({"cmd":"wait","visible":"toast","timeout_ms":5000})",
+      R"({"cmd":"tap","name":"step_one_continue"})",
+      R"({"cmd":"tap","name":"step_one_continue"})",
+      // Room for a request that a tap reaching the button would have sent.
+      R"({"cmd":"sleep","ms":300})",
+  };
+  const auto [exitCode, out] = runHost(script);
+  EXPECT_EQ(exitCode, 0) << out.toStdString();
+  EXPECT_EQ(requestsTo("public/api/register"), 1);
+  for (const char* line : {R"({"type":"tap_covered","line":7,"name":"step_one_continue","by":"toast"})",
+                           R"({"type":"tap_covered","line":8,"name":"step_one_continue","by":"toast"})"})
+    EXPECT_TRUE(out.contains(QLatin1String(line))) << line << "\n" << out.toStdString();
+  EXPECT_FALSE(out.contains(QStringLiteral("/otp_step_one"))) << out.toStdString();
 }
 
 }  // namespace

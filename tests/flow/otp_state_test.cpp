@@ -109,6 +109,43 @@ TEST_F(OtpState, AnAnswerForACoveredScreenLeadsNowhere) {
   }
 }
 
+// A confirmation that says nothing readable (no connection, no JSON, no body, no status) is no
+// verdict on the code: the person is told once, the code screen stays usable and no wrong code
+// is counted. A resend that fails the same way is told too.
+TEST_F(OtpState, AnAnswerWithoutAVerdictIsToldAndCountsNoWrongCode) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  const QString told = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
+  const sim::Fault faults[] = {sim::Fault::DropConnection, sim::Fault::NotJson, sim::Fault::NoContent204,
+                               sim::Fault::EmptyBody, sim::Fault::NoStatus};
+  for (const sim::Fault fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    toasts.clear();
+    backend->setFault("user-api/lead-auth/public/api/confirmOTP", fault, 1);
+    confirmCode(kOtp);
+    EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_one"));
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts.front().message, told);
+    EXPECT_EQ(otpState().wrongOtpCount(), 0);
+    EXPECT_EQ(otpState().otp(), kOtp) << "kept for another try";
+    auto* screen = pageAs<EKycOtp>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->continueButton()->isLoading());
+
+    toasts.clear();
+    backend->setFault("user-api/lead-auth/public/api/register", fault, 1);
+    const QString token = stepOne().sessionToConfirmed();
+    const int sent = requestsTo("public/api/register");
+    stepOne().resendOtp(page());
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo("public/api/register") == sent + 1 && !toasts.empty(); }));
+    settle();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts.front().message, told);
+    EXPECT_EQ(stepOne().sessionToConfirmed(), token);
+    otpState().clearData();  // the resend limit is not what this test is about
+  }
+}
+
 TEST_F(OtpState, KnownCustomerContinuesWithThePhoneOnFile) {
   openStepOne();
   reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012349"));
@@ -345,6 +382,22 @@ TEST_F(OtpStepFour, AnUnreadableAnswerIsToldOnceAndTheScreenStaysUsable) {
     EXPECT_FALSE(otpState().finishResponseModel());
     EXPECT_EQ(otpState().wrongOtpCountStepFour(), 0);
   }
+}
+
+// A final answer without a status is kept as it came, but it is no verdict on the code: the person
+// is told and nothing is counted.
+TEST_F(OtpStepFour, AnAnswerWithoutAStatusIsToldAndCountsNoWrongCode) {
+  reachStepFourOtp();
+  backend->setFault("user-api/lead-auth/private/api/confirmOTP", sim::Fault::NoStatus, 1);
+  toasts.clear();
+  confirmFinal(kOtp);
+  EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_four"));
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts.front().message, QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"));
+  EXPECT_EQ(otpState().wrongOtpCountStepFour(), 0);
+  ASSERT_TRUE(otpState().finishResponseModel());
+  EXPECT_EQ(otpState().finishResponseModel()->status, QString());
+  EXPECT_TRUE(host.events().isEmpty());
 }
 
 TEST_F(OtpStepFour, WrongCodesReplaceTheAnswerAndTheFourthReturnsToStepOne) {

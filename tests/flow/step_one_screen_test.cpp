@@ -153,4 +153,43 @@ TEST_F(StepOneScreen, BackActionByPlatformAndHostReply) {
   }
 }
 
+// A screen the host opens first has nothing below it: its way back (its back control and the
+// phone's back action) leaves the flow as step one's does, and the splash takes the next
+// configuration message.
+TEST_F(StepOneScreen, ScreensOpenedFirstLeaveTheFlowAsStepOneDoes) {
+  struct Case {
+    const char* route;
+    const char* control;  // nullptr: the phone's back action
+  } cases[] = {
+      {"/step_two", "ekycStepIndicatorBack"}, {"/step_two", nullptr},
+      {"/otp_step_one", "otp_back"},          {"/otp_step_one", nullptr},
+      {"/otp_step_four", "otp_back"},
+  };
+  for (const TargetPlatform platform : {TargetPlatform::Android, TargetPlatform::iOS}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.route) + (c.control ? " control" : " phone back") +
+                   (platform == TargetPlatform::iOS ? " ios" : " android"));
+      PlatformQuery::setCurrent(platform);
+      ASSERT_TRUE(sendConfig({{"partner_code", "SIM_PARTNER"}, {"env", "dev"}, {"screen_id", c.route}}).isValue());
+      ASSERT_EQ(nav->routeNames(), QStringList{QString::fromLatin1(c.route)});
+      settle();
+      host.calls.clear();
+      WindowCloser::instance().resetCountForTests();
+      if (c.control)
+        tap(c.control);
+      else
+        nav->back();
+      ASSERT_TRUE(waitRoute(QStringLiteral("/")));
+      EXPECT_EQ(host.count(QStringLiteral("close")), platform == TargetPlatform::iOS ? 1 : 0);
+      EXPECT_EQ(WindowCloser::instance().requestCount(), 1) << "Android closes, the iOS host said \"true\"";
+      EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/")});
+      // Waiting for the host again.
+      ASSERT_TRUE(sendConfig({{"partner_code", "SIM_PARTNER"}, {"env", "dev"}}).isValue());
+      EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
+      NavigatorHelper::pushReplacementNamed(page(), QStringLiteral("/"));
+      settle();
+    }
+  }
+}
+
 }  // namespace

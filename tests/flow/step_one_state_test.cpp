@@ -166,15 +166,24 @@ TEST_F(StepOneState, FailedOrBrokenAnswersStayWithToast) {
   ASSERT_FALSE(toasts.empty());
   EXPECT_TRUE(toasts.back().error);
 
-  // HTTP 500: the endpoint group's toast, a log line, the busy flag cleared.
-  toasts.clear();
-  backend->setFault("user-api/lead-auth/public/api/register", sim::Fault::Http500Html, 1);
-  stepOne().onSubmit(page());
-  EXPECT_TRUE(stepOne().isLoading());
-  ASSERT_TRUE(pumpUntil([&] { return !stepOne().isLoading(); }));
-  EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
-  EXPECT_TRUE(log.anyStartsWith(QStringLiteral("Step one registration failed: ")));
-  EXPECT_TRUE(host.events().isEmpty());
+  // No answer to read (an error page, a lost connection, a body that is no JSON or none, an
+  // answer without its status): one toast tells the person, a log line, the busy flag cleared.
+  const sim::Fault faults[] = {sim::Fault::Http500Html, sim::Fault::DropConnection, sim::Fault::NotJson,
+                               sim::Fault::NoContent204, sim::Fault::EmptyBody,      sim::Fault::NoStatus};
+  for (const sim::Fault fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    toasts.clear();
+    log.clear();
+    backend->setFault("user-api/lead-auth/public/api/register", fault, 1);
+    stepOne().onSubmit(page());
+    EXPECT_TRUE(stepOne().isLoading());
+    ASSERT_TRUE(pumpUntil([&] { return !stepOne().isLoading(); }));
+    EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
+    EXPECT_TRUE(log.anyStartsWith(QStringLiteral("Step one registration failed: ")));
+    EXPECT_TRUE(host.events().isEmpty());
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts.front().message, QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"));
+  }
 }
 
 TEST_F(StepOneState, AnswerForAScreenThatIsGoneShowsNothingAndNavigatesNowhere) {

@@ -204,7 +204,8 @@ TEST_F(StepTwoState, RefusedSelectionStaysOnStepTwoWithTheServerMessage) {
             QStringLiteral("Số tài khoản đã có khách hàng khác lựa chọn, vui lòng chọn số khác"));
 }
 
-// Every call against every kind of failure: the busy flag clears, nothing is sent, nothing moves.
+// Every call against every kind of failure: the busy flag clears, nothing is sent, nothing moves,
+// and the person is told once (the server's message, or the failure text where none came).
 TEST_F(StepTwoState, FailedCallsClearTheirBusyFlagAndGoNowhere) {
   enum class Call { PhoneNumber, Search, Select, Decline };
   struct CallRow {
@@ -218,8 +219,9 @@ TEST_F(StepTwoState, FailedCallsClearTheirBusyFlagAndGoNowhere) {
       {Call::Select, "user-api/lead-auth/private/api/select/special-account", "select"},
       {Call::Decline, "user-api/lead-auth/private/api/un-selected/special-account", "decline"},
   };
-  const sim::Fault faults[] = {sim::Fault::Http500Html, sim::Fault::StatusFail, sim::Fault::NotJson,
-                               sim::Fault::DropConnection};
+  const sim::Fault faults[] = {sim::Fault::Http500Html, sim::Fault::StatusFail,   sim::Fault::NotJson,
+                               sim::Fault::DropConnection, sim::Fault::NoContent204, sim::Fault::EmptyBody,
+                               sim::Fault::NoStatus};
   openStepTwo();
   for (const CallRow& c : calls) {
     for (const sim::Fault fault : faults) {
@@ -228,6 +230,7 @@ TEST_F(StepTwoState, FailedCallsClearTheirBusyFlagAndGoNowhere) {
       // Numbers found before the failed search must not survive it.
       ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("6868686"), 1));
       host.events.clear();
+      toasts.clear();
       backend->setFault(c.path, fault);
       switch (c.call) {
         case Call::PhoneNumber:
@@ -252,6 +255,9 @@ TEST_F(StepTwoState, FailedCallsClearTheirBusyFlagAndGoNowhere) {
       EXPECT_TRUE(host.events.empty());
       EXPECT_EQ(topRoute(), QStringLiteral("/step_two"));
       EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_two"));
+      ASSERT_EQ(toasts.size(), 1u);
+      if (fault != sim::Fault::StatusFail)
+        EXPECT_EQ(toasts.front().message, QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"));
       if (c.call == Call::Search || c.call == Call::PhoneNumber) {
         EXPECT_TRUE(state().accountList().isEmpty());
         EXPECT_TRUE(state().selectButtons().isEmpty());

@@ -124,7 +124,8 @@ TEST(DesktopHost, PrintsOneLinePerCaptureResultWithItsReply) {
   PrintedLines printed;
   DesktopHost host;
   const QString document = QStringLiteral(
-      R"({"capture":{"front":"/x/front.jpg","back":""},"liveness":{"video":"","image":""},"screen_id":"/capture_front_id","data":{"front":{"statusCode":0},"back":null,"liveness":null}})");
+      R"({"capture":{"front":"/x/front.jpg","back":""},"liveness":{"video":"","image":""},"screen_id":"/capture_front_id",)"
+      R"("data":{"front":{"statusCode":0,"requestId":123456789012345678901234567890},"back":null,"liveness":null}})");
   struct Case {
     const char* reply;
     Json kind;
@@ -138,6 +139,9 @@ TEST(DesktopHost, PrintsOneLinePerCaptureResultWithItsReply) {
     EXPECT_EQ(line["type"], "capture_result") << c.reply;
     EXPECT_EQ(line["screen_id"], "/capture_front_id");
     EXPECT_EQ(line["result"], Json::parse(document.toStdString())) << "the document, decoded";
+    // Printed as sent: the number keeps its digits.
+    EXPECT_NE(printed.lines.back().find(R"("result":)" + document.toStdString() + R"(,"reply_kind":)"), std::string::npos)
+        << printed.lines.back();
     EXPECT_EQ(line["reply_kind"], c.kind) << c.reply;
     EXPECT_EQ(line.value("reply", Json()), c.text) << c.reply;
   }

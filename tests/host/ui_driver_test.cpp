@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "helpers/toast_helper.h"
+#include "platform/alert_dialog.h"
+#include "platform/loading_overlay.h"
+#include "platform/modal_overlay.h"
+#include "platform/navigator.h"
 #include "ui_driver.h"
 
 namespace {
@@ -49,8 +56,93 @@ TEST(UiDriver, FindsTheVisibleWidgetAndClicksIt) {
 
   int clicks = 0;
   QObject::connect(w.button, &QPushButton::clicked, [&] { ++clicks; });
-  UiDriver::click(w.button);
+  UiDriver::tap(w.button);
   EXPECT_EQ(clicks, 1);
+}
+
+// A tap lands where a finger would: on what lies on top at the widget's centre. A toast's barrier
+// takes the first tap on the button below and closes; a dialog that only its buttons close, and
+// the loading veil, keep every tap from the page.
+TEST(UiDriver, ATapOnAButtonUnderAModalReachesTheModal) {
+  Navigator nav;
+  nav.setObjectName("EKycHostWindow");
+  nav.resize(390, 844);
+  auto* page = new QWidget;
+  auto* button = new QPushButton("Tiếp tục", page);
+  button->setObjectName("step_one_continue");
+  button->setGeometry(20, 300, 350, 48);
+  nav.push(page);
+  LoadingOverlay veil(&nav);
+  nav.show();
+  QCoreApplication::processEvents();
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  auto openModals = [&] {
+    int n = 0;
+    for (auto* o : nav.findChildren<ModalOverlay*>())
+      if (o->isOpen()) ++n;
+    return n;
+  };
+
+  ToastHelper::showError(page, "Số điện thoại không hợp lệ");
+  ASSERT_EQ(openModals(), 1);
+  EXPECT_FALSE(UiDriver::isReachable(button));
+  EXPECT_EQ(UiDriver::findVisible(&nav, "step_one_continue"), button) << "still found, only not reachable";
+  UiDriver::tap(button);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 0) << "the toast took the tap";
+  EXPECT_EQ(openModals(), 0) << "a tap on the barrier closes the toast";
+  UiDriver::tap(button);
+  EXPECT_EQ(clicks, 1);
+
+  AlertDialogSpec spec;
+  spec.barrierDismissible = false;
+  spec.paragraphs = {alertText("Thông báo")};
+  int pressed = 0;
+  spec.buttons = {AlertButton{"Đồng ý", [&] { ++pressed; }}};
+  showAlertDialog(page, spec);
+  QCoreApplication::processEvents();
+  UiDriver::tap(button);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(openModals(), 1) << "the dialog stays";
+  QWidget* ok = UiDriver::findVisible(&nav, "alert_dialog_button_0");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(UiDriver::isReachable(ok));
+  UiDriver::tap(ok);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(openModals(), 0);
+
+  veil.showOverlay();
+  UiDriver::tap(button);
+  EXPECT_EQ(clicks, 1) << "the veil takes every tap";
+  EXPECT_EQ(UiDriver::tapTarget(button), &veil);
+  veil.hideOverlay();
+  UiDriver::tap(button);
+  EXPECT_EQ(clicks, 2);
+}
+
+// A button below the fold of a scrolling page is scrolled into view first, as a person scrolls to
+// it; a tap at its unscrolled place would land outside the window.
+TEST(UiDriver, ScrollsTheButtonIntoViewBeforeTappingIt) {
+  QWidget window;
+  window.resize(390, 400);
+  auto* area = new QScrollArea(&window);
+  area->setGeometry(0, 0, 390, 400);
+  auto* content = new QWidget;
+  content->resize(370, 1600);
+  auto* button = new QPushButton("Tiếp tục", content);
+  button->setGeometry(20, 1500, 330, 48);
+  area->setWidget(content);
+  window.show();
+  QCoreApplication::processEvents();
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  EXPECT_FALSE(UiDriver::isReachable(button));
+  UiDriver::tap(button);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(UiDriver::isReachable(button));
 }
 
 TEST(UiDriver, TypesVietnameseIntoTheEditorInsideAField) {

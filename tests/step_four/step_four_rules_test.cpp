@@ -104,8 +104,11 @@ TEST(StepFourRules, AccentFoldingCoversEveryVietnameseVowelAndTone) {
 TEST(StepFourRules, AmountsInGroupsOfThreeWithBlanks) {
   const std::pair<const char*, const char*> cases[] = {
       {"0", "0"},           {"999", "999"},           {"1000", "1 000"},          {"1100000", "1 100 000"},
-      {"1234567.5", "1 234 568"}, {"2.5", "2"},       {"3.5", "4"},               {" 50000 ", "50 000"},
-      {"-1500", "-1 500"},  {"abc", "abc"},           {"", ""},                   {"1e3", "1 000"}};
+      {"1234567.5", "1 234 568"}, {" 50000 ", "50 000"}, {"-1500", "-1 500"},     {"abc", "abc"},
+      {"", ""},             {"1e3", "1 000"},
+      // A half rounds away from zero, as the pattern does.
+      {"2.5", "3"},         {"3.5", "4"},             {"0.5", "1"},               {"-2.5", "-3"},
+      {"1000.5", "1 001"},  {"2.4999", "2"},          {"-0.4", "0"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(AmountFormat::withBlanks(QLatin1String(in)), QLatin1String(out)) << in;
 }
 
@@ -116,6 +119,7 @@ TEST(StepFourRules, SpecialNumberFeeLine) {
             QStringLiteral("1 100 000 VND"));
   EXPECT_EQ(EKycStepFourAccountInfo::feeText(QStringLiteral("2500000.6"), QStringLiteral("USD")),
             QStringLiteral("2 500 001 USD"));
+  EXPECT_EQ(EKycStepFourAccountInfo::feeText(QStringLiteral("2.5"), QStringLiteral("VND")), QStringLiteral("3 VND"));
 }
 
 }  // namespace

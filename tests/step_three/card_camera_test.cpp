@@ -250,7 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"BackNoStatus", false, sim::Fault::NoStatus, true, nullptr, nullptr},
         AnswerCase{"BackTimeOut", false, sim::Fault::StallBeforeHeaders, false,
                    "Không thể kết nối được máy chủ, vui lòng thử lại sau", kRetryLater},
-        AnswerCase{"BackHttp500", false, sim::Fault::Http500Html, false, nullptr, kRetryLater}),
+        AnswerCase{"BackHttp500", false, sim::Fault::Http500Html, false, nullptr, kRetryLater},
+        // A success under another HTTP status is refused, and its success message is no reason to give.
+        AnswerCase{"FrontSuccessUnder201", true, sim::Fault::Created201, false, kRetryLater, kRetryLater},
+        AnswerCase{"FrontSuccessUnder302", true, sim::Fault::Found302, false, kRetryLater, kRetryLater},
+        AnswerCase{"BackSuccessUnder201", false, sim::Fault::Created201, false, kRetryLater, kRetryLater},
+        AnswerCase{"BackSuccessUnder302", false, sim::Fault::Found302, false, kRetryLater, kRetryLater},
+        AnswerCase{"FrontEmpty204", true, sim::Fault::NoContent204, false, nullptr, kRetryLater}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A refusal the back end sends with another status is no reading of the card, whatever its body.

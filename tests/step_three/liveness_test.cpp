@@ -332,6 +332,9 @@ TEST_F(Liveness, EachUploadFailureShowsItsMessage) {
       {"http 500", sim::Fault::Http500Html, EKycStepThreeLiveness::kDefaultVideoError},
       {"not json", sim::Fault::NotJson, EKycStepThreeLiveness::kDefaultVideoError},
       {"no status", sim::Fault::NoStatus, "Thành công"},  // not "SUCCESS": its message, as a failure
+      // "SUCCESS" under another HTTP status is refused, and its success message is no reason to give.
+      {"success under 201", sim::Fault::Created201, EKycStepThreeLiveness::kDefaultVideoError},
+      {"success under 302", sim::Fault::Found302, EKycStepThreeLiveness::kDefaultVideoError},
       {"time-out", sim::Fault::StallBeforeHeaders, "Time out"},
       {"hostile", sim::Fault::Hostile,
        ShownText::cut(QString::fromUtf8(sim::kHostileMarkup) + QString(1024 * 1024, QLatin1Char('x'))).toHtmlEscaped()},

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "apis/models/json_reader.h"
 #include "json_lines.h"
 #include "platform/navigator.h"
 
@@ -121,20 +122,24 @@ std::optional<DesktopHost::Reply> DesktopHost::replyFor(const QString& channel, 
 void DesktopHost::printCaptureResult(const QVariant& argument, const ChannelReply& reply) {
   Json line;
   line["type"] = "capture_result";
-  Json document = argument.typeId() == QMetaType::QString
-                      ? Json::parse(argument.toString().toStdString(), nullptr, false)
-                      : Json(nullptr);
+  const Result<std::string> text =
+      argument.typeId() == QMetaType::QString ? compactJsonText(argument.toString().toUtf8()) : Result<std::string>::failure({});
+  const Json document = text.ok() ? Json::parse(text.value(), nullptr, false) : Json(nullptr);
   const bool readable = document.is_object();
   line["screen_id"] = readable && document.contains("screen_id") ? document["screen_id"] : Json(nullptr);
-  line["result"] = readable ? document : JsonLines::fromVariant(argument);
+  Json answer = Json::object();
   switch (reply.kind) {
     case ChannelReply::Kind::Value:
-      line["reply_kind"] = reply.value.isValid() ? "text" : "none";
-      if (reply.value.isValid()) line["reply"] = utf8(reply.value.toString());
+      answer["reply_kind"] = reply.value.isValid() ? "text" : "none";
+      if (reply.value.isValid()) answer["reply"] = utf8(reply.value.toString());
       break;
-    case ChannelReply::Kind::Error: line["reply_kind"] = "error"; break;
-    case ChannelReply::Kind::NotImplemented: line["reply_kind"] = "no_handler"; break;
+    case ChannelReply::Kind::Error: answer["reply_kind"] = "error"; break;
+    case ChannelReply::Kind::NotImplemented: answer["reply_kind"] = "no_handler"; break;
   }
+  // The document as sent, numbers to the digit (a parsed copy would round a large one).
+  if (readable) return JsonLines::printWithRaw(line, "result", text.value(), answer);
+  line["result"] = JsonLines::fromVariant(argument);
+  line.update(answer);
   JsonLines::print(line);
 }
 

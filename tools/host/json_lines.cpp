@@ -6,21 +6,36 @@
 namespace JsonLines {
 
 namespace {
+
 Sink& sinkSlot() {
   static Sink sink;
   return sink;
 }
-}  // namespace
 
-Sink setSink(Sink sink) { return std::exchange(sinkSlot(), std::move(sink)); }
+// Invalid UTF-8 from a misbehaving sender must not end the host.
+std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-void print(const Json& line) {
-  // Invalid UTF-8 from a misbehaving sender must not end the host.
-  const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+void printText(const std::string& text) {
   if (sinkSlot()) return sinkSlot()(text);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+}  // namespace
+
+Sink setSink(Sink sink) { return std::exchange(sinkSlot(), std::move(sink)); }
+
+void print(const Json& line) { printText(dumped(line)); }
+
+void printWithRaw(const Json& line, const std::string& name, const std::string& rawValue, const Json& after) {
+  std::string text = dumped(line);
+  text.pop_back();  // the closing brace
+  if (text.size() > 1) text += ',';
+  text += dumped(Json(name)) + ':' + rawValue;
+  const std::string rest = dumped(after);
+  text += rest.size() > 2 ? ',' + rest.substr(1) : std::string("}");
+  printText(text);
 }
 
 std::string utf8(const QString& text) { return text.toStdString(); }

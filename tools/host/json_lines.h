@@ -11,6 +11,9 @@ namespace JsonLines {
 using Json = nlohmann::ordered_json;
 
 void print(const Json& line);
+// `line` with the member `name` put in as `rawValue`, a JSON text taken as it is, after the
+// members of `line` (numbers keep digits a parsed copy would round).
+void printWithRaw(const Json& line, const std::string& name, const std::string& rawValue, const Json& after);
 // Lines go to `sink` instead of stdout while one is set (tests); returns the previous sink.
 using Sink = std::function<void(const std::string& line)>;
 Sink setSink(Sink sink);

@@ -161,7 +161,7 @@ void ScriptRunner::run(const Json& command) {
     QWidget* widget = UiDriver::findVisible(window_, name);
     if (!widget) return fail(QStringLiteral("no visible widget named ") + name);
     if (cmd == QLatin1String("tap")) {
-      UiDriver::click(widget);
+      tap(name, widget);
     } else {
       if (!hasText(command, "text")) return fail(QStringLiteral("type needs \"text\""));
       UiDriver::type(widget, text(command, "text"));
@@ -180,7 +180,12 @@ void ScriptRunner::run(const Json& command) {
     if (!label) return fail(QStringLiteral("no visible label named ") + name);
     if (!label->text().contains(QStringLiteral("href=\"") + href.toHtmlEscaped() + QLatin1Char('"')))
       return fail(name + QStringLiteral(" has no link to ") + href);
-    emit label->linkActivated(href);
+    // Under a dialog or a sheet the finger meets what covers the label, not the link.
+    UiDriver::scrollIntoView(label);
+    if (UiDriver::isReachable(label))
+      emit label->linkActivated(href);
+    else
+      tap(name, label);
     QTimer::singleShot(0, this, &ScriptRunner::succeed);
     return;
   }
@@ -279,6 +284,22 @@ void ScriptRunner::succeed() {
   if (done_) return;
   busy_ = false;
   runNext();
+}
+
+void ScriptRunner::tap(const QString& name, QWidget* widget) {
+  UiDriver::scrollIntoView(widget);
+  if (!UiDriver::isReachable(widget)) {
+    // Named after the nearest named widget of what took the tap (a toast, a dialog, the veil).
+    QWidget* by = UiDriver::tapTarget(widget);
+    while (by->objectName().isEmpty() && by->parentWidget()) by = by->parentWidget();
+    Json line;
+    line["type"] = "tap_covered";
+    line["line"] = currentLine_;
+    line["name"] = utf8(name);
+    line["by"] = utf8(by->objectName().isEmpty() ? QString::fromLatin1(by->metaObject()->className()) : by->objectName());
+    JsonLines::print(line);
+  }
+  UiDriver::tap(widget);
 }
 
 void ScriptRunner::fail(const QString& error) {

@@ -43,6 +43,8 @@ class ScriptRunner : public QObject {
   void run(const JsonLines::Json& command);
   void succeed();
   void fail(const QString& error);
+  // Taps the widget as a person would; a tap that something covering it takes is reported.
+  void tap(const QString& name, QWidget* widget);
   void waitFor(std::function<bool()> condition, int timeoutMs, const QString& what);
   void stopWaiting();
 

@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace {
 
@@ -24,12 +26,7 @@ QList<QWidget*> visibleWindows(QWidget* window) {
   return windows;
 }
 
-bool isOnTopAtCentre(QWidget* widget) {
-  QWidget* top = widget->window();
-  const QPoint centre = widget->mapTo(top, widget->rect().center());
-  QWidget* hit = top->childAt(centre);
-  return hit && (hit == widget || widget->isAncestorOf(hit));
-}
+QPoint centreInWindow(QWidget* widget) { return widget->mapTo(widget->window(), widget->rect().center()); }
 
 bool isEditor(QWidget* w) {
   return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
@@ -88,7 +85,7 @@ QWidget* findVisible(QWidget* window, const QString& objectName) {
     for (auto it = candidates.crbegin(); it != candidates.crend(); ++it) {
       QWidget* w = *it;
       if (!w->isVisible()) continue;
-      if (isOnTopAtCentre(w)) return w;
+      if (isReachable(w)) return w;
       if (!fallback) fallback = w;
     }
   }
@@ -105,8 +102,40 @@ bool showsText(QWidget* window, const QString& text) {
   return false;
 }
 
-void click(QWidget* widget) {
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+void scrollIntoView(QWidget* widget) {
+  for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(w);
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
+    const QPoint centre = widget->mapTo(area->viewport(), widget->rect().center());
+    if (area->viewport()->rect().contains(centre)) continue;
+    const QPoint inContent = widget->mapTo(area->widget(), widget->rect().center());
+    area->ensureVisible(inContent.x(), inContent.y(), widget->width() / 2, widget->height() / 2);
+  }
+  QCoreApplication::processEvents();
+}
+
+QWidget* tapTarget(QWidget* widget) {
+  QWidget* top = widget->window();
+  QWidget* hit = top->childAt(centreInWindow(widget));
+  return hit ? hit : top;
+}
+
+bool isReachable(QWidget* widget) {
+  QWidget* hit = tapTarget(widget);
+  return hit == widget || widget->isAncestorOf(hit);
+}
+
+void tap(QWidget* widget) {
+  scrollIntoView(widget);
+  QWidget* top = widget->window();
+  const QPoint at = centreInWindow(widget);
+  if (QWindow* screen = top->windowHandle()) {
+    // Through the window, as the platform delivers a touch: Qt picks the receiver at the point.
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, at);
+    return;
+  }
+  QWidget* hit = tapTarget(widget);
+  QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(top, at));
 }
 
 void type(QWidget* widget, const QString& text) {

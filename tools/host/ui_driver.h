@@ -17,8 +17,22 @@ QWidget* findVisible(QWidget* window, const QString& objectName);
 // Whether a visible label, button or line edit shows a text containing `text`.
 bool showsText(QWidget* window, const QString& text);
 
-// A left click at the widget's centre.
-void click(QWidget* widget);
+// A tap where a person's finger on the widget's centre would land, once the page is scrolled so
+// that the centre is in view: the press and release go to the window at that point, so whatever
+// lies on top there takes them (a dialog, a sheet, a toast or the loading veil over the page; the
+// widget itself only when nothing covers it).
+void tap(QWidget* widget);
+
+// Scrolls as a person would before a tap: each scroll area around the widget, innermost first,
+// brings the widget's centre into its viewport.
+void scrollIntoView(QWidget* widget);
+
+// The widget that a tap on `widget` reaches: `widget` or a child of it when nothing covers its
+// centre, else what covers it.
+QWidget* tapTarget(QWidget* widget);
+
+// Whether a tap on `widget` reaches it (or a child of it).
+bool isReachable(QWidget* widget);
 
 // Focuses the widget (or the editor inside it) and types the text character by character;
 // characters outside ASCII arrive as input-method commits, as from a phone keyboard.

@@ -212,6 +212,30 @@ Result<Json> decodeJsonObject(const QByteArray& body) { return decodeJsonObject(
 
 Result<Json> decodeJsonValue(const QByteArray& body) { return parseJsonValue(body, QStringLiteral("Answer body")); }
 
+Result<std::string> compactJsonText(const QByteArray& body) {
+  const Result<Json> parsed = parseJsonValue(body, QStringLiteral("Answer body"));
+  if (!parsed.ok()) return Result<std::string>::failure(parsed.error());
+  // The text is valid JSON now: outside its texts, only blanks lie between the tokens.
+  std::string text;
+  text.reserve(static_cast<size_t>(body.size()));
+  bool inString = false;
+  bool escaped = false;
+  for (qsizetype i = body.startsWith("\xEF\xBB\xBF") ? 3 : 0; i < body.size(); ++i) {
+    const char c = body.at(i);
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      continue;
+    } else if (c == '"') {
+      inString = true;
+    }
+    text += c;
+  }
+  return text;
+}
+
 Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject) {
   Result<Json> value = parseJsonValue(text, subject);
   if (!value.ok()) return value;

@@ -127,6 +127,10 @@ Result<Json> decodeJsonObject(const QByteArray& body);
 Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject);
 // The same for a value of any kind (an answer handed on as it is).
 Result<Json> decodeJsonValue(const QByteArray& body);
+// A value of any kind read by the same rules, as the text it came in without the blanks between
+// its tokens (and without a leading byte order mark): numbers keep their digits and texts their
+// escapes, where a parsed value would turn 123456789012345678901234567890 into 1.2345678901234568e+29.
+Result<std::string> compactJsonText(const QByteArray& body);
 
 // Decodes and reads an answer body into T; never throws.
 template <class T>
