@@ -6,6 +6,7 @@
 #include "capture/capture_upload_steps.h"
 #include "capture/host_capture_result.h"
 #include "helpers/image_helpers.h"
+#include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
 #include "platform/navigator.h"
@@ -113,7 +114,7 @@ void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& came
   setCaptureFrontCameraErrorMessage(QString());
   // The back screen replaces the front screen only while the person is still on it.
   if (!Navigator::isCurrent(context)) return;
-  if (Navigator* navigator = Navigator::of(context)) navigator->pushReplacement(new CaptureBackID(cameras));
+  NavigatorHelper::pushReplacement(context, new CaptureBackID(cameras));
 }
 
 void CaptureFrontIDNotifier::showUploadFailed(const Context& context) {

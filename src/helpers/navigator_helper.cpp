@@ -1,5 +1,9 @@
 #include "helpers/navigator_helper.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
 #include "platform/base/log.h"
 #include "platform/navigator.h"
 
@@ -7,6 +11,15 @@ namespace {
 QStringList& history() {
   static QStringList list;
   return list;
+}
+
+// The navigator that acts for `context`, or none when the person has left its page.
+Navigator* navigatorFor(QWidget* context) {
+  if (!Navigator::isCurrent(context)) {
+    Log::write(QStringLiteral("Navigation for a page that is no longer shown is dropped"));
+    return nullptr;
+  }
+  return Navigator::of(context);
 }
 }  // namespace
 
@@ -26,33 +39,53 @@ void NavigatorHelper::printRoutingHistory() {
 }
 
 void NavigatorHelper::pushNamed(QWidget* context, const QString& name, const QVariant& arguments) {
+  Navigator* nav = navigatorFor(context);
+  if (!nav) return;
   addRoute(name);
   Log::write((arguments.isValid() ? QStringLiteral("Push to the next screen with Args: ")
                                   : QStringLiteral("Push to the next screen: ")) +
              name);
-  if (Navigator* nav = Navigator::of(context)) nav->pushNamed(name, arguments);
+  nav->pushNamed(name, arguments);
 }
 
 void NavigatorHelper::pushReplacementNamed(QWidget* context, const QString& name, const QVariant& arguments) {
+  Navigator* nav = navigatorFor(context);
+  if (!nav) return;
   Log::write(QStringLiteral("Push replacement Named"));
   if (!history().isEmpty()) history().removeLast();
   addRoute(name);
-  if (Navigator* nav = Navigator::of(context)) nav->pushReplacementNamed(name, arguments);
+  nav->pushReplacementNamed(name, arguments);
+}
+
+void NavigatorHelper::push(QWidget* context, QWidget* page) {
+  if (Navigator* nav = navigatorFor(context))
+    nav->push(page);
+  else
+    delete page;
+}
+
+void NavigatorHelper::pushReplacement(QWidget* context, QWidget* page) {
+  if (Navigator* nav = navigatorFor(context))
+    nav->pushReplacement(page);
+  else
+    delete page;
 }
 
 void NavigatorHelper::popUntil(QWidget* context, const QString& name) {
+  Navigator* nav = navigatorFor(context);
+  if (!nav) return;
   QStringList& h = history();
   while (!h.isEmpty() && h.last() != name) h.removeLast();
   Log::write(QStringLiteral("After popUntil"));
   printRoutingHistory();
   Log::write(QStringLiteral("Pop util: ") + name);
-  if (Navigator* nav = Navigator::of(context)) nav->popUntil(name);
+  nav->popUntil(name);
 }
 
 // Only named pages have entries in the history: closing a dialog, a sheet or an unnamed page
 // (a toast above a screen, a confirm page) must not take the entry of the screen below.
 bool NavigatorHelper::pop(QWidget* context) {
-  Navigator* nav = Navigator::of(context);
+  Navigator* nav = navigatorFor(context);
   if (!nav) return false;
   const bool named = !nav->topRouteName().isEmpty();
   if (!nav->pop()) return false;  // refused on the last page
@@ -61,7 +94,7 @@ bool NavigatorHelper::pop(QWidget* context) {
 }
 
 void NavigatorHelper::removePage(QWidget* page) {
-  Navigator* nav = Navigator::of(page);
+  Navigator* nav = navigatorFor(page);
   if (!nav) return;
   for (QWidget* w = page; w; w = w->parentWidget())
     if (const Navigator::RouteId id = nav->routeIdOf(w)) {
@@ -83,10 +116,34 @@ void NavigatorHelper::followBackAction(Navigator* navigator) {
 }
 
 void NavigatorHelper::pushNamedWithCallback(QWidget* context, std::function<void()> callback) {
+  Navigator* nav = navigatorFor(context);
+  if (!nav) return;
   const QString name = QStringLiteral("/step_four_point_one");
   addRoute(name);
-  Navigator* nav = Navigator::of(context);
-  if (!nav) return;
   const Navigator::RouteId id = nav->pushNamed(name, QVariant(QString()));
   if (callback) nav->addRemovalListener(id, std::move(callback));
+}
+
+void NavigatorHelper::whenCurrent(QWidget* context, std::function<void()> action) {
+  if (!action) return;
+  if (Navigator::isCurrent(context)) return action();
+  Navigator* nav = Navigator::isLive(context) ? Navigator::of(context) : nullptr;
+  if (!nav) return;
+  // Looked at after each change of the stack is complete, on a turn of its own; runs once.
+  auto* watcher = new QObject(context);
+  auto fired = std::make_shared<bool>(false);
+  const QPointer<QWidget> page(context);
+  QObject::connect(nav, &Navigator::routeChanged, watcher, [watcher, fired, page, action] {
+    QTimer::singleShot(0, watcher, [watcher, fired, context = page, action] {
+      if (*fired) return;
+      if (!Navigator::isLive(context)) {
+        *fired = true;
+        return watcher->deleteLater();
+      }
+      if (!Navigator::isCurrent(context)) return;
+      *fired = true;
+      watcher->deleteLater();
+      action();
+    });
+  });
 }

@@ -10,6 +10,11 @@ class QWidget;
 
 // Route changes of the named screens, mirrored in the module's routing history.
 // Arguments: an invalid QVariant means "no route arguments".
+//
+// Every operation that takes a context acts on behalf of the page of that context, and only
+// while the person is on it (Navigator::isCurrent: the page on top, dialogs and sheets over it
+// included). An answer, a timer or a host reply that comes after the person has left the page
+// (back, closed, or covered by another page) changes neither the page stack nor the history.
 class NavigatorHelper {
  public:
   NavigatorHelper() = delete;
@@ -26,6 +31,13 @@ class NavigatorHelper {
   // Closes the page of `page` wherever it stands (modal routes above it, such as a toast, stay)
   // and drops the last routing-history entry when that page is a named one, as pop does.
   static void removePage(QWidget* page);
+  // An unnamed page (a confirm page, a capture step) over the page of `context`, or in its
+  // place; the routing history stays as it is. A page that cannot go on the stack is deleted.
+  static void push(QWidget* context, QWidget* page);
+  static void pushReplacement(QWidget* context, QWidget* page);
+  // Runs `action` once the page of `context` is the one the person is on: at once when it is,
+  // else when the pages over it have closed; never when that page leaves the stack first.
+  static void whenCurrent(QWidget* context, std::function<void()> action);
   static bool contains(const QString& name);
   // Keeps the history in step with `navigator`'s system back action: a named page it closes
   // takes its entry along, so that a later back action does not aim at a page that is gone.

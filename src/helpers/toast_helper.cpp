@@ -64,9 +64,11 @@ int toastWidth(QWidget* context) {
 void showToast(QWidget* context, const QString& text, bool error, int timeoutMs, std::function<void()> callback) {
   // Toasts show server messages; the strip holds a few lines at most.
   const QString message = ShownText::cut(text);
-  if (observerSlot()) observerSlot()(message, error, timeoutMs);
   QPointer<QWidget> guard(context);
-  if (!Navigator::isLive(guard)) return;
+  // Only on the page the person is on: a late answer for a page left or covered tells nobody
+  // there, and must not stand over the page the person went to.
+  if (!Navigator::isCurrent(guard)) return;
+  if (observerSlot()) observerSlot()(message, error, timeoutMs);
   auto onClosed = [guard, callback = std::move(callback)] {
     if (Navigator::isLive(guard) && callback) callback();
   };

@@ -6,7 +6,8 @@
 class QWidget;
 
 // Self-closing message strip in a bottom sheet: translucent black, or red for errors.
-// A context that is null, destroyed or inside a page already removed from the stack shows
+// A toast is shown only on the page the person is on (Navigator::isCurrent): a context that is
+// null, destroyed, inside a page removed from the stack or covered by another page shows
 // nothing, and then a callback never runs; the callback also does not run when its context's
 // page goes away while the toast is open.
 class ToastHelper {
@@ -19,8 +20,9 @@ class ToastHelper {
                                     int timeoutMs = 2000);
 
   using Observer = std::function<void(const QString& message, bool error, int timeoutMs)>;
-  // Test hook: told of every toast asked for (also those that show nothing), with the message
-  // as shown (server texts are cut, see ShownText). Empty: none.
+  // Test hook: told of every toast asked for on the page the person is on (also when there is
+  // no page stack to show it on), with the message as shown (server texts are cut, see
+  // ShownText). Empty: none.
   static void setObserver(Observer observer);
 
   static constexpr unsigned kErrorColour = 0xB2E10700;

@@ -29,7 +29,8 @@ struct AlertDialogSpec {
 };
 
 // Opens the modal alert dialog as a route over the page of `context`; `onClosed` runs once
-// when it leaves the stack however it closed. nullptr without a navigator.
+// when it leaves the stack however it closed. nullptr without a navigator, or when the person
+// has left the page of `context` (see ModalOverlay::open).
 ModalOverlay* showAlertDialog(QWidget* context, const AlertDialogSpec& spec, std::function<void()> onClosed = {});
 
 // One paragraph of plain text.

@@ -10,7 +10,8 @@ class ModalOverlay;
 class BottomSheet : public QWidget {
   Q_OBJECT
  public:
-  // The sheet route, or nullptr when `context` has no navigator (`onClosed` then never runs).
+  // The sheet route, or nullptr when `context` has no navigator or the person has left its
+  // page (`onClosed` then never runs).
   static ModalOverlay* show(QWidget* context, QWidget* content, std::function<void()> onClosed = {},
                             bool enableDrag = true);
 

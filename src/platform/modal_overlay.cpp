@@ -14,7 +14,8 @@ ModalOverlay::ModalOverlay(QWidget* content, Placement placement, QWidget* paren
 }
 
 Navigator::RouteId ModalOverlay::open(QWidget* context, std::function<void()> onClosed) {
-  Navigator* nav = Navigator::of(context);
+  // A dialog or sheet speaks for the page of its context: none over a page the person has left.
+  Navigator* nav = Navigator::isCurrent(context) ? Navigator::of(context) : nullptr;
   if (!nav) {
     deleteLater();
     return 0;

@@ -21,7 +21,8 @@ class ModalOverlay : public QWidget {
   void setHorizontalInset(int inset) { inset_ = inset; }
 
   // Pushes this layer as a modal route of the navigator of `context`; `onClosed` runs once
-  // when the route leaves the stack. Returns 0 when there is no navigator.
+  // when the route leaves the stack. Returns 0 (and the layer deletes itself) when there is no
+  // navigator, or when the person is no longer on the page of `context` (Navigator::isCurrent).
   Navigator::RouteId open(QWidget* context, std::function<void()> onClosed);
   // Closes this layer's route if it is still open.
   bool close();

@@ -312,6 +312,16 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
 void EKycStepFourNotifier::loadLeadInfo42(Context context) {
   isLeadInfo42Loaded_ = false;
   isLeadInfo42Failed_ = false;
+  // The load builds the request anew and asks for the cards again: the cards and the tier of
+  // an earlier load no longer belong to it. Kept, they would show a card the request does not
+  // ask for, and hide the line of a catalogue that fails this time.
+  isCardsLoaded_ = false;
+  isCardsFailed_ = false;
+  allCards_.clear();
+  shownCards_.clear();
+  hasGmcCard_ = false;
+  selectedIndexOpenOrlentOrCorvane_ = 0;
+  ++cardsRequest_;
   isReceiveAtCurrentAddressProvinceError_ = false;
   isReceiveAtCurrentAddressDistrictError_ = false;
   isReceiveAtCurrentAddressWardError_ = false;
@@ -386,8 +396,11 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
 void EKycStepFourNotifier::getListCards(Context context) {
   isCardsFailed_ = false;
   QPointer<EKycStepFourNotifier> self(this);
-  StepFourApi(context.data()).getListCards([self, context](Result<CardInfoResponseModel> answer) {
+  const quint64 request = ++cardsRequest_;
+  StepFourApi(context.data()).getListCards([self, context, request](Result<CardInfoResponseModel> answer) {
     if (!self) return;
+    // A newer load asks for the cards again (another visit of 4.2): this answer is not its own.
+    if (request != self->cardsRequest_) return;
     if (!answer.ok()) {
       logFailure("Card catalogue", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
@@ -635,12 +648,10 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
     }
     if (isSuccess(answer) && Navigator::isCurrent(context)) {
       // An unnamed page: the routing history stays as it is.
-      if (Navigator* nav = Navigator::of(context)) {
-        if (self->isTeenCustomer())
-          nav->push(new EKycStepFourConfirm1518);
-        else
-          nav->push(new EKycStepFourConfirm);
-      }
+      if (self->isTeenCustomer())
+        NavigatorHelper::push(context, new EKycStepFourConfirm1518);
+      else
+        NavigatorHelper::push(context, new EKycStepFourConfirm);
     }
     self->setIsLoading(false);
   });
@@ -661,9 +672,13 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
       EndpointCall::showUnshownFailure(context, answer.error());
     } else if (answer->status == kSuccess) {
       lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
-      if (Navigator::isCurrent(context))
+      // The code is on its way to the phone. A confirm page the person covered meanwhile (the
+      // contract opened while waiting) goes on to the code screen when it is shown again,
+      // rather than leaving a "Xác nhận" that would ask for a second code.
+      NavigatorHelper::whenCurrent(context, [context] {
         NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
                                    QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
+      });
     }
     self->notifyListeners();
   });

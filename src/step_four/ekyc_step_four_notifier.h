@@ -129,7 +129,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isDaoEditable() const { return isDaoEditable_; }
   // The 4.2 lead names a customer aged 15 to 18 (reduced confirm, contract title, success).
   bool isTeenCustomer() const { return leadInfoResponseModel_.data.ekycCusType == kTeenCustomerType; }
-  // The premium tier is offered (the last catalogue holds a "GMC" card) and chosen.
+  // The premium tier is offered (the catalogue of this load holds a "GMC" card) and chosen.
   bool isPremiumChosen() const;
   // A card is on offer: the catalogue has not come yet, or it offers one for the tier shown
   // (a loaded catalogue that offers none leaves only the branch to choose).
@@ -178,6 +178,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   // get-lead, then both catalogues; isLeadInfo41Loaded at the successful end.
   void loadLeadInfo41(Context context);
   // leadInfo, then both catalogues, then the referrer lookup; the card catalogue in any case.
+  // Starts without the cards and the tier of an earlier load (standard tier, nothing loaded).
   void loadLeadInfo42(Context context);
   void getListCards(Context context);
   // Looks up daoNumber when it has 4 to 6 characters; copies it into the 4.2 request.
@@ -197,7 +198,8 @@ class EKycStepFourNotifier : public ChangeNotifier {
   FourPointTwoRequestModel fourPointTwoRequest() const;
 
   // ---- Final OTP and success events ----
-  // Asks for the final code; on "SUCCESS" hands the token to step one and opens "/otp_step_four".
+  // Asks for the final code; on "SUCCESS" hands the token to step one and opens "/otp_step_four"
+  // over the confirm page, at once or, when another page covers it, once it is shown again.
   void registerOTPFinalStep(Context context);
   // Reads the lead once more and sends the success usage events; nobody waits for it.
   void logEventEkycSuccess(Context context, const QString& accountNumber, const QString& transactionId);
@@ -220,6 +222,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isLeadInfo42Failed_ = false;
   bool isCardsLoaded_ = false;
   bool isCardsFailed_ = false;
+  quint64 cardsRequest_ = 0;  // only the answer of the latest card request counts
   bool isLoading_ = false;
   bool isRegisteringOtp_ = false;
 

@@ -169,7 +169,9 @@ void EKycStepThreeLiveness::hideEvent(QHideEvent* event) {
 void EKycStepThreeLiveness::resumeShown() {
   if (!Navigator::isLive(this)) return;
   const int p = phase();
-  if (hasReset_ && (p == kSuccess || p == kUploading || p == kFailed)) return reopenCamera();
+  // An upload answered while the person was away was dropped: that video starts over too.
+  const bool dropped = p == kUploading && !uploading_;
+  if (hasReset_ && !dropped && (p == kSuccess || p == kUploading || p == kFailed)) return reopenCamera();
   // A countdown or a recording that was cut off starts over from the waiting phase.
   countDownValue_ = 3;
   recordSecondsLeft_ = 7;
@@ -354,6 +356,7 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
   openAudio(kUploadingSound);
   state_.setLivenessMessage(QStringLiteral("Đang xử lý video"));
   state_.setSaptureButtonState(kUploading);
+  uploading_ = true;
   QPointer<EKycStepThreeLiveness> self(this);
   // Once its upload has ended nothing names the video: it goes with the answer's handler.
   auto video = std::make_shared<CaptureFiles::DisposableFile>(file.value());
@@ -369,9 +372,13 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
 }
 
 void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message) {
+  uploading_ = false;
+  // The person left the screen (also when × put another page over it): an accepted video is
+  // still reported, nothing else happens.
+  const bool left = !Navigator::isCurrent(this);
   if (success) {
     EventHelper::registerEventOnly(kVideoAccepted);
-    if (!Navigator::isLive(this)) return;
+    if (left) return;
     state_.setSaptureButtonState(kSuccess);
     state_.setLivenessMessage(QStringLiteral("Thành công"));
     _disposeCamera();
@@ -383,7 +390,7 @@ void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message)
     });
     return;
   }
-  if (!Navigator::isLive(this)) return;
+  if (left) return;
   state_.setSaptureButtonState(kFailed);
   ++livenessRetryCount_;
   // The limit holds from the third failed upload on, also at every later one (one notice at a time).

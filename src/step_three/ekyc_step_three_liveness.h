@@ -105,8 +105,9 @@ class EKycStepThreeLiveness : public QWidget {
   int countDownValue_ = 3;
   int recordSecondsLeft_ = 7;
   int livenessRetryCount_ = 0;
-  bool hasReset_ = false;  // this visit reached its waiting phase once
-  bool resting_ = false;   // covered by another page since it was last shown
+  bool hasReset_ = false;   // this visit reached its waiting phase once
+  bool resting_ = false;    // covered by another page since it was last shown
+  bool uploading_ = false;  // this visit's video is on its way and its answer not yet in
   std::unique_ptr<LivenessClock::Timer> startupDelay_;
   std::unique_ptr<LivenessClock::Timer> resetWait_;
   std::unique_ptr<LivenessClock::Timer> _timer_3_secondCountDown;

@@ -51,8 +51,13 @@ bool EKycStepTwoNotifier::isBusy() const {
 }
 
 void EKycStepTwoNotifier::setSpecialNumberType(const QString& type) {
-  specialNumberType_ = type;
+  changeSpecialNumberType(type);
   notifyListeners();
+}
+
+void EKycStepTwoNotifier::changeSpecialNumberType(const QString& type) {
+  if (type != specialNumberType_) ++modeChanges_;
+  specialNumberType_ = type;
 }
 
 void EKycStepTwoNotifier::setIsLoading(bool isLoading) {
@@ -130,10 +135,13 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
                       : QString();
   request.suffix = tailNumber_;
   request.isPhone = false;
-  api.searchSpecialAccount(request, [self, context, range = request.range](
+  api.searchSpecialAccount(request, [self, context, range = request.range, mode = modeChanges_](
                                         Result<SearchSpecialAccountResponseModel> result) {
     if (!self) return;
-    if (!result.ok()) {
+    if (mode != self->modeChanges_) {
+      // The person took another option meanwhile: this answer is not for what the page asks.
+      Log::write(QStringLiteral("A special-number answer for an option left meanwhile is dropped"));
+    } else if (!result.ok()) {
       Log::write(QStringLiteral("Special-number search failed: ") + result.error());
       EndpointCall::showUnshownFailure(context, result.error());
     } else if (isCurrent(context)) {
@@ -222,7 +230,7 @@ void EKycStepTwoNotifier::navigateStep(Context /*context*/) {
 }
 
 void EKycStepTwoNotifier::clearData() {
-  specialNumberType_ = kPhoneNumberType;
+  changeSpecialNumberType(kPhoneNumberType);
   tailNumber_.clear();
   isLoading_ = false;
   selectedTailNumberType_ = 0;
@@ -234,7 +242,7 @@ void EKycStepTwoNotifier::clearData() {
 }
 
 void EKycStepTwoNotifier::clearSearchWhenSelectPhoneNumber() {
-  specialNumberType_ = kPhoneNumberType;
+  changeSpecialNumberType(kPhoneNumberType);
   tailNumber_.clear();
   selectedTailNumberType_ = 0;
   accountList_.clear();

@@ -19,7 +19,8 @@ struct SearchSpecialAccountResponseModel;
 //
 // One back-end request at a time: while a search, a selection or the ordinary-number request
 // is under way, the other two operations do nothing, so two answers cannot navigate twice.
-// An answer whose asking screen is gone clears its busy flag and does nothing else.
+// An answer whose asking screen is gone clears its busy flag and does nothing else; so does a
+// search answer that comes after the person took another option.
 class EKycStepTwoNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -83,10 +84,13 @@ class EKycStepTwoNotifier : public ChangeNotifier {
 
  private:
   void onSearchAnswer(const SearchSpecialAccountResponseModel& answer, const QString& range);
+  // Stores the option, counting the changes (without notifying).
+  void changeSpecialNumberType(const QString& type);
 
   QPointer<QWidget> buildContext_;
   QString lastStep_;
   QString specialNumberType_ = kPhoneNumberType;
+  quint64 modeChanges_ = 0;  // a search answer is for the option it was asked in
   QString tailNumber_;
   bool isLoading_ = false;
   QList<EKycDropDownButtonModel> tailNumberTypes_;

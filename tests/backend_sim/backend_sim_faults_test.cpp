@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -123,6 +124,41 @@ TEST_F(SimFaultTest, StallMidBodySendsHeadersAndHalfTheBody) {
   EXPECT_EQ(partial.rfind("HTTP/1.1 200", 0), 0u);
   EXPECT_NE(partial.find("Content-Length: " + std::to_string(fullBody)), std::string::npos);
   EXPECT_EQ(partial.size() - headEnd - 4, fullBody / 2);
+}
+
+// A held answer waits for the release, however long; a request held after a release waits
+// for the next one. The control endpoint releases as the library call does.
+TEST_F(SimFaultTest, HoldWaitsForTheReleaseThenAnswersNormally) {
+  server.setFault(kRegister, sim::Fault::Hold, 2);
+  auto waitHeld = [this](int n) {
+    for (int i = 0; i < 2000 && server.heldCount() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return server.heldCount() == n;
+  };
+  constexpr int kWaiting = 0;
+  std::atomic<int> first{kWaiting}, second{kWaiting};
+  std::thread a([&] {
+    auto r = postRegister();
+    first = r ? r->status : -1;
+  });
+  EXPECT_TRUE(waitHeld(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(first, kWaiting);
+  server.releaseHeld();
+  a.join();
+  EXPECT_EQ(first, 200);
+
+  std::thread b([&] {
+    auto r = postRegister();
+    second = r ? r->status : -1;
+  });
+  EXPECT_TRUE(waitHeld(1));
+  EXPECT_EQ(second, kWaiting) << "an earlier release does not count";
+  auto released = client().Post("/__control/release", "", "application/json");
+  EXPECT_TRUE(released && Json::parse(released->body)["released"] == 1);
+  b.join();
+  EXPECT_EQ(second, 200);
+  EXPECT_EQ(server.heldCount(), 0);
+  EXPECT_EQ(postRegister()->status, 200);  // the two uses are spent
 }
 
 TEST_F(SimFaultTest, StopEndsAStallPromptly) {

@@ -269,6 +269,41 @@ TEST_F(StepTwoScreen, PhoneRadioAfterASearchEmptiesFieldGroupsAndList) {
   EXPECT_EQ(screen->tailInput()->text(), QStringLiteral("1234"));
 }
 
+// A search still on its way when the person takes the phone number (or takes it and comes back
+// to the tail): its numbers are for an option left meanwhile and fill nothing, so "Tiếp tục"
+// takes the phone number as asked.
+TEST_F(StepTwoScreen, ASearchAnsweredAfterThePersonTookAnotherOptionIsDropped) {
+  for (const bool backToTail : {false, true}) {
+    SCOPED_TRACE(backToTail);
+    openStepTwo();
+    screen->tailInput()->setFocus(Qt::MouseFocusReason);
+    for (const char c : std::string("6868")) QTest::keyClick(screen->tailInput(), c);
+    backend->setFault("user-api/lead-auth/private/api/search/special-account", sim::Fault::Hold, 1);
+    screen->mainButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return backend->heldCount() == 1; }));
+    find<EKycRadio>(QStringLiteral("step_two_radio_phone"))->click();
+    if (backToTail) find<EKycRadio>(QStringLiteral("step_two_radio_tail"))->click();
+    settle();
+    host.events.clear();
+    backend->releaseHeld();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(state().accountList().isEmpty());
+    EXPECT_TRUE(screen->groupButtons()->items().isEmpty());
+    EXPECT_FALSE(screen->accountList()->isVisible());
+    EXPECT_TRUE(host.events.empty()) << "the search's events belong to its answer";
+    if (backToTail) continue;
+    backend->clearRequests();
+    screen->mainButton()->click();
+    ASSERT_TRUE(waitIdle());
+    const auto chosen = backend->lastRequest("user-api/lead-auth/private/api/select/special-account");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(chosen->body)).object(),
+              (QJsonObject{{"accountNumber", kPhone}, {"isPhone", true}}));
+    NavigatorHelper::popUntil(nav->currentPage(), QStringLiteral("/step_one"));
+    settle();
+  }
+}
+
 TEST_F(StepTwoScreen, DeclineInProgressShowsTheIndicatorInPlaceOfTheLink) {
   openStepTwo();
   saveScreenshot(root.get(), QStringLiteral("step_two_phone_mode"));

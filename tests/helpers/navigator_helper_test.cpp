@@ -2,7 +2,10 @@
 
 #include "support/qt_printers.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
+#include <functional>
 
 #include "helpers/navigator_helper.h"
 #include "platform/navigator.h"
@@ -117,6 +120,98 @@ TEST_F(NavigatorHelperTest, RemovePageClosesThatPageButKeepsTheToastAboveIt) {
   NavigatorHelper::removePage(inner);
   EXPECT_EQ(NavigatorHelper::routingHistory(), QStringList{"/step_one"});
   EXPECT_EQ(nav->routeNames(), (QStringList{"/", "/step_one", ""}));
+}
+
+}  // namespace
+
+namespace {
+
+// An answer, a timer or a host reply that comes after the person left its page: covered by
+// another page, removed from the stack (awaiting deletion) or deleted. Whatever it asks for
+// leaves the stack and the routing history as they are; the same call from the page on top,
+// or from a dialog over it, acts.
+TEST_F(NavigatorHelperTest, NothingActsForAPageThePersonHasLeft) {
+  struct Op {
+    const char* name;
+    std::function<void(QWidget*)> run;
+  } ops[] = {
+      {"pushNamed", [](QWidget* c) { NavigatorHelper::pushNamed(c, QStringLiteral("/step_four_point_one")); }},
+      {"pushReplacementNamed", [](QWidget* c) { NavigatorHelper::pushReplacementNamed(c, QStringLiteral("/x")); }},
+      {"popUntil", [](QWidget* c) { NavigatorHelper::popUntil(c, QStringLiteral("/")); }},
+      {"pop", [](QWidget* c) { NavigatorHelper::pop(c); }},
+      {"removePage", [](QWidget* c) { NavigatorHelper::removePage(c); }},
+      {"push", [](QWidget* c) { NavigatorHelper::push(c, new QLabel(QStringLiteral("page"))); }},
+      {"pushReplacement", [](QWidget* c) { NavigatorHelper::pushReplacement(c, new QLabel(QStringLiteral("page"))); }},
+      {"pushNamedWithCallback", [](QWidget* c) { NavigatorHelper::pushNamedWithCallback(c, [] {}); }},
+  };
+  enum class Left { Covered, Removed, Deleted };
+  for (const Op& op : ops) {
+    for (Left left : {Left::Covered, Left::Removed, Left::Deleted}) {
+      SCOPED_TRACE(std::string(op.name) + " " + std::to_string(int(left)));
+      NavigatorHelper::popUntil(top(), QStringLiteral("/"));
+      NavigatorHelper::clearForTests();
+      NavigatorHelper::pushNamed(top(), QStringLiteral("/step_one"));
+      NavigatorHelper::pushNamed(top(), QStringLiteral("/step_two"));
+      QPointer<QWidget> asking = new QLabel(top());
+      if (left == Left::Covered) NavigatorHelper::pushNamed(top(), QStringLiteral("/step_three"));
+      if (left != Left::Covered) NavigatorHelper::pop(top());
+      if (left == Left::Deleted) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      const QStringList routes = nav->routeNames();
+      const QStringList history = NavigatorHelper::routingHistory();
+      op.run(asking);
+      EXPECT_EQ(nav->routeNames(), routes);
+      EXPECT_EQ(NavigatorHelper::routingHistory(), history);
+    }
+  }
+  // From the page on top, a dialog over it counting as the page, the same calls act.
+  NavigatorHelper::popUntil(top(), QStringLiteral("/"));
+  NavigatorHelper::pushNamed(top(), QStringLiteral("/step_one"));
+  QWidget* onPage = new QLabel(top());
+  auto* dialog = new QLabel(QStringLiteral("dialog"));
+  nav->pushModal(dialog);
+  NavigatorHelper::pushNamed(onPage, QStringLiteral("/step_two"));
+  EXPECT_EQ(nav->topRouteName(), QStringLiteral("/step_two"));
+  NavigatorHelper::push(top(), new QLabel(QStringLiteral("confirm")));
+  EXPECT_EQ(nav->count(), 5);
+  EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_two"}));
+}
+
+// What is due once the person is back on a page: at once when they are on it, after the page
+// over it closed (the change done), never for a page that went away first.
+TEST_F(NavigatorHelperTest, WhenCurrentWaitsForThePersonToComeBack) {
+  NavigatorHelper::pushNamed(top(), QStringLiteral("/step_one"));
+  QPointer<QWidget> confirm = top();
+  int runs = 0;
+  NavigatorHelper::whenCurrent(confirm, [&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+
+  NavigatorHelper::pushNamed(confirm, QStringLiteral("/ekyc_contract"));
+  NavigatorHelper::whenCurrent(confirm, [&] {
+    ++runs;
+    EXPECT_EQ(nav->currentPage(), confirm.data());
+    NavigatorHelper::pushNamed(confirm, QStringLiteral("/otp_step_four"));
+  });
+  nav->pushModal(new QLabel(QStringLiteral("toast over the contract")));
+  QCoreApplication::processEvents();
+  nav->pop();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 1) << "the contract is still on top";
+  NavigatorHelper::pop(top());
+  EXPECT_EQ(runs, 1) << "not while the stack is changing";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(nav->routeNames(), (QStringList{"/", "/step_one", "/otp_step_four"}));
+  NavigatorHelper::pop(top());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 2) << "once";
+
+  NavigatorHelper::pushNamed(confirm, QStringLiteral("/ekyc_contract"));
+  NavigatorHelper::whenCurrent(confirm, [&] { ++runs; });
+  NavigatorHelper::popUntil(top(), QStringLiteral("/"));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 2) << "its page went away first";
 }
 
 }  // namespace

@@ -172,7 +172,29 @@ TEST_F(ToastTest, ADeadContextShowsNothingAndNeverRunsTheCallback) {
   EXPECT_TRUE(toasts().isEmpty());
   QTest::qWait(10);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(seen.size(), 2);  // the observer still hears of them
+  EXPECT_TRUE(seen.isEmpty()) << "nobody was told";
+}
+
+// A late answer's toast for a page the person has left: neither over the page they went to
+// (the one covering it) nor over the one below, after a back; back on the page, it shows.
+TEST_F(ToastTest, APageThePersonLeftGetsNoToast) {
+  int calls = 0;
+  nav->pushNamed(QStringLiteral("/otp_step_one"));
+  QPointer<QWidget> otp = nav->currentPage();
+  auto* inside = new QLabel(otp);
+  nav->pushNamed(QStringLiteral("/ekyc_contract"));
+  ToastHelper::showErrorWithCallback(inside, QStringLiteral("covered"), [&] { ++calls; }, 1);
+  ToastHelper::show(otp, QStringLiteral("covered"));
+  EXPECT_TRUE(toasts().isEmpty());
+  nav->pop();
+  ToastHelper::show(inside, QStringLiteral("back on it"));
+  EXPECT_EQ(toasts().size(), 1);
+  nav->removeRoute(nav->routeIdOf(otp));
+  ToastHelper::show(otp, QStringLiteral("removed"));
+  EXPECT_EQ(toasts().size(), 1);
+  QTest::qWait(10);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(seen, (QList<Seen>{{"back on it", false, 3000}}));
 }
 
 TEST_F(ToastTest, CallbackSkippedWhenItsScreenWasRemovedMeanwhile) {

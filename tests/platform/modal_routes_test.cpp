@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QtTest/QTest>
@@ -126,6 +127,27 @@ TEST_F(ModalRoutes, ShortDragOrTapOnTheSheetKeepsItOpen) {
   QTest::mousePress(sheet->content(), Qt::LeftButton, {}, QPoint(100, 10));
   QTest::mouseRelease(sheet->content(), Qt::LeftButton, {}, QPoint(100, 20));
   EXPECT_TRUE(sheet->isOpen());
+}
+
+// A dialog or sheet asked for on behalf of a page the person has left (covered by another page,
+// or removed) does not open over the page they are on; over its own page it opens.
+TEST_F(ModalRoutes, NothingOpensForAPageThePersonHasLeft) {
+  QPointer<QWidget> page = nav->currentPage();
+  auto* covering = new QLabel(QStringLiteral("other page"));
+  nav->push(covering);
+  int closed = 0;
+  EXPECT_EQ(showAlertDialog(page, AlertDialogSpec{}, [&] { ++closed; }), nullptr);
+  EXPECT_EQ(BottomSheet::show(page, new QLabel, [&] { ++closed; }), nullptr);
+  EXPECT_EQ(nav->count(), 2);
+  nav->pop();
+  EXPECT_NE(showAlertDialog(page, AlertDialogSpec{}), nullptr);
+  EXPECT_EQ(nav->count(), 2);
+  nav->pushNamed(QStringLiteral("/otp_step_one"));
+  QPointer<QWidget> otp = nav->currentPage();
+  nav->removeRoute(nav->routeIdOf(otp));
+  EXPECT_EQ(BottomSheet::show(otp, new QLabel), nullptr);
+  EXPECT_EQ(nav->count(), 2);
+  EXPECT_EQ(closed, 0);
 }
 
 TEST(ModalRoutesNoNavigator, NothingOpensWithoutANavigator) {

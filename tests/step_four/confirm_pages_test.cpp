@@ -100,6 +100,39 @@ TEST_F(ConfirmTest, ConfirmIsBusyWhileTheCodeIsRequestedAndWorksAgainAfterAFailu
   EXPECT_EQ(host.eventNames().count(QStringLiteral("REGISTER_eKYC_TNC_SUCCESS")), 2);
 }
 
+// The contract opened while "Xác nhận" waits: the code sent meanwhile is not lost. Nothing opens
+// over the contract; back on the confirm page the code screen follows at once, and no second
+// code is asked for.
+TEST_F(ConfirmTest, TheContractOpenedWhileTheCodeIsRequestedLeadsOnToTheCodeScreen) {
+  login();
+  auto* confirm = openPage<EKycStepFourConfirm>();
+  backend->setFault("user-api/lead-auth/private/api/registerOTP", sim::Fault::Hold, 1);
+  tap(confirm->confirmButton());
+  ASSERT_TRUE(pumpUntil([&] { return backend->heldCount() == 1; }));
+  emit paragraph(confirm, "step_four_confirm_contract")->linkActivated(QStringLiteral("contract"));
+  settle();
+  ASSERT_EQ(nav->topRouteName(), QStringLiteral("/ekyc_contract"));
+  backend->releaseHeld();
+  ASSERT_TRUE(pumpUntil([&] { return !state().isRegisteringOtp(); }));
+  settle();
+  EXPECT_EQ(nav->topRouteName(), QStringLiteral("/ekyc_contract")) << "nothing opens over the contract";
+  EXPECT_FALSE(lookupState<EKycStepOneNotifier>().sessionToConfirmed().isEmpty());
+
+  tap(page()->findChild<QWidget*>(QStringLiteral("contract_agree")));
+  settle();
+  EXPECT_EQ(nav->topRouteName(), QStringLiteral("/otp_step_four"));
+  EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/otp_step_four"));
+  EXPECT_EQ(requestsTo("registerOTP"), 1);
+  auto* otp = qobject_cast<EKycOtp*>(page());
+  ASSERT_NE(otp, nullptr);
+
+  // Back from the code screen the confirm page shows again, and nothing opens on its own.
+  tap(otp->backButton());
+  ASSERT_EQ(page(), confirm);
+  settle();
+  EXPECT_EQ(page(), confirm) << "the code screen came once";
+}
+
 // While the final code is being confirmed the OTP screen cannot be left: an account opened
 // by that confirmation always reaches the success page, and the host gets its one result.
 TEST_F(ConfirmTest, TheFinalCodeScreenHoldsItsWayBackWhileTheCodeIsConfirmed) {

@@ -174,7 +174,8 @@ TEST_F(PointTwoScreen, WhileTheLeadReloadsThePageIsBlankAndWaitsBehindTheVeil) {
   EXPECT_EQ(screen->emailField()->text(), QString());
   EXPECT_FALSE(screen->continueButton()->isEnabledFlag());
   EXPECT_EQ(screen->branchChooser(), nullptr);
-  EXPECT_EQ(find<EKycStepFourTitleContentWithDot>(QStringLiteral("step_four_two_name_on_card"))->content(), QString());
+  // No card (nor its name) before this visit's catalogue has come.
+  EXPECT_EQ(find<EKycStepFourTitleContentWithDot>(QStringLiteral("step_four_two_name_on_card")), nullptr);
   ASSERT_TRUE(waitLoaded());
   EXPECT_EQ(accountLine(screen), Screen::kNoAccountYet);
   EXPECT_EQ(screen->userNameField()->text(), kPhone);
@@ -337,6 +338,106 @@ TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
     ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
     settle();
   }
+}
+
+// A second visit of 4.2 after the premium tier was chosen, its card catalogue failing this time:
+// nothing of the first visit's cards stays. The page shows the line with its "Thử lại" and no
+// tier; what the person then answers is what the events say and the request asks for; the
+// catalogue loaded again brings the toggle, showing the tier the page offers.
+TEST_F(PointTwoScreen, ASecondVisitWhoseCatalogueFailsKeepsNoCardOfTheFirst) {
+  ASSERT_NE(openLoaded(), nullptr);
+  tap(QStringLiteral("ecorvane_button_corvane"));
+  ASSERT_TRUE(state().isPremiumChosen());
+  ASSERT_TRUE(visible(QStringLiteral("corvane_information")));
+  tap(QStringLiteral("step_four_two_back"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+  settle();
+
+  backend->setFault("user-api/lead-auth/private/api/cardInfo", sim::Fault::Http500Html, 1);
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return state().isLeadInfo42Loaded() && state().isCardsFailed() && !LoadingOverlay::isShown(); }));
+  settle();
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_failed")));
+  EXPECT_EQ(cardPart(), QStringLiteral("open-card virtual branch-only"));
+  EXPECT_FALSE(state().isPremiumChosen());
+  EXPECT_TRUE(state().shownCards().isEmpty());
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_second_visit_cards_failed"));
+
+  host.events.clear();
+  backend->clearRequests();
+  request().email = QStringLiteral("huong.nguyen@example.com");
+  pick(QStringLiteral("open_card"), 1);
+  tap(QStringLiteral("step_four_two_continue"));
+  ASSERT_TRUE(pumpUntil([&] { return requestsTo("stepFourSubmit") == 1 && !state().isLoading(); }));
+  settle();
+  const auto submitted = lastTo("stepFourSubmit");
+  ASSERT_TRUE(submitted.has_value());
+  const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(submitted->body)).object();
+  EXPECT_EQ(sent.value(QStringLiteral("isRegisterCard")), QJsonValue(false));
+  EXPECT_EQ(sent.value(QStringLiteral("cardRegister")), QJsonValue(QString()));
+  ASSERT_FALSE(host.events.empty());
+  EXPECT_EQ(host.events.front(), (SeenEvent{"REGISTER_eKYC_VAS", {{"card_active", "No"}}}));
+  if (page() != screen.data()) nav->pop();  // the confirm page
+  settle();
+  ASSERT_EQ(page(), screen.data());
+
+  pick(QStringLiteral("open_card"), 0);
+  tap(QStringLiteral("step_four_two_cards_failed_retry"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isCardsLoaded(); }));
+  settle();
+  auto* toggle = find<EKycECorvaneButtons>(QStringLiteral("ecorvane_buttons"));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->selectedIndex(), 0);
+  EXPECT_FALSE(state().isPremiumChosen());
+  EXPECT_FALSE(visible(QStringLiteral("corvane_information")));
+  EXPECT_FALSE(visible(QStringLiteral("step_four_two_cards_failed")));
+}
+
+// The first visit's catalogue still on its way when the person is on 4.2 again: it is not this
+// visit's, whose own catalogue failed; the page keeps its line and offers no card.
+TEST_F(PointTwoScreen, AnEarlierVisitsCatalogueDoesNotFillThisVisit) {
+  login();
+  backend->setFault("user-api/lead-auth/private/api/cardInfo", sim::Fault::Hold, 1);
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(pumpUntil([&] { return backend->heldCount() == 1 && !LoadingOverlay::isShown(); }));
+  tap(QStringLiteral("step_four_two_back"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+  backend->setFault("user-api/lead-auth/private/api/cardInfo", sim::Fault::Http500Html, 1);
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isCardsFailed() && !LoadingOverlay::isShown(); }));
+  const int answers = cardAnswers();
+  backend->releaseHeld();
+  ASSERT_TRUE(pumpUntil([&] { return cardAnswers() > answers; }));
+  settle();
+  EXPECT_FALSE(state().isCardsLoaded());
+  EXPECT_TRUE(state().shownCards().isEmpty());
+  EXPECT_TRUE(visible(QStringLiteral("step_four_two_cards_failed")));
+  EXPECT_EQ(cardPart(), QStringLiteral("open-card virtual branch-only"));
+}
+
+// The lead data loaded again on the same page ("Thử lại" of a failed load) after the premium
+// tier was chosen: the new load sets the tier back, and the toggle, which stays on the page,
+// shows that tier again rather than the one last tapped.
+TEST_F(PointTwoScreen, TheToggleShowsTheTierThePageOffers) {
+  login();
+  backend->setFault("user-api/lead-auth/private/api/leadInfo", sim::Fault::Http500Html, 1);
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Failed() && state().isCardsLoaded(); }));
+  settle();
+  tap(QStringLiteral("ecorvane_button_corvane"));
+  auto* toggle = find<EKycECorvaneButtons>(QStringLiteral("ecorvane_buttons"));
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_EQ(toggle->selectedIndex(), 1);
+  ASSERT_TRUE(visible(QStringLiteral("corvane_information")));
+
+  tap(QStringLiteral("step_four_two_load_failed_retry"));
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_FALSE(state().isPremiumChosen());
+  EXPECT_EQ(find<EKycECorvaneButtons>(QStringLiteral("ecorvane_buttons")), toggle);
+  EXPECT_EQ(toggle->selectedIndex(), 0);
+  EXPECT_EQ(cardPart(), QStringLiteral("toggle open-card name single:Thẻ ghi nợ nội địa Orlent virtual branch-only"));
 }
 
 TEST_F(PointTwoScreen, TheBackIconReturnsToScreenFourOneWhenItIsBelow) {

@@ -434,6 +434,41 @@ TEST_F(Liveness, ClosingDuringTheUploadDropsItsAnswerButReportsTheVideo) {
   EXPECT_EQ(topRoute(), QStringLiteral("/step_three_liveeness_instruction"));
 }
 
+// Without the instruction screen in the history, × opens it anew and this screen stays under
+// it: the late "SUCCESS" still only reports the video. Back on this screen, the video starts
+// over: its upload was answered while the person was away.
+TEST_F(Liveness, ClosingDuringTheUploadUnderTheInstructionOpenedAnewDropsItsAnswerToo) {
+  backend->setFault(kUploadPath, sim::Fault::Hold, 1);
+  open(QStringLiteral("/step_three_back_camera_review"));
+  screen = open<EKycStepThreeLiveness>(kRoute);
+  ASSERT_NE(screen, nullptr);
+  advance(600);
+  ASSERT_TRUE(pumpUntil([&] { return screen && !screen->camera()->isIniting(); }));
+  recordAfterValidFace();
+  finishRecording();
+  ASSERT_TRUE(pumpUntil([&] { return backend->heldCount() == 1; }));
+  tap(QStringLiteral("step_three_liveness_close"));
+  ASSERT_EQ(topRoute(), QStringLiteral("/step_three_liveeness_instruction"));
+  ASSERT_FALSE(screen.isNull()) << "under the instruction";
+  host.events.clear();
+  backend->releaseHeld();
+  ASSERT_TRUE(pumpUntil([&] { return !host.events.empty(); }));
+  advance(1000);
+  EXPECT_EQ(eventNames(host), QStringList{QStringLiteral("REGISTER_eKYC_VIDEO")});
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_three_liveeness_instruction"));
+  EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_three_liveeness_instruction"));
+  EXPECT_EQ(phase(), kUploading) << "nothing else happens";
+  EXPECT_EQ(message(), QStringLiteral("Đang xử lý video"));
+
+  nav->back();  // the phone's back action closes the instruction screen
+  settle();
+  ASSERT_EQ(nav->currentPage(), screen.data());
+  advance(600);
+  EXPECT_EQ(phase(), kWaiting);
+  EXPECT_EQ(message(), QStringLiteral("Đưa mặt vào khung hình"));
+  EXPECT_EQ(topRoute(), kRoute);
+}
+
 // Once its upload has ended nothing names a face video any more: refused, left during its
 // upload or accepted, it goes from the capture directory.
 TEST_F(Liveness, EachVideoGoesOnceItsUploadHasEnded) {

@@ -176,6 +176,8 @@ struct BackendSim::Impl {
   mutable std::mutex mutex;
   std::condition_variable stopSignal;
   bool stopping = false;
+  int held = 0;                     // requests waiting under the Hold fault
+  unsigned long long releases = 0;  // each release lets go of those waiting then
   std::map<std::string, FaultEntry> faults;
   std::vector<RecordedRequest> recorded;
 
@@ -225,6 +227,24 @@ struct BackendSim::Impl {
     std::unique_lock<std::mutex> lock(mutex);
     int ms = options.stallMs;
     return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+  }
+
+  // Waits for the next release; false when the server stopped meanwhile.
+  bool hold() {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++held;
+    const unsigned long long waitingFor = releases + 1;
+    stopSignal.wait(lock, [&] { return stopping || releases >= waitingFor; });
+    --held;
+    return !stopping;
+  }
+
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++releases;
+    }
+    stopSignal.notify_all();
   }
 
   bool onDropCheck(const RawHead& head) {
@@ -330,6 +350,12 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
       break;
     case Fault::StallBeforeHeaders:
       if (!stall()) {
+        res.status = 503;
+        return;
+      }
+      break;
+    case Fault::Hold:
+      if (!hold()) {
         res.status = 503;
         return;
       }
@@ -454,6 +480,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"500", Fault::Http500Html},     {"notjson", Fault::NotJson},
       {"notutf8", Fault::NotUtf8},     {"stall", Fault::StallBeforeHeaders},
       {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection},
+      {"hold", Fault::Hold},
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
       {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
@@ -542,6 +569,15 @@ Reply BackendSim::Impl::control(const RecordedRequest& rec, const std::string& p
     std::lock_guard<std::mutex> lock(mutex);
     options.profile = *profile;
     return jsonReply({{"ok", true}});
+  }
+  if (path == "__control/release") {
+    int waiting = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      waiting = held;
+    }
+    release();
+    return jsonReply({{"ok", true}, {"released", waiting}});
   }
   if (path == "__control/stall-ms" || path == "__control/otp") {
     Json j = Json::parse(rec.body, nullptr, false);
@@ -666,6 +702,13 @@ void BackendSim::setProfile(Profile profile) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->options.profile = profile;
 }
+
+int BackendSim::heldCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->held;
+}
+
+void BackendSim::releaseHeld() { impl_->release(); }
 
 void BackendSim::setOtp(const std::string& otp) {
   std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -22,6 +22,7 @@ enum class Fault {
   NotUtf8,             // HTTP 200, JSON-looking body with bytes that are not UTF-8
   StallBeforeHeaders,  // waits `stallMs` before the status line
   StallMidBody,        // sends headers and half the body, then waits `stallMs`
+  Hold,                // waits before the status line until releaseHeld(), then answers normally
   DropConnection,      // closes the connection without an answer
   DravikTextCode,      // HTTP 200, a Dravik answer whose "statusCode" is the text "0"
   DravikNoCode,        // HTTP 200, a Dravik answer without "statusCode"
@@ -119,6 +120,10 @@ class BackendSim {
   void setStallMs(int ms);
   void setOtp(const std::string& otp);
   void setProfile(Profile profile);
+  // Requests waiting under the Hold fault, and the release of every one waiting now (those
+  // that come later wait for the next release). A stop releases them as well.
+  int heldCount() const;
+  void releaseHeld();
 
   std::vector<RecordedRequest> requests() const;
   // Every application protocol TLS clients have offered (ALPN; "h2", "http/1.1") since the

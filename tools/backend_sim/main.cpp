@@ -24,6 +24,7 @@ Options:
   --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path; a Dravik
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
+                             hold (waits until POST /__control/release, then answers) |
                              faillower | nostatus | failempty | teen | oldback |
                              oldbackupper | hostile |
                              longtexts | longwords | 401 | truncated | empty | huge | control |
@@ -55,6 +56,7 @@ Control endpoints:
   POST /__control/fault    {"path":"user-api/lead-auth/public/api/register","fault":"stall","times":1}
                            (times < 0 or absent: until cleared; fault "none" removes it)
   POST /__control/clear    removes every fault and the recorded requests
+  POST /__control/release  lets go of every request waiting under "hold" now
   POST /__control/stall-ms {"ms":200}
   POST /__control/otp      {"otp":"654321"}
   POST /__control/profile  {"profile":"hostile"}

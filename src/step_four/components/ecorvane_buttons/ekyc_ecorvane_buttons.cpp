@@ -94,6 +94,12 @@ void EKycECorvaneButtons::select(int index) {
   if (onChanged_) onChanged_(index);
 }
 
+void EKycECorvaneButtons::showTier(int index) {
+  if (index == selectedIndex_) return;
+  selectedIndex_ = index;
+  showChoice();
+}
+
 void EKycECorvaneButtons::showChoice() {
   static_cast<TierHalf*>(halves_[0])->setChosen(selectedIndex_ == 0);
   static_cast<TierHalf*>(halves_[1])->setChosen(selectedIndex_ == 1);

@@ -5,8 +5,8 @@
 #include <functional>
 
 // The tier toggle of the premium block: a pill in the host colour split into "ORLENT" (0,
-// the standard tier) and "eCORVANE" (1, the premium tier). Its choice is its own: it starts
-// at 0 and changes only by a tap, which also reports the index (again on the chosen half).
+// the standard tier) and "eCORVANE" (1, the premium tier). It starts at 0; a tap chooses a
+// half and reports the index (again on the chosen half); showTier only shows one.
 class EKycECorvaneButtons : public QWidget {
   Q_OBJECT
  public:
@@ -15,6 +15,8 @@ class EKycECorvaneButtons : public QWidget {
   explicit EKycECorvaneButtons(OnChanged onChanged, QWidget* parent = nullptr);
 
   int selectedIndex() const { return selectedIndex_; }
+  // Shows `index` as chosen without reporting it.
+  void showTier(int index);
   QAbstractButton* half(int index) const { return halves_[index]; }
 
   static constexpr int kWidth = 294;

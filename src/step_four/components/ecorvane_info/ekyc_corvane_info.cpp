@@ -109,8 +109,11 @@ EKycCorvaneInfo::EKycCorvaneInfo(std::function<void(int index)> onChanged, QWidg
 }
 
 void EKycCorvaneInfo::refresh() {
-  // Follows the state object's tier, not the toggle's own choice.
-  information_->setVisible(lookupState<EKycStepFourNotifier>().selectedIndexOpenOrlentOrCorvane() == 1);
+  // Follows the state object's tier; a toggle left showing another tier (the state set back by
+  // a new catalogue or a new visit) would contradict the page.
+  const int tier = lookupState<EKycStepFourNotifier>().selectedIndexOpenOrlentOrCorvane();
+  information_->setVisible(tier == 1);
+  toggle_->showTier(tier);
 }
 
 bool EKycCorvaneInfo::isPremiumInformationShown() const { return !information_->isHidden(); }

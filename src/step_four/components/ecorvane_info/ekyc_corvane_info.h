@@ -8,7 +8,8 @@ class QLabel;
 
 // The premium block at the top of screen 4.2: the tier toggle and, while the step-four state
 // holds the premium tier, the conditions of the premium segment with a link to its page.
-// It reads the tier when the screen redraws it (refresh); the toggle keeps its own choice.
+// It reads the tier when the screen redraws it (refresh), and the toggle shows that tier too:
+// what the toggle shows is what the page offers and the request asks for.
 class EKycCorvaneInfo : public QWidget {
   Q_OBJECT
  public:
