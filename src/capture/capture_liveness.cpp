@@ -85,11 +85,8 @@ CaptureLiveness::CaptureLiveness(const std::vector<CameraDescription>& cameras, 
   background_ = new CaptureShade(QColor(0xFA, 0xFA, 0xFA), this);
   camera_ = new CaptureCamera(background_, CaptureCamera::Use::Face, this);
   camera_->setFrameHandler([this](const CameraFrame& frame, const CameraDescription& camera) {
-    if (!faceValidation_) return;
-    // Each frame is judged by the camera that made it, also when a switch asked for another
-    // one while this one was still opening.
-    if (faceValidation_->sdkConfig().camera != camera) faceValidation_->changeCamera(camera);
-    faceValidation_->runDetect(frame);
+    // Each frame is judged by the camera that made it.
+    if (faceValidation_) faceValidation_->runDetect(frame, camera);
   });
   faceFrame_ = new FaceFrame(this);
 

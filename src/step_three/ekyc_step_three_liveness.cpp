@@ -219,11 +219,8 @@ void EKycStepThreeLiveness::initBrinexSDK() {
 void EKycStepThreeLiveness::onNewCameraSelected() {
   QPointer<EKycStepThreeLiveness> self(this);
   camera_->open([self](const CameraFrame& frame, const CameraDescription& camera) {
-    if (!self || !self->faceValidation_) return;
-    // Each frame is judged by the camera that made it, also when a switch asked for another
-    // one while this one was still opening.
-    if (self->faceValidation_->sdkConfig().camera != camera) self->faceValidation_->changeCamera(camera);
-    self->faceValidation_->runDetect(frame);
+    // Each frame is judged by the camera that made it.
+    if (self && self->faceValidation_) self->faceValidation_->runDetect(frame, camera);
   }, false);
   refresh();
 }

@@ -34,6 +34,11 @@ bool FaceValidation::isReady() const {
 
 void FaceValidation::changeCamera(const CameraDescription& camera) { _sdkConfig->camera = camera; }
 
+void FaceValidation::runDetect(const CameraFrame& frame, const CameraDescription& camera) {
+  if (_sdkConfig->camera != camera) changeCamera(camera);
+  runDetect(frame);
+}
+
 void FaceValidation::runDetect(const CameraFrame& frame) {
   throttler_.run([this, &frame] {
     if (_isDetecting) return;

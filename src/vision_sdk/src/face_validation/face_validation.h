@@ -38,6 +38,9 @@ class FaceValidation : public QObject {
 
   // Returns at once; the frame is analysed or dropped.
   void runDetect(const CameraFrame& frame);
+  // The same for a frame of `camera`: the checks first follow that camera when they hold
+  // another (a switch asked for while a camera was still opening).
+  void runDetect(const CameraFrame& frame, const CameraDescription& camera);
   void changeCamera(const CameraDescription& camera);
 
   double currentSmallFaceThreshold = 0.25;
