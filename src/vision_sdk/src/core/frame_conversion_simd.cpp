@@ -91,7 +91,7 @@ HWY_INLINE V8 channel(V8 y, const ByteOffsets& o) {
 // than the hardware prefetcher follows. The block two ahead is asked for while this one is converted.
 constexpr int kPrefetchAhead = 2 * kCols;
 
-void prefetchAhead(const YuvLayout& l, int x0, int y0) {
+HWY_INLINE void prefetchAhead(const YuvLayout& l, int x0, int y0) {
   const int x = x0 + kPrefetchAhead;
   for (int r = 0; r < kRows; ++r) hwy::Prefetch(l.luma + static_cast<ptrdiff_t>(y0 + r) * l.lumaStride + x);
   for (int cr = 0; cr < kRows / 2; ++cr) {
@@ -103,7 +103,7 @@ void prefetchAhead(const YuvLayout& l, int x0, int y0) {
 
 // Rows y0 .. y0 + 15 (y0 even), columns x0 .. x0 + 63 (x0 even) of the frame into `block`,
 // 4N pixels of two rows at a time: their channels as bytes, stored interleaved with the alpha.
-void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
+HWY_INLINE void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
   prefetchAhead(l, x0, y0);
   const hn::ScalableTag<uint8_t> d8;
   constexpr int M = 4 * N;
@@ -131,7 +131,7 @@ void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
 
 // A whole cache line of the picture goes straight to memory: the picture is larger than the
 // caches, and this spares reading each line before writing it.
-void store(uint32_t* dst, VU v) {
+HWY_INLINE void store(uint32_t* dst, VU v) {
   const DU d;
   if ((reinterpret_cast<uintptr_t>(dst) & (N * 4 - 1)) == 0 && N * 4 >= 32) hn::Stream(v, d, dst);
   else hn::StoreU(v, d, dst);
@@ -139,7 +139,8 @@ void store(uint32_t* dst, VU v) {
 
 // Writes the N x N pixels at (x0, y0) of a w x h picture, rows `stride` apart in `src`, to
 // their places after `turns` quarter turns.
-void placeTile(const uint32_t* src, ptrdiff_t stride, int x0, int y0, int w, int h, int turns, const PixelsSpan& out) {
+HWY_INLINE void placeTile(const uint32_t* src, ptrdiff_t stride, int x0, int y0, int w, int h, int turns,
+                          const PixelsSpan& out) {
   const DU d;
   if (turns == 2) {
     for (int i = 0; i < N; ++i)
