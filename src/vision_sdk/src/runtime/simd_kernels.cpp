@@ -1,7 +1,9 @@
 // The hand kernels of the runtime (the residual and halving blocks on pixels and on channel
 // planes, the first convolution), written once over Highway and compiled for every target of
 // this build: AVX-512, AVX2 and NEON; the plain fallback compiles none of them and leaves these
-// operators to the engine. What differs per target is the table of register tiles below.
+// operators to the engine. What differs per target is the table of register tiles below and the
+// one-lane shift of a vector. On AVX-512 the blocks written with its intrinsics run unless asked
+// otherwise (simd_kernels.h).
 // The layout of every buffer is the same on every target: channel counts and plane rows are
 // rounded up to 16 floats (hand::kLanes), a whole number of vectors of each.
 #undef HWY_TARGET_INCLUDE
