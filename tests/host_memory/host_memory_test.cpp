@@ -35,6 +35,8 @@ struct MemoryCase {
   QString watchedRoute;
 };
 
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
 struct LimitedRun {
   bool killed = false;    // went over the limit
   bool timedOut = false;
