@@ -47,8 +47,10 @@ enum class Fault {
   Created201,          // HTTP 201
   NoContent204,        // HTTP 204 (a client reads no body)
   Found302,            // HTTP 302 with a Location of the same path
-  // Variant of an HTML page:
+  // Variants of an HTML page:
   LeakyPage,           // the page also tries to send its address to another origin (outsideUrl)
+  ScriptedPage,        // the page's text is written into it by its own script
+  ScriptLoadedPage,    // the page's script loads its text from the same origin ("contract-text")
   // Answers no client should keep:
   LeakyWorker,         // the page's service worker opens a WebSocket to another origin with the address
   LeakyRtc,            // the page offers its address as user name to a relay server of another origin

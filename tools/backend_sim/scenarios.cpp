@@ -373,6 +373,12 @@ Answer Scenarios::publicPage(const Request& r) {
     const bool valid = token != r.query.end() && tokens_.count(token->second) != 0;
     return raw(data::contractPage(valid), "text/html; charset=utf-8");
   }
+  // The contract's own markup, for a page that loads it by script (the page's query passed on).
+  if (path == "contract-text") {
+    auto token = r.query.find("token");
+    const bool valid = token != r.query.end() && tokens_.count(token->second) != 0;
+    return raw(data::contractBody(valid), "text/html; charset=utf-8");
+  }
   if (path == "banner/gift.png") return raw(data::solidPng(48, 48, 0x2E9E4F), "image/png");
   if (path == "tutorial") return raw(data::helpPage(), "text/html; charset=utf-8");
   if (path == "leak-worker.js") return raw(data::leakWorkerScript(), "text/javascript; charset=utf-8");
