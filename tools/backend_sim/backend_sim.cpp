@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "front_door.h"
@@ -91,6 +92,21 @@ void lengthenTexts(Json& j, const std::string& text) {
     for (auto& member : j) lengthenTexts(member, text);
 }
 
+// Every text in `j` written as a whole number (no leading zero, so "01" and "0912345678" stay
+// texts) or as true/false becomes that JSON value, as a back end that writes its amounts, codes
+// and flags unquoted would send them.
+void unquoteTexts(Json& j) {
+  if (j.is_string()) {
+    const std::string& text = j.get_ref<const std::string&>();
+    static const std::regex whole("-?(0|[1-9][0-9]{0,17})");
+    if (text == "true" || text == "false") j = text == "true";
+    else if (std::regex_match(text, whole)) j = std::stoll(text);
+    return;
+  }
+  if (j.is_structured())
+    for (auto& member : j) unquoteTexts(member);
+}
+
 // Markup a text label would render, followed by a megabyte of text.
 std::string hostileText() { return std::string(kHostileMarkup) + std::string(1024 * 1024, 'x'); }
 
@@ -135,6 +151,16 @@ Json answerVariant(Fault fault, Json j) {
       break;
     case Fault::NoPath:
       j.erase("path");
+      break;
+    case Fault::NumberTexts:
+      unquoteTexts(j);
+      // "sim-7" as the number 7.
+      if (j.contains("requestId") && j["requestId"].is_string()) {
+        std::string digits;
+        for (char c : j["requestId"].get<std::string>())
+          if (c >= '0' && c <= '9') digits += c;
+        if (!digits.empty() && digits.size() <= 18) j["requestId"] = std::stoll(digits);
+      }
       break;
     case Fault::Created201:
     case Fault::NoContent204:
@@ -426,6 +452,7 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::LongWords:
     case Fault::NoPath:
     case Fault::ControlChars:
+    case Fault::NumberTexts:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
     case Fault::LeakyPage:
@@ -516,6 +543,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"401", Fault::Http401},
       {"truncated", Fault::Truncated}, {"empty", Fault::EmptyBody},
       {"huge", Fault::Huge},           {"control", Fault::ControlChars},
+      {"numbers", Fault::NumberTexts},
       {"endless", Fault::Endless},     {"cookie", Fault::SetsCookie}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;

@@ -28,7 +28,8 @@ Options:
                              faillower | nostatus | failempty | teen | oldback |
                              oldbackupper | hostile |
                              longtexts | longwords | 401 | truncated | empty | huge | control |
-                             nopath | 201 | 204 | 302 |
+                             nopath | numbers (texts of whole numbers and true/false unquoted) |
+                             201 | 204 | 302 |
                              endless (HTTP 200, a chunked body without end) |
                              cookie (the normal answer with a Set-Cookie header) |
                              leaky (an HTML page, e.g. contract, tries to send its address

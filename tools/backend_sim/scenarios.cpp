@@ -70,6 +70,7 @@ Scenario scenarioFor(const std::string& phone, const std::string& pid) {
   const std::string tens = lastDigits(pid, 2).substr(0, 1);
   if (tens == "2") s.knownLead = true;
   if (tens == "3") s.emptyLead = true;
+  if (tens == "6") s.longValues = true;
   if (tens == "5") s.cards = CardOffer::One;
   if (tens == "7") s.cards = CardOffer::TwoStandard;
   if (tens == "8") s.cards = CardOffer::None;
@@ -436,6 +437,10 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
                   {"currentProvince", "Thành phố Hồ Chí Minh"}, {"currentProvinceCode", "79"}};
   if (s.emptyLead)
     for (auto& [k, v] : address.items()) v = "";
+  if (s.longValues) {
+    address["residentialAddress"] = kLongResidentialAddress;
+    address["currentAddress"] = kLongCurrentAddress;
+  }
   overlay(address, c.fourPointOne, kAddressKeys);
   const bool useCurrent = flag(c.fourPointOne, "isUseCurAddress", s.knownLead);
 
@@ -455,7 +460,7 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
     return json(env);
   }
   if (name == "leadInfo") {
-    const std::string email = s.emptyLead ? "" : "huong.nguyen@example.com";
+    const std::string email = s.emptyLead ? "" : s.longValues ? kLongEmail : "huong.nguyen@example.com";
     Json d = {{"type", s.type}, {"phone", c.phone}, {"email", email}, {"ekycCusType", teen ? "15-18" : ""}};
     for (auto& [k, v] : address.items()) d[k] = v;
     const bool noBranch = s.emptyLead;
@@ -466,10 +471,10 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
                   {"cardRegister", s.knownLead ? "VISA_DEBIT" : ""},
                   {"userNameRegisterVexa", s.knownLead ? "huong.nguyen92" : c.phone},
                   {"emailRegisterVexa", email},
-                  {"daoCode", s.knownLead ? "19655" : ""},
+                  {"daoCode", s.knownLead ? "19655" : s.longValues ? kLongDaoCode : ""},
                   {"introducer", s.knownLead ? "DAO001" : ""},
                   {"secretQuestion", s.knownLead ? "SQS" : s.emptyLead ? "" : "SQM"},
-                  {"answerQuestion", s.knownLead ? "Trường Tiểu học Kim Đồng" : ""},
+                  {"answerQuestion", s.knownLead ? "Trường Tiểu học Kim Đồng" : s.longValues ? kLongAnswer : ""},
                   {"isKALUserNamelExist", s.knownLead},
                   {"isCanRegisterCardVirtual", true},
                   {"isCanRegisterCardCorvaneVirtual", !teen && s.cards != CardOffer::PremiumOnly},
