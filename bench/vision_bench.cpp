@@ -171,7 +171,8 @@ std::unique_ptr<nnrt::Interpreter> plannedInterpreter(const QString& path, bool 
   std::string reason;
   std::unique_ptr<nnrt::Interpreter> interpreter;
   {
-    const nnrt::PortableScope paths(portable);
+    // --target portable holds for the fast-path benchmarks too.
+    const nnrt::PortableScope paths(portable || nnrt::portableOnly());
     if (ModelSource::readModel(path, &bytes, &error)) interpreter = nnrt::Interpreter::create(bytes, {}, &reason);
   }
   if (!interpreter || !interpreter->allocateTensors(&reason)) {
@@ -201,7 +202,7 @@ void inference(benchmark::State& state, const QString& path, bool portable) {
   const auto start = Clock::now();
   for (auto _ : state) runOnce(*interpreter, input);
   reportAgainstLimit(state, path, Clock::now() - start);
-  state.SetLabel(portable ? "engine alone" : nnrt::targetName(nnrt::activeTarget()));
+  state.SetLabel(portable || nnrt::portableOnly() ? "engine alone" : nnrt::targetName(nnrt::activeTarget()));
 }
 
 // The detector with the fast paths against the engine alone (the stock runtime's own kernels),
@@ -285,7 +286,7 @@ void conversion(benchmark::State& state, bool portable) {
   CameraDescription camera;
   camera.sensorOrientation = 90;
   PlatformQuery::setCurrent(TargetPlatform::Android);
-  const nnrt::PortableScope paths(portable);
+  const nnrt::PortableScope paths(portable || nnrt::portableOnly());
   for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
 }
 
