@@ -6,13 +6,13 @@
 
 #include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
@@ -404,28 +404,39 @@ void EKycStepFourNotifier::getListCards(Context context) {
     if (!answer.ok()) {
       logFailure("Card catalogue", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
-      self->isCardsFailed_ = true;
-      self->notifyListeners();
-      return;
     }
-    const QList<EKycCard>& cards = answer->data.lstCard;
-    self->allCards_ = cards;
-    self->shownCards_ = cards;
-    FourPointTwoRequestModel& t = self->fourPointTwoRequestModel_;
-    if (!cards.isEmpty()) {
-      t.cardRegister = cards.first().cardType;
-    } else {
-      t.cardRegister.clear();
-      t.isRegisterCard = false;
-    }
-    self->isCardsLoaded_ = true;
-    // The premium tier is offered by this catalogue, not by an earlier one (another visit,
-    // another customer of the same run).
-    self->hasGmcCard_ = std::any_of(cards.cbegin(), cards.cend(),
-                                    [](const EKycCard& card) { return card.cardType == kPremiumCardType; });
-    if (self->hasGmcCard_) self->setSelectedIndexOpenOrlentOrCorvane(0);
-    self->notifyListeners();
+    // Under a pick list the page takes the cards in when it is shown again, rather than being
+    // rebuilt under the list that is to hand it a pick; a page that has gone leaves them stored.
+    auto take = [self, request, answer] {
+      if (self && request == self->cardsRequest_) self->takeCards(answer);
+    };
+    AnswerGuard::run(context, take, take);
   });
+}
+
+void EKycStepFourNotifier::takeCards(const Result<CardInfoResponseModel>& answer) {
+  if (!answer.ok()) {
+    isCardsFailed_ = true;
+    notifyListeners();
+    return;
+  }
+  const QList<EKycCard>& cards = answer->data.lstCard;
+  allCards_ = cards;
+  shownCards_ = cards;
+  FourPointTwoRequestModel& t = fourPointTwoRequestModel_;
+  if (!cards.isEmpty()) {
+    t.cardRegister = cards.first().cardType;
+  } else {
+    t.cardRegister.clear();
+    t.isRegisterCard = false;
+  }
+  isCardsLoaded_ = true;
+  // The premium tier is offered by this catalogue, not by an earlier one (another visit,
+  // another customer of the same run).
+  hasGmcCard_ = std::any_of(cards.cbegin(), cards.cend(),
+                            [](const EKycCard& card) { return card.cardType == kPremiumCardType; });
+  if (hasGmcCard_) setSelectedIndexOpenOrlentOrCorvane(0);
+  notifyListeners();
 }
 
 void EKycStepFourNotifier::getDAO(Context context) {
@@ -440,15 +451,20 @@ void EKycStepFourNotifier::getDAO(Context context) {
   }
   QPointer<EKycStepFourNotifier> self(this);
   const QString code = daoNumber_;
-  StepFourApi(context.data()).getDAO(code, [self, code](Result<DAOResponseModel> answer) {
+  StepFourApi(context.data()).getDAO(code, [self, context, code](Result<DAOResponseModel> answer) {
     if (!self) return;
     if (!answer.ok()) return logFailure("Referrer lookup", answer.error());
-    // The person typed another code meanwhile: this name is not that code's.
-    if (self->daoNumber_ != code) return;
-    self->daoName_ = answer->data.name;
-    if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
-    self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;
-    self->notifyListeners();
+    // The name shows under the field when the page is shown again; stored all the same when
+    // the page has gone.
+    auto take = [self, code, name = answer->data.name] {
+      // The person typed another code meanwhile: this name is not that code's.
+      if (!self || self->daoNumber_ != code) return;
+      self->daoName_ = name;
+      if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
+      self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;
+      self->notifyListeners();
+    };
+    AnswerGuard::run(context, take, take);
   });
 }
 
@@ -502,12 +518,14 @@ void EKycStepFourNotifier::submitFourPointOne(Context context) {
       logFailure("Screen 4.1 submission", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
     }
-    if (isSuccess(answer)) {
+    const bool accepted = isSuccess(answer);
+    // The back end has the data: the host hears of it, wherever the person is.
+    if (accepted)
       EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
                                  request.gender == QLatin1String("0") ? QStringLiteral("Male") : QStringLiteral("Female"));
-      if (Navigator::isCurrent(context)) NavigatorHelper::pushNamed(context, QStringLiteral("/step_four_point_two"));
-    }
-    self->setIsLoading(false);
+    self->onSubmitAnswer(context, [context, accepted] {
+      if (accepted) NavigatorHelper::pushNamed(context, QStringLiteral("/step_four_point_two"));
+    });
   });
 }
 
@@ -596,13 +614,14 @@ bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
 }
 
 void EKycStepFourNotifier::showDialogChooseCard(Context context) {
-  if (!Navigator::isCurrent(context)) return;
-  AlertDialogSpec spec;
-  spec.objectName = QStringLiteral("alert_dialog_choose_card");
-  spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
-  // Closing the dialog leaves the routing history as it is.
-  spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
-  showAlertDialog(context, spec);
+  AnswerGuard::run(context, [context] {
+    AlertDialogSpec spec;
+    spec.objectName = QStringLiteral("alert_dialog_choose_card");
+    spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
+    // Closing the dialog leaves the routing history as it is.
+    spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
+    showAlertDialog(context, spec);
+  });
 }
 
 FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {
@@ -646,15 +665,30 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
       logFailure("Screen 4.2 submission", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
     }
-    if (isSuccess(answer) && Navigator::isCurrent(context)) {
+    const bool accepted = isSuccess(answer);
+    self->onSubmitAnswer(context, [self, context, accepted] {
+      if (!accepted || !self) return;
       // An unnamed page: the routing history stays as it is.
       if (self->isTeenCustomer())
         NavigatorHelper::push(context, new EKycStepFourConfirm1518);
       else
         NavigatorHelper::push(context, new EKycStepFourConfirm);
-    }
-    self->setIsLoading(false);
+    });
   });
+}
+
+void EKycStepFourNotifier::onSubmitAnswer(Context context, std::function<void()> effect) {
+  QPointer<EKycStepFourNotifier> self(this);
+  auto end = [self] {
+    if (self) self->setIsLoading(false);
+  };
+  AnswerGuard::run(
+      context,
+      [end, effect = std::move(effect)] {
+        end();
+        effect();
+      },
+      end);
 }
 
 // ---- Final OTP and success events ----
@@ -666,21 +700,31 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> answer) {
     if (!self) return;
-    self->isRegisteringOtp_ = false;
+    const bool sent = answer.ok() && answer->status == kSuccess;
     if (!answer.ok()) {
       logFailure("Final OTP request", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
-    } else if (answer->status == kSuccess) {
+    } else if (sent) {
+      // The code is on its way to the phone, and the code screen confirms against this token.
       lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
-      // The code is on its way to the phone. A confirm page the person covered meanwhile (the
-      // contract opened while waiting) goes on to the code screen when it is shown again,
-      // rather than leaving a "Xác nhận" that would ask for a second code.
-      NavigatorHelper::whenCurrent(context, [context] {
-        NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
-                                   QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
-      });
     }
-    self->notifyListeners();
+    // A confirm page the person covered meanwhile (the contract opened while waiting) keeps its
+    // busy "Xác nhận" until it is shown again: then it goes on to the code screen, or shows why
+    // not, rather than offering a press that would ask for a second code.
+    auto end = [self] {
+      if (!self) return;
+      self->isRegisteringOtp_ = false;
+      self->notifyListeners();
+    };
+    AnswerGuard::run(
+        context,
+        [end, context, sent] {
+          end();
+          if (sent)
+            NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
+                                       QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
+        },
+        end);
   });
 }
 

@@ -8,10 +8,12 @@
 
 #include "apis/models/request/four_point_one_request_model.h"
 #include "apis/models/request/four_point_two_request_model.h"
+#include "apis/models/response/card_info_response_model.h"
 #include "apis/models/response/ekyc_card.h"
 #include "apis/models/response/lead_info_response_model.h"
 #include "apis/models/response/lead_info_response_model41.h"
 #include "apis/models/response/province_response_model.h"
+#include "platform/base/result.h"
 #include "platform/change_notifier.h"
 
 // Shared state of step four: the two lead records, the address and branch catalogues, the
@@ -25,8 +27,11 @@
 // notifies.
 //
 // Operations take the calling screen: the back-end client toasts on it and navigation starts
-// from it. A late answer still stores its data, but shows and navigates only while the
-// person is on that screen. Busy flags return to idle on every path.
+// from it. Answers act through the answer guard: at once on that screen shown, on the return to
+// it when a pick list, the confirm page or the contract covers it (a busy flag stays set until
+// then), never once it is gone (then only the busy flag is cleared, and the card catalogue and
+// the referrer's name are stored all the same). Loads behind the loading veil, which nothing can
+// be opened over, store their data as they come. Busy flags return to idle on every path.
 class EKycStepFourNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -198,14 +203,18 @@ class EKycStepFourNotifier : public ChangeNotifier {
   FourPointTwoRequestModel fourPointTwoRequest() const;
 
   // ---- Final OTP and success events ----
-  // Asks for the final code; on "SUCCESS" hands the token to step one and opens "/otp_step_four"
-  // over the confirm page, at once or, when another page covers it, once it is shown again.
+  // Asks for the final code; on "SUCCESS" hands the token to step one at once and opens
+  // "/otp_step_four" over the confirm page, at once or, when another page covers it, once it is
+  // shown again (the busy flag set until then).
   void registerOTPFinalStep(Context context);
   // Reads the lead once more and sends the success usage events; nobody waits for it.
   void logEventEkycSuccess(Context context, const QString& accountNumber, const QString& transactionId);
 
  private:
   void showDialogChooseCard(Context context);
+  // The page's part of a submit's answer, through the answer guard, with the busy flag cleared.
+  void onSubmitAnswer(Context context, std::function<void()> effect);
+  void takeCards(const Result<CardInfoResponseModel>& answer);
   void finishLeadInfo42(Context context, bool ok);
   void loadCatalogues(Context context, std::function<void(bool ok)> done);
 
