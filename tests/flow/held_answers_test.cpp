@@ -677,10 +677,15 @@ const std::vector<CoveredCase>& HeldAnswerTest::coveredCases() {
   return table;
 }
 
-class HeldUnderCover : public HeldAnswerTest, public ::testing::WithParamInterface<CoveredCase> {};
+// Each case on each phone platform the module behaves as.
+class HeldUnderCover : public HeldAnswerTest,
+                       public ::testing::WithParamInterface<std::tuple<CoveredCase, TargetPlatform>> {
+ public:
+  HeldUnderCover() { platform = std::get<1>(GetParam()); }
+};
 
 TEST_P(HeldUnderCover, ActsOnceWhenThePersonIsBackAndNothingIsSentTwice) {
-  const CoveredCase& c = GetParam();
+  const CoveredCase& c = std::get<0>(GetParam());
   const Row& row = HeldAnswerTest::row(c.row);
   ASSERT_NO_FATAL_FAILURE(askHeld(row));
   QPointer<QWidget> asking = page();
@@ -711,7 +716,14 @@ TEST_P(HeldUnderCover, ActsOnceWhenThePersonIsBackAndNothingIsSentTwice) {
   for (const QString& event : c.reports) EXPECT_EQ(eventsSince(event), 1) << event.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCover, HeldUnderCover, ::testing::ValuesIn(HeldAnswerTest::coveredCases()),
-                         [](const auto& info) { return std::string(info.param.row) + "_" + info.param.cover.name; });
+INSTANTIATE_TEST_SUITE_P(EveryCover, HeldUnderCover,
+                         ::testing::Combine(::testing::ValuesIn(HeldAnswerTest::coveredCases()),
+                                            ::testing::Values(TargetPlatform::Android, TargetPlatform::iOS,
+                                                              TargetPlatform::Other)),
+                         [](const auto& info) {
+                           const CoveredCase& c = std::get<0>(info.param);
+                           return std::string(c.row) + "_" + c.cover.name + "_" +
+                                  PlatformQuery::name(std::get<1>(info.param)).toStdString();
+                         });
 
 }  // namespace
