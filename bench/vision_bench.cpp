@@ -1,7 +1,48 @@
 // Speed of the on-device checks on one core, against what the core can do: its fp32 multiply-add
-// peak is measured first, and each model's inference is reported as a multiple of its limit
-// (multiply-adds x 2 / peak). Run pinned to one core: taskset -c 3 vision_bench; with --steps it
-// prints where the time of one face detection goes, step by step.
+// peak is measured first, with the widest multiply-add of the vector target the kernels take, and
+// each model's inference is reported as a multiple of its limit (multiply-adds x 2 / peak). Run
+// pinned to one core: taskset -c 3 vision_bench; --target avx2 (any target this processor runs,
+// avx512-highway, or portable) takes that target instead of the best; with --steps it prints
+// where the time of one face detection goes, step by step.
+//
+// The probe is compiled once per target, like the kernels it measures.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "bench/vision_bench.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vision_bench {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Independent sums that hide the latency of the multiply-add units: two units of four cycles
+// need eight, and all but a few of the registers (16 on AVX2, 32 elsewhere) keep them.
+constexpr int kSums = HWY_TARGET == HWY_AVX2 ? 12 : 24;
+
+// Floating-point operations done by `rounds` rounds of this target's widest multiply-add.
+double probe(long rounds) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  V acc[kSums];
+  for (int i = 0; i < kSums; ++i) acc[i] = hn::Set(d, static_cast<float>(i));
+  const V a = hn::Set(d, 0.999999f), b = hn::Set(d, 1e-7f);
+  for (long r = 0; r < rounds; ++r) {
+#pragma GCC unroll 24
+    for (int i = 0; i < kSums; ++i) acc[i] = hn::MulAdd(acc[i], a, b);
+  }
+  float sink = 0;
+  for (int i = 0; i < kSums; ++i) sink += hn::GetLane(hn::SumOfLanes(d, acc[i]));
+  static volatile float kept [[maybe_unused]];
+  kept = sink;  // the sums are used
+  return static_cast<double>(rounds) * kSums * static_cast<double>(hn::Lanes(d)) * 2;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace vision_bench
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -18,16 +59,14 @@
 #include "ai_service/model_source.h"
 #include "platform/base/target_platform.h"
 #include "runtime/cpu_features.h"
+#include "runtime/simd_kernels.h"
 #include "runtime/graph.h"
 #include "runtime/model_reader.h"
 #include "utils/image_utils.h"
 
-#if defined(__x86_64__)
-// GCC 12 warns inside its own reduction intrinsics (an undefined vector they start from).
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#endif
+namespace vision_bench {
+HWY_EXPORT(probe);
+}  // namespace vision_bench
 
 using namespace vision;
 
@@ -44,54 +83,8 @@ struct Clock {
   }
 };
 
-// Multiply-adds per probe round: 24 independent sums hide the latency of both FMA units.
-constexpr int kSums = 24;
-
-#if defined(__x86_64__)
-__attribute__((target("avx512f"))) double probeAvx512(long rounds) {
-  __m512 acc[kSums];
-  for (int i = 0; i < kSums; ++i) acc[i] = _mm512_set1_ps(static_cast<float>(i));
-  const __m512 a = _mm512_set1_ps(0.999999f), b = _mm512_set1_ps(1e-7f);
-  for (long r = 0; r < rounds; ++r)
-#pragma GCC unroll 24
-    for (int i = 0; i < kSums; ++i) acc[i] = _mm512_fmadd_ps(acc[i], a, b);
-  float sink = 0;
-  for (int i = 0; i < kSums; ++i) sink += _mm512_reduce_add_ps(acc[i]);
-  benchmark::DoNotOptimize(sink);
-  return static_cast<double>(rounds) * kSums * 16 * 2;
-}
-
-__attribute__((target("avx2,fma"))) double probeAvx2(long rounds) {
-  __m256 acc[kSums / 2];
-  for (int i = 0; i < kSums / 2; ++i) acc[i] = _mm256_set1_ps(static_cast<float>(i));
-  const __m256 a = _mm256_set1_ps(0.999999f), b = _mm256_set1_ps(1e-7f);
-  for (long r = 0; r < rounds; ++r)
-#pragma GCC unroll 12
-    for (int i = 0; i < kSums / 2; ++i) acc[i] = _mm256_fmadd_ps(acc[i], a, b);
-  alignas(32) float lanes[8];
-  float sink = 0;
-  for (int i = 0; i < kSums / 2; ++i) {
-    _mm256_store_ps(lanes, acc[i]);
-    for (float v : lanes) sink += v;
-  }
-  benchmark::DoNotOptimize(sink);
-  return static_cast<double>(rounds) * (kSums / 2) * 8 * 2;
-}
-#endif
-
-// Floating-point operations done by `rounds` of the widest multiply-add this processor has.
-double probe(long rounds) {
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx512f")) return probeAvx512(rounds);
-  if (__builtin_cpu_supports("fma")) return probeAvx2(rounds);
-#endif
-  float acc[kSums];
-  for (int i = 0; i < kSums; ++i) acc[i] = static_cast<float>(i);
-  for (long r = 0; r < rounds; ++r)
-    for (float& v : acc) v = v * 0.999999f + 1e-7f;
-  benchmark::DoNotOptimize(acc);
-  return static_cast<double>(rounds) * kSums * 2;
-}
+// Floating-point operations done by `rounds` of the widest multiply-add of the target in use.
+double probe(long rounds) { return HWY_DYNAMIC_DISPATCH(vision_bench::probe)(rounds); }
 
 // The best of several probes, in floating-point operations per second; measured once per run.
 double peakFlops() {
@@ -170,8 +163,9 @@ void PeakFp32OneCore(benchmark::State& state) {
   state.counters["best_GFLOPS"] = peakFlops() / 1e9;
 }
 
-// Inference alone (input copied in, the model run), with the fast paths or their portable twins.
-void inference(benchmark::State& state, const QString& path, bool portable) {
+// An interpreter of the model planned with the fast paths or with their portable twins; null
+// (the benchmark skipped) when the model cannot be had.
+std::unique_ptr<nnrt::Interpreter> plannedInterpreter(const QString& path, bool portable, benchmark::State& state) {
   std::vector<uint8_t> bytes;
   QString error;
   std::string reason;
@@ -182,17 +176,55 @@ void inference(benchmark::State& state, const QString& path, bool portable) {
   }
   if (!interpreter || !interpreter->allocateTensors(&reason)) {
     state.SkipWithError(("model not available: " + error.toStdString() + reason).c_str());
-    return;
+    return nullptr;
   }
-  // A varied input in -1..1: a constant one decays into denormal numbers, which are slow.
-  std::vector<float> input(interpreter->input(0).byteSize / 4);
+  return interpreter;
+}
+
+// A varied input in -1..1: a constant one decays into denormal numbers, which are slow.
+std::vector<float> variedInput(const nnrt::Interpreter& interpreter) {
+  std::vector<float> input(interpreter.input(0).byteSize / 4);
   for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>((i * 7919) % 255) / 127.5f - 1.0f;
+  return input;
+}
+
+void runOnce(nnrt::Interpreter& interpreter, const std::vector<float>& input) {
+  interpreter.copyToInput(0, input.data(), input.size() * 4, nullptr);
+  benchmark::DoNotOptimize(interpreter.invoke(nullptr));
+}
+
+// Inference alone (input copied in, the model run), with the fast paths or their portable twins.
+void inference(benchmark::State& state, const QString& path, bool portable) {
+  const std::unique_ptr<nnrt::Interpreter> interpreter = plannedInterpreter(path, portable, state);
+  if (!interpreter) return;
+  const std::vector<float> input = variedInput(*interpreter);
   const auto start = Clock::now();
-  for (auto _ : state) {
-    interpreter->copyToInput(0, input.data(), input.size() * 4, nullptr);
-    benchmark::DoNotOptimize(interpreter->invoke(nullptr));
-  }
+  for (auto _ : state) runOnce(*interpreter, input);
   reportAgainstLimit(state, path, Clock::now() - start);
+  state.SetLabel(portable ? "engine alone" : nnrt::targetName(nnrt::activeTarget()));
+}
+
+// The detector with the fast paths against the engine alone (the stock runtime's own kernels),
+// interleaved run by run on the same input and core: x_engine = fast / engine.
+void FaceDetectionAgainstEngine(benchmark::State& state) {
+  const std::unique_ptr<nnrt::Interpreter> fast = plannedInterpreter(Detector::kModelPath, false, state);
+  const std::unique_ptr<nnrt::Interpreter> engine = plannedInterpreter(Detector::kModelPath, true, state);
+  if (!fast || !engine) return;
+  const std::vector<float> input = variedInput(*fast);
+  Clock::duration fastTime{}, engineTime{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    runOnce(*fast, input);
+    const auto t1 = Clock::now();
+    runOnce(*engine, input);
+    fastTime += t1 - t0;
+    engineTime += Clock::now() - t1;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["fast_ms"] = std::chrono::duration<double, std::milli>(fastTime).count() / runs;
+  state.counters["engine_ms"] = std::chrono::duration<double, std::milli>(engineTime).count() / runs;
+  state.counters["x_engine"] = std::chrono::duration<double>(fastTime).count() / std::chrono::duration<double>(engineTime).count();
+  state.SetLabel(nnrt::targetName(nnrt::activeTarget()));
 }
 
 void FaceDetectionInference(benchmark::State& state) { inference(state, Detector::kModelPath, false); }
@@ -309,6 +341,7 @@ int printStepProfile() {
 VISION_BENCHMARK(PeakFp32OneCore);
 VISION_BENCHMARK(FaceDetectionInference);
 VISION_BENCHMARK(FaceDetectionInferencePortable);
+VISION_BENCHMARK(FaceDetectionAgainstEngine);
 VISION_BENCHMARK(FaceDetection256);
 VISION_BENCHMARK(WholeFrameAnalysis1280x720);
 VISION_BENCHMARK(FrameConversionAndRotation1280x720);
@@ -317,12 +350,87 @@ VISION_BENCHMARK(FaceOcclusionInference);
 VISION_BENCHMARK(CardClassifierInference);
 VISION_BENCHMARK(CardClassification);
 
+namespace {
+
+// Takes "--target NAME" (or "--target=NAME") out of the arguments: the target to take, "" for
+// the best one.
+std::string takeTargetArgument(int& argc, char** argv) {
+  std::string name;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--target" && i + 1 < argc) name = argv[++i];
+    else if (arg.rfind("--target=", 0) == 0) name = arg.substr(9);
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return name;
+}
+
+// The processor's name as the system gives it.
+std::string processorName() {
+  std::FILE* f = std::fopen("/proc/cpuinfo", "r");
+  if (!f) return "unknown processor";
+  char line[512];
+  std::string name = "unknown processor";
+  while (std::fgets(line, sizeof line, f)) {
+    const std::string l = line;
+    if (l.rfind("model name", 0) == 0 && l.find(':') != std::string::npos) {
+      name = l.substr(l.find(':') + 2);
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      break;
+    }
+  }
+  std::fclose(f);
+  return name;
+}
+
+// Chooses the target: "portable" for the portable twins, "avx512-highway" for AVX-512 with the
+// one source's build of the blocks; false when this processor cannot run it.
+bool chooseTarget(const std::string& name) {
+  if (name.empty()) return true;
+  if (name == "portable") {
+    nnrt::setPortableOnly(true);
+    return true;
+  }
+  const bool highway = name == "avx512-highway";
+  const std::optional<nnrt::SimdTarget> target = nnrt::findTarget(highway ? "avx512" : name);
+  if (target && nnrt::useTarget(*target)) {
+    if (highway) nnrt::setAvx512Highway(true);
+    return true;
+  }
+  std::string runnable;
+  for (nnrt::SimdTarget t : nnrt::runnableTargets())
+    runnable += " " + nnrt::targetName(t) + (nnrt::targetName(t) == "avx512" ? " avx512-highway" : "");
+  std::fprintf(stderr, "vision_bench: no target \"%s\" on this processor; it runs:%s portable\n", name.c_str(),
+               runnable.c_str());
+  return false;
+}
+
+// The target in use, its vector width, which blocks run on AVX-512, and the processor.
+std::string describeTarget() {
+  const nnrt::SimdTarget active = nnrt::activeTarget();
+  std::string d = nnrt::targetName(active) + " (" + std::to_string(nnrt::targetLanes(active)) + " floats a vector";
+  if (nnrt::targetName(active) == "avx512")
+    d += nnrt::avx512Highway() ? ", blocks from the one source" : ", blocks written for AVX-512";
+  return d + "), " + processorName();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::string target = takeTargetArgument(argc, argv);
   QGuiApplication app(argc, argv);
+  if (!chooseTarget(target)) return 2;
+  const std::string described = describeTarget();
+  std::printf("vision_bench: target %s\n", described.c_str());
   if (argc > 1 && std::string(argv[1]) == "--steps") return printStepProfile();
+  benchmark::AddCustomContext("target", described);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }
+
+#endif  // HWY_ONCE

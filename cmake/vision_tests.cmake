@@ -28,6 +28,19 @@ function(ekyc_add_portable_run name)
     ENVIRONMENT "EKYC_VISION_PORTABLE=1;QT_QPA_PLATFORM=offscreen;${EKYC_VISION_TEST_ENV}")
 endfunction()
 
+# The same tests (those matching `filter`) with the process held to one vector target, as
+# EKYC_VISION_TARGET does for every program; only where this machine's processor can be told so.
+function(ekyc_add_target_run name target filter)
+  if(CMAKE_CROSSCOMPILING OR NOT TARGET ${name} OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    return()
+  endif()
+  add_test(NAME ${name}_${target} COMMAND ${name} --gtest_filter=${filter})
+  set_tests_properties(${name}_${target} PROPERTIES TIMEOUT 900
+    ENVIRONMENT "EKYC_VISION_TARGET=${target};QT_QPA_PLATFORM=offscreen;${EKYC_VISION_TEST_ENV}")
+endfunction()
+
 set(VISION_TD ${CMAKE_SOURCE_DIR}/tests)
 ekyc_add_vision_test(test_vision_runtime DIRS ${VISION_TD}/vision_runtime LIBS ekyc_vision_runtime)
 ekyc_add_vision_test(test_vision_core DIRS ${VISION_TD}/vision_core LIBS ekyc_vision_core)
+ekyc_add_target_run(test_vision_runtime avx2 "SimdTargets.*:FaceModel.*")
+ekyc_add_target_run(test_vision_core avx2 "FaceDetection.*")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the vision benchmark pinned to one core.
+# Installs what is missing, builds, and runs the vision benchmark pinned to one core (BENCH_CORE);
+# its arguments go to the benchmark: --target avx2 measures that target, --steps the steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl
-  libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler libstb-dev
+  libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler libstb-dev libhwy-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   gstreamer1.0-plugins-good gstreamer1.0-libav
   fonts-roboto fonts-roboto-unhinted fonts-noto-core
@@ -40,13 +40,15 @@ fi
 # ones), so they are downloaded and unpacked into a folder of their own.
 CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user-static)
 ARM64_PACKAGES=(libxnnpack-dev libxnnpack0 libpthreadpool-dev libpthreadpool0 libcpuinfo-dev libcpuinfo0
-                libflatbuffers-dev libstb-dev)
+                libflatbuffers-dev libstb-dev libhwy-dev libhwy1)
 SYSROOT="${EKYC_AARCH64_SYSROOT:-/opt/ekyc-aarch64-sysroot}"
+# The marker names the packages unpacked: a sysroot made from an older list is filled up.
+sysroot_current() { [ -f "$SYSROOT/.complete" ] && [ "$(cat "$SYSROOT/.complete")" = "${ARM64_PACKAGES[*]}" ]; }
 cross_missing=()
 for p in "${CROSS_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then cross_missing+=("$p"); fi
 done
-if [ ${#cross_missing[@]} -gt 0 ] || [ ! -f "$SYSROOT/.complete" ]; then
+if [ ${#cross_missing[@]} -gt 0 ] || ! sysroot_current; then
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     $SUDO dpkg --add-architecture arm64
     updated=""
@@ -63,7 +65,7 @@ if [ ${#cross_missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${cross_missing[*]}"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${cross_missing[@]}"
 fi
-if [ ! -f "$SYSROOT/.complete" ]; then
+if ! sysroot_current; then
   echo "install-deps: unpacking the arm64 libraries into $SYSROOT"
   debs=$(mktemp -d)
   chmod 755 "$debs"
@@ -71,5 +73,5 @@ if [ ! -f "$SYSROOT/.complete" ]; then
   $SUDO mkdir -p "$SYSROOT"
   for deb in "$debs"/*.deb; do $SUDO dpkg-deb -x "$deb" "$SYSROOT"; done
   rm -rf "$debs"
-  $SUDO touch "$SYSROOT/.complete"
+  echo "${ARM64_PACKAGES[*]}" | $SUDO tee "$SYSROOT/.complete" >/dev/null
 fi

@@ -10,7 +10,8 @@ SYSROOT="${EKYC_AARCH64_SYSROOT:-/opt/ekyc-aarch64-sysroot}"
 for tool in aarch64-linux-gnu-g++ qemu-aarch64-static; do
   command -v "$tool" >/dev/null || { echo "test-aarch64: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
-[ -f "$SYSROOT/.complete" ] || { echo "test-aarch64: no arm64 libraries in $SYSROOT (scripts/install-deps.sh)" >&2; exit 1; }
+grep -qw libhwy-dev "$SYSROOT/.complete" 2>/dev/null ||
+  { echo "test-aarch64: the arm64 libraries in $SYSROOT are missing or lack Highway (scripts/install-deps.sh)" >&2; exit 1; }
 LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

@@ -7,6 +7,7 @@
 
 #include "core/face_detection.h"
 #include "core_test_support.h"
+#include "support/simd_targets.h"
 #include "runtime/cpu_features.h"
 
 // The face model on the fixture pictures, through the same decoding as the SDK's detector.
@@ -97,9 +98,9 @@ TEST_F(FaceDetection, TwoFacesSideBySide) {
   EXPECT_GT(std::max(c0, c1), 0.5);
 }
 
-// The fast kernels and their portable twins find the same faces, to the rounding of the sums.
+// The fast kernels of every target and their portable twins find the same faces, to the
+// rounding of the sums.
 TEST_F(FaceDetection, FastAndPortablePathsFindTheSameFaces) {
-  const std::vector<Detection> chosen = detect(*model_, astronaut_);
   std::unique_ptr<nnrt::Interpreter> portableModel;
   {
     const nnrt::PortableScope portable(true);
@@ -107,14 +108,21 @@ TEST_F(FaceDetection, FastAndPortablePathsFindTheSameFaces) {
   }
   ASSERT_TRUE(portableModel);
   const std::vector<Detection> portable = detect(*portableModel, astronaut_);
-  ASSERT_EQ(chosen.size(), portable.size());
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    EXPECT_NEAR(chosen[i].score, portable[i].score, 1e-4);
-    EXPECT_NEAR(chosen[i].xMin, portable[i].xMin, 1e-4);
-    EXPECT_NEAR(chosen[i].yMin, portable[i].yMin, 1e-4);
-    EXPECT_NEAR(chosen[i].width, portable[i].width, 1e-4);
-    for (size_t k = 0; k < chosen[i].landmarks.size(); ++k) EXPECT_NEAR(chosen[i].landmarks[k].x, portable[i].landmarks[k].x, 1e-4);
-  }
+  ASSERT_EQ(portable.size(), 1u);
+  nnrt::testing::forEachTarget([&] {
+    const std::unique_ptr<nnrt::Interpreter> model = faceModel();
+    ASSERT_TRUE(model);
+    const std::vector<Detection> chosen = detect(*model, astronaut_);
+    ASSERT_EQ(chosen.size(), portable.size());
+    for (size_t i = 0; i < chosen.size(); ++i) {
+      EXPECT_NEAR(chosen[i].score, portable[i].score, 1e-4);
+      EXPECT_NEAR(chosen[i].xMin, portable[i].xMin, 1e-4);
+      EXPECT_NEAR(chosen[i].yMin, portable[i].yMin, 1e-4);
+      EXPECT_NEAR(chosen[i].width, portable[i].width, 1e-4);
+      for (size_t k = 0; k < chosen[i].landmarks.size(); ++k)
+        EXPECT_NEAR(chosen[i].landmarks[k].x, portable[i].landmarks[k].x, 1e-4);
+    }
+  });
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include "core/frame_conversion_fast.h"
 #include "core_test_support.h"
 #include "runtime/cpu_features.h"
+#include "support/simd_targets.h"
 
-// Frame conversion and turning: the fast path and its portable twin give the same bytes, and both
-// give every pixel by the formula from its own luma and the chroma of its 2 x 2 block.
+// Frame conversion and turning: the fast path of every target and the portable twin give the same
+// bytes, and every pixel follows the formula from its own luma and the chroma of its 2 x 2 block.
 namespace vision {
 namespace {
 
@@ -108,15 +109,17 @@ TEST(FrameConversion, EveryPixelFollowsTheFormulaOnBothPaths) {
       SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " stride " << c.pixelStride << " turns " << turns);
       Picture portable = turnedPicture(f.layout, turns);
       portable::convertYuv(f.layout, turns, portable.span());
-      Picture chosen = turnedPicture(f.layout, turns);
-      convertYuv(f.layout, turns, chosen.span());
       size_t bad = 0;
       for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x)
           if (turnedAt(portable, f.layout, x, y, turns) != expectedPixel(f.layout, x, y) && ++bad <= 3)
             ADD_FAILURE() << "portable pixel " << x << "," << y;
       EXPECT_EQ(bad, 0u);
-      EXPECT_EQ(chosen.pixels, portable.pixels);
+      nnrt::testing::forEachTarget([&] {
+        Picture chosen = turnedPicture(f.layout, turns);
+        convertYuv(f.layout, turns, chosen.span());
+        EXPECT_EQ(chosen.pixels, portable.pixels);
+      });
     }
   }
 }
@@ -124,8 +127,7 @@ TEST(FrameConversion, EveryPixelFollowsTheFormulaOnBothPaths) {
 TEST(FrameConversion, FastPathRunsWhereTheProcessorHasIt) {
   const Frame f = randomFrame(64, 16, 1, 0, 0, 7);
   Picture p = turnedPicture(f.layout, 1);
-  const bool ran = fast::convertYuv(f.layout, 1, p.span());
-  EXPECT_EQ(ran, nnrt::avx512Allowed());
+  nnrt::testing::forEachTarget([&] { EXPECT_EQ(fast::convertYuv(f.layout, 1, p.span()), nnrt::fastPathsAllowed()); });
   {
     const nnrt::PortableScope portable(true);
     EXPECT_FALSE(fast::convertYuv(f.layout, 1, p.span()));
@@ -161,19 +163,23 @@ TEST(FrameConversion, BgraAndRotationMatchTheirTwins) {
     std::vector<uint8_t> bgra(static_cast<size_t>(rowBytes) * c.h);
     for (uint8_t& b : bgra) b = static_cast<uint8_t>(rng());
     Picture portable{c.w, c.h, std::vector<uint32_t>(static_cast<size_t>(c.w) * c.h)};
-    Picture chosen = portable;
     portable::convertBgra(bgra.data(), rowBytes, c.w, c.h, portable.span());
-    convertBgra(bgra.data(), rowBytes, c.w, c.h, chosen.span());
-    EXPECT_EQ(chosen.pixels, portable.pixels);
+    nnrt::testing::forEachTarget([&] {
+      Picture chosen{c.w, c.h, std::vector<uint32_t>(portable.pixels.size())};
+      convertBgra(bgra.data(), rowBytes, c.w, c.h, chosen.span());
+      EXPECT_EQ(chosen.pixels, portable.pixels);
+    });
     const uint8_t* last = bgra.data() + (c.h - 1) * rowBytes + 4 * (c.w - 1);
     EXPECT_EQ(portable.pixels.back(), packRgba(last[2], last[1], last[0], last[3]));
     for (int turns = 1; turns < 4; ++turns) {
       Picture a{turnedWidth(c.w, c.h, turns), turnedHeight(c.w, c.h, turns), {}};
       a.pixels.assign(static_cast<size_t>(a.width) * a.height, 0);
-      Picture b = a;
       portable::rotatePixels(portable.view(), turns, a.span());
-      rotatePixels(portable.view(), turns, b.span());
-      EXPECT_EQ(b.pixels, a.pixels) << turns;
+      nnrt::testing::forEachTarget([&] {
+        Picture b{a.width, a.height, std::vector<uint32_t>(a.pixels.size(), 0)};
+        rotatePixels(portable.view(), turns, b.span());
+        EXPECT_EQ(b.pixels, a.pixels) << turns;
+      });
       // The top left pixel goes to the top right corner on a quarter turn, and onwards.
       const size_t corner = turns == 1 ? static_cast<size_t>(a.width - 1)
                                        : turns == 2 ? a.pixels.size() - 1 : static_cast<size_t>(a.height - 1) * a.width;

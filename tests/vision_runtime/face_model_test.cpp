@@ -10,6 +10,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/model_reader.h"
 #include "runtime_test_support.h"
+#include "support/simd_targets.h"
 #include "runtime/tflite_format.h"
 
 namespace nnrt {
@@ -59,22 +60,26 @@ TEST(FaceModel, MatchesTheReferenceExecutor) {
   ASSERT_TRUE(readModel(bytes.data(), bytes.size(), &model, &error)) << error;
   std::mt19937 rng(21);
   const std::vector<float> input = randomValues(256 * 256 * 3, rng);
-  const RuntimeRun got = runRuntime(bytes, {input});
-  ASSERT_TRUE(got.ok) << got.error;
   const auto expected = reference::run(model, {{{1, 256, 256, 3}, input}});
   ASSERT_EQ(expected.size(), 2u);
-  expectClose(got.outputs[0], expected[0].values, "regressors");
-  expectClose(got.outputs[1], expected[1].values, "scores");
-
-  // The portable twins of the hand kernels, forced in the same process, give the same outputs.
+  // The portable twins of the hand kernels, forced in the same process, and the hand kernels of
+  // every target give the same outputs.
   RuntimeRun portable;
   {
     const PortableScope portableOnly(true);
     portable = runRuntime(bytes, {input});
   }
   ASSERT_TRUE(portable.ok) << portable.error;
-  expectClose(portable.outputs[0], got.outputs[0], "portable regressors");
-  expectClose(portable.outputs[1], got.outputs[1], "portable scores");
+  expectClose(portable.outputs[0], expected[0].values, "portable regressors");
+  expectClose(portable.outputs[1], expected[1].values, "portable scores");
+  testing::forEachTarget([&] {
+    const RuntimeRun got = runRuntime(bytes, {input});
+    ASSERT_TRUE(got.ok) << got.error;
+    expectClose(got.outputs[0], expected[0].values, "regressors");
+    expectClose(got.outputs[1], expected[1].values, "scores");
+    expectClose(got.outputs[0], portable.outputs[0], "regressors against the portable twins");
+    expectClose(got.outputs[1], portable.outputs[1], "scores against the portable twins");
+  });
 }
 
 // Writing the input in place gives what copying it gives; a profiled run names every step.
@@ -101,14 +106,14 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
   const std::vector<StepTime> steps = interpreter->stepTimes();
   ASSERT_FALSE(steps.empty());
   // Without the hand kernels the whole network is one engine run.
-  const std::string first = avx512Allowed() ? "convolution 5x5 to 24 x 128 x 128 by hand"
+  const std::string first = fastPathsAllowed() ? "convolution 5x5 to 24 x 128 x 128 by hand"
                                              : "CONV_2D 24 x 128 x 128, RELU 24 x 128 x 128, DEPTHWISE_CONV_2D";
   EXPECT_EQ(steps.front().label.rfind(first, 0), 0u) << steps.front().label;
   EXPECT_EQ(steps.back().label, "CONCATENATION by hand");
   const bool blocks = std::any_of(steps.begin(), steps.end(), [](const StepTime& s) {
     return s.label.rfind("residual block 24 x 128 x 128 by hand on planes", 0) == 0;
   });
-  EXPECT_EQ(blocks, avx512Allowed());
+  EXPECT_EQ(blocks, fastPathsAllowed());
   for (const StepTime& s : steps) EXPECT_GE(s.microseconds, 0.0) << s.label;
   EXPECT_TRUE(Interpreter::create(bytes, {}, &error)->stepTimes().empty());
 }

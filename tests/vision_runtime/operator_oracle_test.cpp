@@ -4,12 +4,14 @@
 
 #include "runtime/cpu_features.h"
 #include "runtime_test_support.h"
+#include "support/simd_targets.h"
 
 // Each supported operator on small random models with odd sizes, compared with the reference.
 namespace nnrt {
 namespace {
 
 namespace f = format;
+using testing::forEachTarget;
 using Shape = std::vector<int32_t>;
 
 int8_t kSame = f::kPaddingSame, kValid = f::kPaddingValid;
@@ -60,7 +62,8 @@ TEST(OperatorOracle, Conv2D) {
     p.dilationH = p.dilationW = c.dilation;
     p.activation = c.activation;
     b.markOutput(addOp(b, f::kConv2D, inputs, p));
-    expectMatchesReference(b, c.name, seed);
+    // Few input channels and a window larger than a pixel: the hand convolution on pixels.
+    forEachTarget([&] { expectMatchesReference(b, c.name, seed); });
   }
 }
 
@@ -431,7 +434,7 @@ TEST(OperatorOracle, ResidualBlock) {
     if (c.trailing) out = addOp(b, c.trailing, {out}, {});
     b.markOutput(out);
     if (c.shareIntermediate) b.markOutput(d);
-    expectMatchesReference(b, c.name, seed);
+    forEachTarget([&] { expectMatchesReference(b, c.name, seed); });
   }
 }
 
@@ -483,7 +486,7 @@ TEST(OperatorOracle, ResidualBlocksInARow) {
   pool.strideH = pool.strideW = 2;
   b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
   b.markOutput(x);
-  expectMatchesReference(b, "blocks in a row");
+  forEachTarget([&] { expectMatchesReference(b, "blocks in a row"); });
 }
 
 // Where the hand kernels run, `blocks` steps run on planes and `handOffs` give planes on.
@@ -493,8 +496,8 @@ void expectPlaneSteps(ModelBuilder& b, const char* name, int blocks, int handOff
     onPlanes += t.label.find("on planes") != std::string::npos;
     givers += t.label.find("to planes") != std::string::npos;
   }
-  EXPECT_EQ(onPlanes, avx512Allowed() ? blocks : 0) << name;
-  EXPECT_EQ(givers, avx512Allowed() ? handOffs : 0) << name;
+  EXPECT_EQ(onPlanes, fastPathsAllowed() ? blocks : 0) << name;
+  EXPECT_EQ(givers, fastPathsAllowed() ? handOffs : 0) << name;
 }
 
 struct PlaneRunCase {
@@ -539,8 +542,10 @@ TEST(OperatorOracle, ResidualBlocksOnPlanes) {
       if (k == c.sharedBlock) b.markOutput(addOp(b, f::kMaxPool2D, {x}, pool));
     }
     b.markOutput(x);
-    expectMatchesReference(b, c.name, seed);
-    expectPlaneSteps(b, c.name, c.blocks, c.handOffs);
+    forEachTarget([&] {
+      expectMatchesReference(b, c.name, seed);
+      expectPlaneSteps(b, c.name, c.blocks, c.handOffs);
+    });
   }
 }
 
@@ -587,8 +592,10 @@ TEST(OperatorOracle, ConvolutionIntoBlocksOnPlanes) {
     if (c.shared) b.markOutput(y);
     for (int block = 0; block < 2; ++block) y = addResidualBlock(b, y, 24, rng);
     b.markOutput(y);
-    expectMatchesReference(b, c.name, seed);
-    expectPlaneSteps(b, c.name, 2, c.handOffs);
+    forEachTarget([&] {
+      expectMatchesReference(b, c.name, seed);
+      expectPlaneSteps(b, c.name, 2, c.handOffs);
+    });
   }
 }
 
@@ -677,18 +684,20 @@ TEST(OperatorOracle, HalvingBlock) {
       b.markOutput(out);
       if (c.sharePool) b.markOutput(pooled);
       const std::string name = std::string(c.name) + (between ? " between blocks" : "");
-      expectMatchesReference(b, name.c_str(), seed);
-      // Where the hand kernels run, the block is one step of its own unless a part of it is
-      // shared, and between blocks on planes it takes planes and gives them on.
-      const auto steps = profiledSteps(b);
-      const auto halving = std::find_if(steps.begin(), steps.end(), [](const StepTime& t) {
-        return t.label.rfind("halving block", 0) == 0;
+      forEachTarget([&] {
+        expectMatchesReference(b, name.c_str(), seed);
+        // Where the hand kernels run, the block is one step of its own unless a part of it is
+        // shared, and between blocks on planes it takes planes and gives them on.
+        const auto steps = profiledSteps(b);
+        const auto halving = std::find_if(steps.begin(), steps.end(), [](const StepTime& t) {
+          return t.label.rfind("halving block", 0) == 0;
+        });
+        EXPECT_EQ(halving != steps.end(), fastPathsAllowed() && !c.sharePool) << name;
+        const bool planes = c.c % 16 != 0 && c.outC % 16 != 0;
+        if (halving != steps.end()) {
+          EXPECT_EQ(halving->label.find("from planes, to planes") != std::string::npos, planes && between) << name;
+        }
       });
-      EXPECT_EQ(halving != steps.end(), avx512Allowed() && !c.sharePool) << name;
-      const bool planes = c.c % 16 != 0 && c.outC % 16 != 0;
-      if (halving != steps.end()) {
-        EXPECT_EQ(halving->label.find("from planes, to planes") != std::string::npos, planes && between) << name;
-      }
     }
   }
 }

@@ -41,6 +41,8 @@ std::optional<YuvLayout> yuvLayout(const YuvPlanes& p) {
   l.lumaStride = lumaStride;
   l.chromaStride = chromaStride;
   l.pixelStride = pixelStride;
+  l.uSize = p.uSize;
+  l.vSize = p.vSize;
   return l;
 }
 

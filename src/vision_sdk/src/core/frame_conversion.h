@@ -6,8 +6,8 @@
 
 #include "core/pixels.h"
 
-// Camera frames to pictures. Every conversion has a fast path for processors with AVX-512 and a
-// portable twin; both give the same bytes.
+// Camera frames to pictures. Every conversion has a fast path, compiled for each vector target
+// (frame_conversion_simd.cpp), and a portable twin; both give the same bytes.
 namespace vision {
 
 // The planes of a YUV 4:2:0 frame as the camera hands them over.
@@ -32,6 +32,7 @@ struct YuvLayout {
   const uint8_t* us = nullptr;
   const uint8_t* vs = nullptr;
   ptrdiff_t lumaStride = 0, chromaStride = 0, pixelStride = 0;
+  size_t uSize = 0, vSize = 0;  // bytes the chroma planes hold, at least what the layout reads
 };
 
 // None when a plane is shorter than its layout says or a stride is not positive.

@@ -39,8 +39,8 @@ void rotatePixels(const PixelsView& source, int turns, const PixelsSpan& out);
 
 }  // namespace portable
 
-// AVX-512 versions; false (nothing written) when this processor or the portable switch does not
-// allow them, or the layout is one they do not handle.
+// The versions of the active vector target; false (nothing written) where no target fits, the
+// portable twins are forced, or the layout is one they do not handle.
 namespace fast {
 
 bool convertYuv(const YuvLayout& frame, int turns, const PixelsSpan& out);

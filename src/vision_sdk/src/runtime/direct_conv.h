@@ -12,7 +12,10 @@
 // channels in registers, and an optional trailing activation is applied on the way out.
 namespace nnrt {
 
+struct SimdKernels;
+
 struct DirectConv {
+  const SimdKernels* kernels = nullptr;  // of the target it was planned for
   int input = -1;
   int output = -1;
   size_t batch = 0, inH = 0, inW = 0, inC = 0, outH = 0, outW = 0, outC = 0, paddedOut = 0;
@@ -24,21 +27,19 @@ struct DirectConv {
   float outMin = -INFINITY, outMax = INFINITY;
   std::vector<ptrdiff_t> identity;  // 0, 1, ... taps - 1: the offsets within `window`
   std::vector<float> window;       // the window of a pixel at the picture's edges, zeros outside
-  // Channel planes out (for residual blocks on planes): 16 neighbouring output pixels of one
-  // channel per vector, [batch][outH][outC][outW rounded up to 16]. Each input row is split once
-  // into planes per channel and column remainder of the stride, so that every tap of 16 outputs
-  // is one load; `ring` keeps the last kernelH rows so split and a zero row.
+  // Channel planes out (for residual blocks on planes): neighbouring output pixels of one channel
+  // side by side, [batch][outH][outC][outW rounded up to 16]. Each input row is split once into
+  // planes per channel and column remainder of the stride, so that every tap of a vector of
+  // outputs is one load; `ring` keeps the last kernelH rows so split and a zero row.
   bool planarOut = false;
   size_t planeFloats = 0;                // of one plane of a split row: 16 zeros, then its columns
   std::vector<int> tapRows;              // window row of each tap
   std::vector<ptrdiff_t> planeOffsets;   // of each tap's first output column within a split row
   std::vector<float> ring;               // kernelH split rows and a zero row
-  std::vector<int32_t> splitIndices;     // per plane and pair of input vectors: lane sources
-  std::vector<uint16_t> splitMasks;      // per plane and pair: lanes taken from that pair
 };
 
 // Number of nodes from `first` that form a direct convolution (1, or 2 with a trailing
-// activation), 0 if they do not or this processor has no such kernel.
+// activation), 0 if they do not.
 size_t matchDirectConv(const Graph& graph, size_t first, const std::vector<int>& consumers, DirectConv* conv);
 
 void runDirectConv(DirectConv& conv, const float* x, float* y);

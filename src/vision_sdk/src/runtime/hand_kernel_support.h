@@ -7,8 +7,8 @@
 
 #include "runtime/tflite_format.h"
 
-// What the hand-written AVX-512 kernels share: their register budget, the activations they fold
-// in, and the step from a run-time vector count to the kernel compiled for it.
+// What the hand kernels share: the layout of their buffers, the activations they fold in, and the
+// step from a run-time vector count to the kernel compiled for it.
 #if defined(__x86_64__)
 // GCC 12 warns inside its own min/max intrinsics (an undefined vector it starts from).
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -28,11 +28,13 @@ inline bool isClampOp(int32_t code) {
 
 inline size_t vectorsOf(size_t floats) { return (floats + kLanes - 1) / kLanes; }
 
-// Vectors of 16 floats load fastest from whole cache lines: buffers get kLineFloats more floats
-// than they need and are used from their first line boundary on.
+// Vectors load fastest from whole cache lines: the kernels' buffers are used from a line boundary
+// on, with at least a line of slack before and after, since the shifted loads at the edges of a
+// row (and the masked loads of processors that have none) read floats beyond it and drop them.
 constexpr size_t kLineFloats = 16;
+inline size_t withSlack(size_t floats) { return floats + 3 * kLineFloats; }
 inline float* lineAligned(std::vector<float>& v) {
-  const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+  const uintptr_t p = reinterpret_cast<uintptr_t>(v.data() + kLineFloats);
   return reinterpret_cast<float*>((p + 63) & ~static_cast<uintptr_t>(63));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -10,7 +11,10 @@
 // over memory.
 namespace nnrt {
 
+struct SimdKernels;
+
 struct ResidualBlock {
+  const SimdKernels* kernels = nullptr;  // of the target it was planned for
   int input = -1;
   int output = -1;
   size_t batch = 0, height = 0, width = 0, channels = 0, paddedChannels = 0;  // of the input
@@ -36,9 +40,6 @@ struct ResidualBlock {
   std::vector<float> outRow;     // [outChannels][output width rounded up to 16]
 };
 
-// Whether this processor runs the hand block; otherwise the engine keeps these operators.
-bool residualBlocksAvailable();
-
 // Number of nodes from `first` that form a block (3 to 6 with a trailing activation), 0 if they
 // do not. `consumers` counts the operators reading each tensor.
 size_t matchResidualBlock(const Graph& graph, size_t first, const std::vector<int>& consumers, ResidualBlock* block);
@@ -54,5 +55,32 @@ void usePlanes(ResidualBlock& block, bool planarIn, bool planarOut);
 // Floats of the block's output as channel planes: per picture, row and channel one plane of the
 // output width rounded up to 16, lanes past the width zero.
 size_t planarFloats(const ResidualBlock& block);
+
+// The rows of one picture `xs` of pixels that the window of output row r reads: r - 1 to r + 1,
+// or 2r to 2r + 2 when halving; rows outside the picture read the block's zero row, the padding.
+inline void pixelWindow(const ResidualBlock& b, const float* xs, size_t r, const float* (&rows)[3]) {
+  for (int dy = 0; dy < 3; ++dy) {
+    const long rr = b.halving ? 2 * static_cast<long>(r) + dy : static_cast<long>(r) + dy - 1;
+    rows[dy] = rr >= 0 && rr < static_cast<long>(b.height) ? xs + static_cast<size_t>(rr) * b.width * b.channels
+                                                           : b.zeros.data();
+  }
+}
+
+// The same on planes, rows `rowFloats` apart (past the picture: `zeros`): straight from the input
+// when it is planes, else from `ring`, where the rows of pixels are turned into planes by
+// toPlanes(row, slot) as the window reaches them, three kept; `loaded` counts them.
+template <class ToPlanes>
+void planeWindow(const ResidualBlock& b, const float* xs, size_t r, size_t rowFloats, float* ring, const float* zeros,
+                 size_t& loaded, ToPlanes&& toPlanes, const float* (&rows)[3]) {
+  const size_t H = b.height;
+  const size_t top = b.halving ? 2 * r : r - 1;  // wraps for the row above the first
+  auto slot = [&](size_t k) { return ring + (k % 3) * rowFloats; };
+  if (!b.planarIn)
+    for (; loaded < std::min(H, top + 3); ++loaded) toPlanes(xs + loaded * b.width * b.channels, slot(loaded));
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t rr = top + k;
+    rows[k] = rr >= H ? zeros : b.planarIn ? xs + rr * rowFloats : slot(rr);
+  }
+}
 
 }  // namespace nnrt

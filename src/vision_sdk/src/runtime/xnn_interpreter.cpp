@@ -15,6 +15,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/model_reader.h"
 #include "runtime/residual_block.h"
+#include "runtime/simd_kernels.h"
 #include "runtime/xnn_lowering.h"
 
 namespace nnrt {
@@ -220,12 +221,14 @@ class XnnInterpreter final : public Interpreter {
     std::vector<int> consumers(tensorCount, 0);
     for (const GraphNode& n : graph_.nodes)
       for (int t : n.inputs) ++consumers[static_cast<size_t>(t)];
-    const bool blocksAvailable = residualBlocksAvailable();
+    // The hand kernels of the target in use now; without any, the engine runs every operator.
+    const SimdKernels* kernels = simdKernels();
     std::vector<int>& stepOfNode = stepOfNode_;
     stepOfNode.assign(graph_.nodes.size(), -1);
     for (size_t i = 0; i < graph_.nodes.size();) {
       DirectConv conv;
-      if (const size_t taken = matchDirectConv(graph_, i, consumers, &conv)) {
+      conv.kernels = kernels;
+      if (const size_t taken = kernels ? matchDirectConv(graph_, i, consumers, &conv) : 0) {
         steps_.emplace_back();
         steps_.back().handNode = static_cast<int>(i);
         steps_.back().conv = static_cast<int>(convs_.size());
@@ -235,7 +238,8 @@ class XnnInterpreter final : public Interpreter {
         continue;
       }
       ResidualBlock block;
-      const size_t fused = blocksAvailable ? matchResidualBlock(graph_, i, consumers, &block) : 0;
+      block.kernels = kernels;
+      const size_t fused = kernels ? matchResidualBlock(graph_, i, consumers, &block) : 0;
       if (fused) {
         steps_.emplace_back();
         steps_.back().handNode = static_cast<int>(i);
@@ -333,7 +337,7 @@ class XnnInterpreter final : public Interpreter {
       slotOf[t] = best;
     }
     storage_.resize(slots.size());
-    for (size_t k = 0; k < slots.size(); ++k) storage_[k].assign(slots[k].floats + hand::kLineFloats, 0.0f);
+    for (size_t k = 0; k < slots.size(); ++k) storage_[k].assign(hand::withSlack(slots[k].floats), 0.0f);
     for (size_t t = 0; t < tensorCount; ++t)
       if (slotOf[t] >= 0) data_[t] = hand::lineAligned(storage_[static_cast<size_t>(slotOf[t])]);
     for (Step& s : steps_)
