@@ -70,7 +70,7 @@ class HeldEffects : public QObject {
       } else {
         // An effect that navigates away leaves the rest held for the next return.
         running_ = true;
-        next.effect();
+        if (next.effect) next.effect();
         if (!self) return;
         running_ = false;
       }
