@@ -1,6 +1,7 @@
 #include "capture/capture_back_id.h"
 
 #include "capture/capture_back_id_notifier.h"
+#include "capture/capture_close_request.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/log.h"
 #include "platform/navigator.h"
@@ -51,4 +52,18 @@ void CaptureBackID::onBackPressed() {
   state_.setIsCapturedBackImage();
   state_.setCaptureBackCameraErrorMessage(QString());
   NavigatorHelper::pushReplacementNamed(this, QStringLiteral("/capture_front_id"));
+}
+
+void CaptureBackID::showEvent(QShowEvent* event) {
+  CaptureIDScreen::showEvent(event);
+  if (!backHandlerSet_) backHandlerSet_ = CaptureCloseRequest::leaveOnSystemBackWhenAlone(this, [this] { leaveFlow(); });
+}
+
+void CaptureBackID::leaveFlow() {
+  if (!Navigator::isCurrent(this)) return;
+  leaveThroughCloseRequest([this] {
+    state_.abandonVisit();
+    state_.setIsLoading(false);
+    state_.setIsCapturedBackImage();
+  });
 }

@@ -72,4 +72,18 @@ bool handleSystemBack(QWidget* page, std::function<void()> onBackPressed) {
   return true;
 }
 
+bool leaveOnSystemBackWhenAlone(QWidget* page, std::function<void()> leave) {
+  Navigator* navigator = Navigator::of(page);
+  const Navigator::RouteId route = navigator ? navigator->routeIdOf(page) : 0;
+  if (!route) return false;
+  QPointer<QWidget> guard(page);
+  navigator->setBackHandler(route, [guard, navigator = QPointer<Navigator>(navigator), leave = std::move(leave)] {
+    if (!guard || !navigator || !navigator->isFirstPage(guard)) return false;
+    // Not inside the page stack's own back action: the way out replaces this page.
+    QTimer::singleShot(0, guard, leave);
+    return true;
+  });
+  return true;
+}
+
 }  // namespace CaptureCloseRequest

@@ -24,4 +24,9 @@ void run(QWidget* page, std::function<void()> afterUnfocus = {}, std::function<v
 // yet (call again once it is shown).
 bool handleSystemBack(QWidget* page, std::function<void()> onBackPressed);
 
+// The system back action on `page` as the toolkit's default has it: with pages below, the top
+// one closes; as the only page of the stack it leaves the flow, through `leave`, started on a
+// turn of its own. False while the page is not on the page stack yet.
+bool leaveOnSystemBackWhenAlone(QWidget* page, std::function<void()> leave);
+
 }  // namespace CaptureCloseRequest

@@ -46,19 +46,9 @@ void CaptureFrontID::showRejection(const QString& message) {
 }
 
 void CaptureFrontID::onBackPressed() {
-  // A second press while the host is asked changes nothing.
-  if (leaving_) return;
-  leaving_ = true;
-  disposeCamera();
-  QPointer<CaptureFrontID> self(this);
-  CaptureCloseRequest::run(
-      this,
-      [this] {
-        state_.abandonVisit();
-        state_.setIsLoading(false);
-        state_.setIsCapturedFrontImage();
-      },
-      [self](bool left) {
-        if (self && !left) self->leaving_ = false;
-      });
+  leaveThroughCloseRequest([this] {
+    state_.abandonVisit();
+    state_.setIsLoading(false);
+    state_.setIsCapturedFrontImage();
+  });
 }

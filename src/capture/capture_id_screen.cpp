@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "capture/capture_camera.h"
+#include "capture/capture_close_request.h"
 #include "capture/capture_widgets.h"
 #include "components/bounded_text.h"
 #include "helpers/answer_guard.h"
@@ -14,6 +15,7 @@
 #include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/target_platform.h"
+#include "platform/capture_files.h"
 #include "platform/change_notifier.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
@@ -237,8 +239,10 @@ void CaptureIDScreen::takePicture() {
   isTakingPicture_ = true;
   QPointer<CaptureIDScreen> self(this);
   controller->takePicture([self](Result<QString> path) {
+    // The still is read once, by the check, and goes with it, as the screen does.
+    auto still = path.ok() ? std::make_shared<CaptureFiles::DisposableFile>(path.value()) : nullptr;
     if (!self) return;
-    if (!path.ok()) {
+    if (!still) {
       self->isTakingPicture_ = false;
       AnswerGuard::run(self, [self, error = path.error()] {
         ToastHelper::showError(self, QStringLiteral("Error occured while taking picture: ") + error);
@@ -246,7 +250,7 @@ void CaptureIDScreen::takePicture() {
       return;
     }
     if (!self->cardValidation_) return;
-    self->cardValidation_->detectFromFile(path.value(), [self](const QString& error) {
+    self->cardValidation_->detectFromFile(still->path(), [self, still](const QString& error) {
       if (!self) return;
       self->isTakingPicture_ = false;
       if (!error.isEmpty())
@@ -304,4 +308,14 @@ QString CaptureIDScreen::getMessageFromCardValidationResult(std::optional<CardVa
       return I18NHelper::getString(QStringLiteral("please_bring_id_card_into_frame"));
   }
   return I18NHelper::getString(QStringLiteral("not_found"));
+}
+
+void CaptureIDScreen::leaveThroughCloseRequest(std::function<void()> resetState) {
+  if (leaving_) return;
+  leaving_ = true;
+  disposeCamera();
+  QPointer<CaptureIDScreen> self(this);
+  CaptureCloseRequest::run(this, std::move(resetState), [self](bool left) {
+    if (self && !left) self->leaving_ = false;
+  });
 }

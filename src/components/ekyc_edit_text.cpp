@@ -4,11 +4,11 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "components/ekyc_medium_text.h"
+#include "components/limited_input.h"
 #include "components/ekyc_palette.h"
 #include "platform/fonts.h"
 
@@ -25,6 +25,7 @@ EKycEditText::EKycEditText(const QString& key, const QString& text, Options opti
       title_(new EKycMediumText(QString(), this)),
       titleGap_(new QSpacerItem(0, kGap, QSizePolicy::Minimum, QSizePolicy::Fixed)),
       box_(new EKycInputBox(this)),
+      limit_(new LimitedInput(box_->lineEdit(), options_.maxLength)),
       message_(new QLabel(this)) {
   setObjectName(key.isEmpty() ? QStringLiteral("ekycEditText") : key + QStringLiteral("Field"));
   input()->setObjectName(key.isEmpty() ? QStringLiteral("ekycEditTextInput") : key);
@@ -43,21 +44,19 @@ EKycEditText::EKycEditText(const QString& key, const QString& text, Options opti
   setFocusProxy(input());
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-  input()->setMaxLength(options_.maxLength);
-  input()->setText(text);
+  limit_->setValue(text);
   input()->installEventFilter(this);
-  connect(input(), &QLineEdit::textEdited, this, &EKycEditText::onEdited);
+  connect(limit_, &LimitedInput::edited, this, &EKycEditText::onEdited);
   refresh();
 }
 
-QString EKycEditText::text() const { return input()->text(); }
+QString EKycEditText::text() const { return limit_->value(); }
 
 bool EKycEditText::isErrorShown() const { return present(shownError_); }
 
 void EKycEditText::setText(const QString& text) {
-  if (input()->text() == text) return;
-  const QSignalBlocker block(input());
-  input()->setText(text);
+  if (limit_->value() == text) return;
+  limit_->setValue(text);
 }
 
 void EKycEditText::setErrorText(const std::optional<QString>& errorText) {
@@ -83,7 +82,7 @@ void EKycEditText::setSubTitle(const std::optional<QString>& subTitle) {
 
 void EKycEditText::setMaxLength(int maxLength) {
   options_.maxLength = maxLength;
-  input()->setMaxLength(maxLength);
+  limit_->setMaxLength(maxLength);
 }
 
 void EKycEditText::setEnabledFlag(bool enabled) {

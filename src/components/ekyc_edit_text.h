@@ -11,9 +11,11 @@ class QLabel;
 class QLineEdit;
 class QSpacerItem;
 class EKycMediumText;
+class LimitedInput;
 
 // The titled text field: title, grey input box, then the error line (red) or the subtitle.
-// Any edit clears the shown error before the callback hears of the new text.
+// Any edit clears the shown error before the callback hears of the new text. `maxLength`
+// bounds what the person types; a text given to the field is kept whole (LimitedInput).
 class EKycEditText : public QWidget {
   Q_OBJECT
  public:
@@ -34,6 +36,7 @@ class EKycEditText : public QWidget {
 
   // Setters for screens that update the field in place; none of them moves the focus or
   // calls the callback.
+  // The text whole, whatever its length: the limit bounds only what the person adds.
   void setText(const QString& text);
   void setErrorText(const std::optional<QString>& errorText);
   void setTitle(const std::optional<QString>& title);
@@ -44,6 +47,7 @@ class EKycEditText : public QWidget {
   void setCallback(std::function<void(const QString&)> callback) { options_.callback = std::move(callback); }
   void setOnEditTextLostFocus(std::function<void()> action) { options_.onEditTextLostFocus = std::move(action); }
 
+  // The text given, or as the person edited it.
   QString text() const;
   std::optional<QString> shownError() const { return shownError_; }
   bool isErrorShown() const;
@@ -68,5 +72,6 @@ class EKycEditText : public QWidget {
   EKycMediumText* title_;
   QSpacerItem* titleGap_;
   EKycInputBox* box_;
+  LimitedInput* limit_;
   QLabel* message_;
 };

@@ -1,8 +1,13 @@
 #include "platform/web_view.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineClientCertificateSelection>
+#include <QWebEngineFileSystemAccessRequest>
 #include <QWebEnginePage>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -10,6 +15,7 @@
 #include <QWebEngineView>
 
 #include "platform/base/log.h"
+#include "platform/web_engine_flags.h"
 
 namespace {
 
@@ -60,7 +66,9 @@ class StartOriginRequests : public QWebEngineUrlRequestInterceptor {
       : QWebEngineUrlRequestInterceptor(parent), start_(start), onBlocked_(std::move(onBlocked)) {}
 
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (WebView::isSameOrigin(start_, info.requestUrl())) return;
+    // A service worker's own connections pass no filter: none is started, from any origin.
+    const bool worker = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeServiceWorker;
+    if (!worker && WebView::isSameOrigin(start_, info.requestUrl())) return;
     info.block(true);
     onBlocked_();
   }
@@ -70,10 +78,55 @@ class StartOriginRequests : public QWebEngineUrlRequestInterceptor {
   std::function<void()> onBlocked_;
 };
 
+// Memory of its own that process `pid` holds now (resident, not shared); -1 when unknown.
+qint64 privateResidentBytes(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (pid <= 0 || !status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+// How often the page's memory is looked at: often while it loads, when it grows fastest.
+constexpr int kWatchLoadingMs = 20;
+constexpr int kWatchLoadedMs = 250;
+
+// What a page asks of the device or the person (location, camera and microphone, the screen,
+// notifications, files, protocol handlers, a client certificate) is refused without asking.
+void refuseRequests(QWebEnginePage* page) {
+  QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                   [page](const QUrl& origin, QWebEnginePage::Feature feature) {
+                     page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                   });
+  QObject::connect(page, &QWebEnginePage::fileSystemAccessRequested, page,
+                   [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+  QObject::connect(page, &QWebEnginePage::registerProtocolHandlerRequested, page,
+                   [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+  QObject::connect(page, &QWebEnginePage::selectClientCertificate, page,
+                   [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
+}
+
+// A page held to its start runs its scripts with every way to the outside closed that can be
+// closed with them running: windows, the clipboard, name look-ups ahead of links, link pings,
+// the device's own addresses in peer connections.
+void holdToStart(QWebEngineSettings* settings) {
+  using S = QWebEngineSettings;
+  for (const S::WebAttribute off :
+       {S::JavascriptCanOpenWindows, S::JavascriptCanAccessClipboard, S::JavascriptCanPaste, S::DnsPrefetchEnabled,
+        S::HyperlinkAuditingEnabled, S::ScreenCaptureEnabled, S::AllowGeolocationOnInsecureOrigins,
+        S::AllowWindowActivationFromJavaScript, S::PluginsEnabled, S::FullScreenSupportEnabled,
+        S::NavigateOnDropEnabled, S::LocalContentCanAccessFileUrls})
+    settings->setAttribute(off, false);
+  settings->setAttribute(S::WebRTCPublicInterfacesOnly, true);
+}
+
 }  // namespace
 
 WebView::WebView(const QUrl& url, QWidget* parent, Reach reach)
-    : QWidget(parent), profile_(new QWebEngineProfile(this)), view_(new QWebEngineView(this)) {
+    : QWidget(parent),
+      profile_((WebEngineFlags::applyBeforeEngineStarts(), new QWebEngineProfile(this))),
+      view_(new QWebEngineView(this)),
+      memoryWatch_(new QTimer(this)) {
   setObjectName(QStringLiteral("web_view"));
   // A profile without a storage name is off the record: memory only.
   profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -85,23 +138,48 @@ WebView::WebView(const QUrl& url, QWidget* parent, Reach reach)
   const Rule rule = heldToStart ? &WebView::isSameOrigin : &WebView::isNavigationAllowed;
   auto* page = new HostBoundPage(url, rule, profile_, [this] { ++refused_; }, view_);
   QWebEngineSettings* settings = page->settings();
-  // A script of the page could reach another origin where no filter sees it: a service or
-  // shared worker's WebSocket, a peer connection's relay (UDP or TCP), WebTransport; and one
-  // can always take a fresh frame, where nothing done to the page's own scripts applies. So a
-  // page held to its start runs none of its scripts.
-  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !heldToStart);
+  // The page's scripts run, as the pages the back end renders need them; what they could reach
+  // beside the filters is closed by the engine's switches (WebEngineFlags) and below.
+  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+  if (heldToStart) holdToStart(settings);
+  refuseRequests(page);
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   view_->setPage(page);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
-  connect(page, &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
+  connect(page, &QWebEnginePage::loadStarted, this, [this] {
+    loading_ = true;
+    memoryWatch_->setInterval(kWatchLoadingMs);
+  });
   connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     loading_ = false;
+    memoryWatch_->setInterval(kWatchLoadedMs);
     emit loadFinished(ok);
   });
+  connect(memoryWatch_, &QTimer::timeout, this, &WebView::watchMemory);
+  memoryWatch_->start(kWatchLoadingMs);
   page->setUrl(url);
+}
+
+void WebView::watchMemory() {
+  if (!view_) return;
+  if (privateResidentBytes(view_->page()->renderProcessPid()) > kMaxPageMemoryBytes) dropPage();
+}
+
+void WebView::dropPage() {
+  memoryWatch_->stop();
+  Log::write(QStringLiteral("Web view: page dropped, over its memory bound"));
+  view_->page()->triggerAction(QWebEnginePage::Stop);
+  // Its process goes with the last page it shows.
+  delete view_;
+  view_ = nullptr;
+  dropped_ = true;
+  const bool wasLoading = loading_;
+  loading_ = false;
+  if (wasLoading) emit loadFinished(false);
+  emit droppedOverMemoryBound();
 }
 
 WebView::~WebView() {
@@ -110,9 +188,9 @@ WebView::~WebView() {
   view_ = nullptr;
 }
 
-QWebEnginePage* WebView::page() const { return view_->page(); }
+QWebEnginePage* WebView::page() const { return view_ ? view_->page() : nullptr; }
 
-QUrl WebView::url() const { return view_->url(); }
+QUrl WebView::url() const { return view_ ? view_->url() : QUrl(); }
 
 bool WebView::isNavigationAllowed(const QUrl& start, const QUrl& target) {
   const QString scheme = target.scheme();

@@ -16,7 +16,6 @@
 #include "platform/state_registry.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
-#include "step_four/field_limits.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
@@ -232,6 +231,72 @@ void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
   notifyListeners();
 }
 
+// ---- Picks of the 4.2 choosers ----
+
+void EKycStepFourNotifier::setReceiveCardBranchProvince(const QString& code, const QString& name) {
+  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
+  r.receiveCardBranchProvinceCode = code;
+  r.receiveCardBranchProvince = name;
+  r.receiveCardBranchDistrict.clear();
+  r.receiveCardBranchDistrictCode.clear();
+  r.receiveCardBranchCode.clear();
+  r.receiveCardBranchAddress.clear();
+  r.receiveCardBranchName.clear();
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setReceiveCardBranchDistrict(const QString& code, const QString& name) {
+  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
+  r.receiveCardBranchDistrictCode = code;
+  r.receiveCardBranchDistrict = name;
+  r.receiveCardBranchCode.clear();
+  r.receiveCardBranchAddress.clear();
+  r.receiveCardBranchName.clear();
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setReceiveCardBranch(const QString& code, const QString& address, const QString& name) {
+  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
+  r.receiveCardBranchCode = code;
+  r.receiveCardBranchAddress = address;
+  r.receiveCardBranchName = name;
+  errorReceiveCardBrannchCode_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setReceiveAtHomeProvince(const QString& code, const QString& name) {
+  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
+  r.receiveAtHomeProvinceCode = code;
+  r.receiveAtHomeProvince = name;
+  r.receiveAtHomeDistrict.clear();
+  r.receiveAtHomeDistrictCode.clear();
+  r.receiveAtHomeWards.clear();
+  r.receiveAtHomeWardsCode.clear();
+  isReceiveAtCurrentAddressProvinceError_ = false;
+  isReceiveAtCurrentAddressDistrictError_ = false;
+  isReceiveAtCurrentAddressWardError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setReceiveAtHomeDistrict(const QString& code, const QString& name) {
+  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
+  r.receiveAtHomeDistrictCode = code;
+  r.receiveAtHomeDistrict = name;
+  r.receiveAtHomeWards.clear();
+  r.receiveAtHomeWardsCode.clear();
+  isReceiveAtCurrentAddressDistrictError_ = false;
+  isReceiveAtCurrentAddressWardError_ = false;
+  notifyListeners();
+}
+
+void EKycStepFourNotifier::setReceiveAtHomeWard(const QString& code, const QString& name) {
+  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
+  r.receiveAtHomeWardsCode = code;
+  r.receiveAtHomeWards = name;
+  isReceiveAtCurrentAddressWardError_ = false;
+  notifyListeners();
+}
+
 // ---- Loads ----
 
 void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bool ok)> done) {
@@ -274,9 +339,6 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
       return fail();
     }
     self->leadInfoResponseModel41_ = answer.value();
-    // The permanent detail address is edited inside the record: its field's length holds there.
-    QString& permanentDetail = self->leadInfoResponseModel41_.data.residentialAddress;
-    permanentDetail = StepFourFieldLimits::cut(permanentDetail, StepFourFieldLimits::kDetailAddress);
     const LeadInfoResponseModel41::Data& d = self->leadInfoResponseModel41_.data;
     self->selectedUsesIndex_ = usesIndex(d.uses);
     self->usePermantAddressAsCurrentAddress_ = d.isUseCurAddress;
@@ -297,7 +359,7 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
     c.currentDistrictCode = d.currentDistrictCode;
     c.currentWard = d.currentWard;
     c.currentWardCode = d.currentWardCode;
-    c.currentAddress = StepFourFieldLimits::cut(d.currentAddress, StepFourFieldLimits::kDetailAddress);
+    c.currentAddress = d.currentAddress;
     c.uses = d.uses;
     self->fourPointOneRequestModel_ = c;
     self->loadCatalogues(context, [self, fail](bool ok) {
@@ -350,15 +412,14 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
   const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
   receiveCardAt_ = d.isReceiveAtHome ? 0 : 1;
   notifyListeners();
-  // Each prefilled field holds what its field accepts.
-  namespace field = StepFourFieldLimits;
-  daoNumber_ = field::cut(d.daoCode == kDaoIntroducerCode ? d.introducer : d.daoCode, field::kReferrer);
+  // Prefilled values are kept as received, whatever their fields let the person type.
+  daoNumber_ = d.daoCode == kDaoIntroducerCode ? d.introducer : d.daoCode;
   isDaoEditable_ = !isDaoLockedNetwork(AppConfig::instance().adjustNetworkName().value_or(QString()));
 
   FourPointTwoRequestModel t;
-  t.answerQuestion = field::cut(d.answerQuestion, field::kSecurityAnswer);
+  t.answerQuestion = d.answerQuestion;
   t.cardRegister = d.cardRegister;
-  t.email = field::cut(d.email, field::kEmail);
+  t.email = d.email;
   t.emailRegisterVexa = d.emailRegisterVexa;
   t.isReceiveAtHome = d.isReceiveAtHome;
   t.isRegisterCard = d.isRegisterCard;
@@ -373,7 +434,7 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
   t.daoCode = daoNumber_;
   // The card goes to the current address, which is the permanent one when the lead says so.
   const bool permanent = d.isUseCurAddress;
-  t.receiveAtHomeDetail = field::cut(permanent ? d.residentialAddress : d.currentAddress, field::kDetailAddress);
+  t.receiveAtHomeDetail = permanent ? d.residentialAddress : d.currentAddress;
   t.receiveAtHomeDistrict = permanent ? d.residentialDistrict : d.currentDistrict;
   t.receiveAtHomeDistrictCode = permanent ? d.residentialDistrictCode : d.currentDistrictCode;
   t.receiveAtHomeProvince = permanent ? d.residentialProvince : d.currentProvince;
@@ -381,7 +442,7 @@ void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
   t.receiveAtHomeWards = permanent ? d.residentialWard : d.currentWard;
   t.receiveAtHomeWardsCode = permanent ? d.residentialWardCode : d.currentWardCode;
   t.secretQuestion = d.secretQuestion.isEmpty() ? QStringLiteral("SQM") : d.secretQuestion;
-  t.userNameRegisterVexa = field::cut(d.isKALUserNamelExist ? d.userNameRegisterVexa : d.phone, field::kUserName);
+  t.userNameRegisterVexa = d.isKALUserNamelExist ? d.userNameRegisterVexa : d.phone;
   fourPointTwoRequestModel_ = t;
 
   getDAO(context);

@@ -179,6 +179,19 @@ class EKycStepFourNotifier : public ChangeNotifier {
   // Chooses the tier (0 standard, 1 premium) and the offered card with it.
   void setSelectedIndexOpenOrlentOrCorvane(int index);
 
+  // ---- Picks of the choosers of screen 4.2 (all notify) ----
+  // A pick lands here, whichever chooser its list was opened from: the page may have replaced
+  // that chooser while the list covered it. Each level clears the levels below it.
+  // Every branch chooser of the page: the account's branch and, for a card picked up at a
+  // branch, the pickup branch.
+  void setReceiveCardBranchProvince(const QString& code, const QString& name);
+  void setReceiveCardBranchDistrict(const QString& code, const QString& name);
+  void setReceiveCardBranch(const QString& code, const QString& address, const QString& name);
+  // The home address the card goes to; each pick clears the error marks of its level and below.
+  void setReceiveAtHomeProvince(const QString& code, const QString& name);
+  void setReceiveAtHomeDistrict(const QString& code, const QString& name);
+  void setReceiveAtHomeWard(const QString& code, const QString& name);
+
   // ---- Loads ----
   // get-lead, then both catalogues; isLeadInfo41Loaded at the successful end.
   void loadLeadInfo41(Context context);

@@ -94,29 +94,37 @@ EKycChooseAddress::Inputs EKycStepFourPointOne::addressInputs(const AddressKind&
   }
   in.isErrorAddress =
       k.permanent ? state_.residentalFourPointOneAddressError() : state_.currentFourPointOneAddressError();
-  // Picks are stored without a redraw; only the error setters of the current address notify.
-  in.onProvinceSelected = [this, &k](const EKycSearchableListModel& p) {
-    LeadInfoResponseModel41::Data& g = state_.leadInfoResponseModel41().data;
-    FourPointOneRequestModel& c = state_.fourPointOneRequestModel();
+  // A pick goes to the state, never to this page, which a pick list may outlive; the state
+  // then tells the page, whose chooser (perhaps made anew while the list was open) shows it.
+  QPointer<EKycStepFourNotifier> state(&state_);
+  in.onProvinceSelected = [state, &k](const EKycSearchableListModel& p) {
+    if (!state) return;
+    LeadInfoResponseModel41::Data& g = state->leadInfoResponseModel41().data;
+    FourPointOneRequestModel& c = state->fourPointOneRequestModel();
     g.*k.gProvinceCode = c.*k.provinceCode = p.code();
     c.*k.province = p.name();
     g.*k.gDistrictCode = c.*k.districtCode = c.*k.district = QString();
-    if (!k.permanent) state_.setCurrentFourPointOneCityError();
+    if (k.permanent) state->notifyListeners();
+    else state->setCurrentFourPointOneCityError();
   };
-  in.onDistrictSelected = [this, &k](const EKycSearchableListModel& d) {
-    LeadInfoResponseModel41::Data& g = state_.leadInfoResponseModel41().data;
-    FourPointOneRequestModel& c = state_.fourPointOneRequestModel();
+  in.onDistrictSelected = [state, &k](const EKycSearchableListModel& d) {
+    if (!state) return;
+    LeadInfoResponseModel41::Data& g = state->leadInfoResponseModel41().data;
+    FourPointOneRequestModel& c = state->fourPointOneRequestModel();
     g.*k.gDistrictCode = c.*k.districtCode = d.code();
     c.*k.district = d.name();
     g.*k.gWardCode = c.*k.wardCode = c.*k.ward = QString();
-    if (!k.permanent) state_.setCurrentFourPointOneDistrictError();
+    if (k.permanent) state->notifyListeners();
+    else state->setCurrentFourPointOneDistrictError();
   };
-  in.onWardSelected = [this, &k](const EKycSearchableListModel& w) {
-    LeadInfoResponseModel41::Data& g = state_.leadInfoResponseModel41().data;
-    FourPointOneRequestModel& c = state_.fourPointOneRequestModel();
+  in.onWardSelected = [state, &k](const EKycSearchableListModel& w) {
+    if (!state) return;
+    LeadInfoResponseModel41::Data& g = state->leadInfoResponseModel41().data;
+    FourPointOneRequestModel& c = state->fourPointOneRequestModel();
     g.*k.gWardCode = c.*k.wardCode = w.code();
     c.*k.ward = w.name();
-    if (!k.permanent) state_.setCurrentFourPointOneWardError();
+    if (k.permanent) state->notifyListeners();
+    else state->setCurrentFourPointOneWardError();
   };
   in.onDetailAddressChanged = [this, &k](const QString& t) {
     if (k.permanent)

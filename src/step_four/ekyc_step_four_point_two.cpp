@@ -545,8 +545,11 @@ QWidget* EKycStepFourPointTwo::makeBranchChooser() {
   return inset(chooser, content_);
 }
 
+// The picks go to the state, never to this page: a pick list may close after the page, or the
+// chooser it was opened from, is gone.
 EKycChooseAddress::Inputs EKycStepFourPointTwo::addressInputs() {
   const auto& request = state_.fourPointTwoRequestModel();
+  QPointer<EKycStepFourNotifier> state(&state_);
   EKycChooseAddress::Inputs in;
   in.onDetailAddressFocusLost = [this] {
     later([this] {
@@ -554,32 +557,14 @@ EKycChooseAddress::Inputs EKycStepFourPointTwo::addressInputs() {
     });
   };
   in.onDetailAddressChanged = [this](const QString& text) { state_.fourPointTwoRequestModel().receiveAtHomeDetail = text; };
-  in.onProvinceSelected = [this](const EKycSearchableListModel& item) {
-    auto& r = state_.fourPointTwoRequestModel();
-    r.receiveAtHomeProvinceCode = item.code();
-    r.receiveAtHomeProvince = item.name();
-    r.receiveAtHomeDistrict.clear();
-    r.receiveAtHomeDistrictCode.clear();
-    r.receiveAtHomeWards.clear();
-    r.receiveAtHomeWardsCode.clear();
-    state_.setIsReceiveAtCurrentAddressProvinceError();
-    state_.setIsReceiveAtCurrentAddressDistrictError();
-    state_.setIsReceiveAtCurrentAddressWardError();
+  in.onProvinceSelected = [state](const EKycSearchableListModel& item) {
+    if (state) state->setReceiveAtHomeProvince(item.code(), item.name());
   };
-  in.onDistrictSelected = [this](const EKycSearchableListModel& item) {
-    auto& r = state_.fourPointTwoRequestModel();
-    r.receiveAtHomeDistrictCode = item.code();
-    r.receiveAtHomeDistrict = item.name();
-    r.receiveAtHomeWards.clear();
-    r.receiveAtHomeWardsCode.clear();
-    state_.setIsReceiveAtCurrentAddressDistrictError();
-    state_.setIsReceiveAtCurrentAddressWardError();
+  in.onDistrictSelected = [state](const EKycSearchableListModel& item) {
+    if (state) state->setReceiveAtHomeDistrict(item.code(), item.name());
   };
-  in.onWardSelected = [this](const EKycSearchableListModel& item) {
-    auto& r = state_.fourPointTwoRequestModel();
-    r.receiveAtHomeWardsCode = item.code();
-    r.receiveAtHomeWards = item.name();
-    state_.setIsReceiveAtCurrentAddressWardError();
+  in.onWardSelected = [state](const EKycSearchableListModel& item) {
+    if (state) state->setReceiveAtHomeWard(item.code(), item.name());
   };
   in.provinceInfos = state_.provinceInfos();
   in.provinceCode = request.receiveAtHomeProvinceCode;
@@ -597,31 +582,16 @@ EKycChooseAddress::Inputs EKycStepFourPointTwo::addressInputs() {
 // when the card is picked up at a branch.
 EKycChooseBranch::Inputs EKycStepFourPointTwo::branchInputs() {
   const auto& request = state_.fourPointTwoRequestModel();
+  QPointer<EKycStepFourNotifier> state(&state_);
   EKycChooseBranch::Inputs in;
-  in.onProvinceSelected = [this](const EKycSearchableListModel& item) {
-    auto& r = state_.fourPointTwoRequestModel();
-    r.receiveCardBranchProvinceCode = item.code();
-    r.receiveCardBranchProvince = item.name();
-    r.receiveCardBranchDistrict.clear();
-    r.receiveCardBranchDistrictCode.clear();
-    r.receiveCardBranchCode.clear();
-    r.receiveCardBranchAddress.clear();
-    r.receiveCardBranchName.clear();
+  in.onProvinceSelected = [state](const EKycSearchableListModel& item) {
+    if (state) state->setReceiveCardBranchProvince(item.code(), item.name());
   };
-  in.onDistrictSelected = [this](const EKycSearchableListModel& item) {
-    auto& r = state_.fourPointTwoRequestModel();
-    r.receiveCardBranchDistrictCode = item.code();
-    r.receiveCardBranchDistrict = item.name();
-    r.receiveCardBranchCode.clear();
-    r.receiveCardBranchAddress.clear();
-    r.receiveCardBranchName.clear();
+  in.onDistrictSelected = [state](const EKycSearchableListModel& item) {
+    if (state) state->setReceiveCardBranchDistrict(item.code(), item.name());
   };
-  in.onBranchSelected = [this](const EKycSearchableListModel& item, const QString& address, const QString& name) {
-    auto& r = state_.fourPointTwoRequestModel();
-    r.receiveCardBranchCode = item.code();
-    r.receiveCardBranchAddress = address;
-    r.receiveCardBranchName = name;
-    state_.setErrorReceiveCardBrannchCode();
+  in.onBranchSelected = [state](const EKycSearchableListModel& item, const QString& address, const QString& name) {
+    if (state) state->setReceiveCardBranch(item.code(), address, name);
   };
   in.provinceInfos = state_.provinceInfosHasBrannch();
   in.provinceCode = request.receiveCardBranchProvinceCode;

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
-
-// What each text field of screens 4.1 and 4.2 accepts. A value the lead data prefills is cut to
-// its field's length where it is stored, so that what the field shows is what is checked and
-// sent (a field would show only the first characters of a longer value and refuse typing).
+// How much the person may type into each text field of screens 4.1 and 4.2. A limit bounds only
+// what is typed: a value the lead data prefills is shown, kept and sent whole, however long,
+// unless the person edits it (LimitedInput).
 namespace StepFourFieldLimits {
 
 inline constexpr int kDetailAddress = 70;
@@ -12,14 +10,5 @@ inline constexpr int kUserName = 50;
 inline constexpr int kEmail = 35;
 inline constexpr int kReferrer = 10;
 inline constexpr int kSecurityAnswer = 35;
-
-// The first `max` characters of `text`, never ending inside a character written as two UTF-16
-// units.
-inline QString cut(const QString& text, int max) {
-  if (text.size() <= max) return text;
-  qsizetype keep = max;
-  if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
-  return text.left(keep);
-}
 
 }  // namespace StepFourFieldLimits

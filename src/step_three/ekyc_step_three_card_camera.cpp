@@ -17,6 +17,7 @@
 #include "helpers/toast_helper.h"
 #include "platform/base/assets.h"
 #include "platform/base/target_platform.h"
+#include "platform/capture_files.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
@@ -164,13 +165,15 @@ void EKycStepThreeCardCamera::takePicture() {
     isChecking_ = true;
     QPointer<EKycStepThreeCardCamera> self(this);
     controller->takePicture([self](Result<QString> path) {
+      // The still is read once, by the check, and goes with it, as the screen does.
+      auto still = path.ok() ? std::make_shared<CaptureFiles::DisposableFile>(path.value()) : nullptr;
       if (!self) return;
-      if (!path.ok()) {
+      if (!still) {
         self->isChecking_ = false;
         ToastHelper::showError(self, QStringLiteral("Error occured while taking picture: ") + path.error());
         return;
       }
-      self->cardValidation_->detectFromFile(path.value(), [self](const QString& error) {
+      self->cardValidation_->detectFromFile(still->path(), [self, still](const QString& error) {
         if (!self) return;
         self->isChecking_ = false;
         if (!error.isEmpty()) self->onChecked(std::nullopt, std::nullopt, false);

@@ -28,7 +28,7 @@ TEST(CaptureFrontResponseModel, KeepsTheSixMembersAndChecksTheRest) {
 }
 
 // Every further key of the front payload is verified though not kept: its own kind passes,
-// null passes, any other kind fails the whole answer.
+// null passes, a number or true/false passes as a text, an object or a list fails the whole answer.
 TEST(CaptureFrontResponseModel, EachVerifiedKeyRefusesOtherKinds) {
   const std::vector<std::string> textKeys = {
       "croppedImage", "home", "nationality", "phone", "requestId", "residentialDistrict", "residentialDistrictCode",
@@ -41,7 +41,8 @@ TEST(CaptureFrontResponseModel, EachVerifiedKeyRefusesOtherKinds) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(reads<CaptureFrontResponseModel>(body(key, "\"x\"")));
     EXPECT_TRUE(reads<CaptureFrontResponseModel>(body(key, "null")));
-    for (const char* other : {"1", "1.5", "true", "{}", "[]"}) EXPECT_FALSE(reads<CaptureFrontResponseModel>(body(key, other))) << other;
+    for (const char* asText : {"1", "1.5", "true"}) EXPECT_TRUE(reads<CaptureFrontResponseModel>(body(key, asText))) << asText;
+    for (const char* other : {"{}", "[]"}) EXPECT_FALSE(reads<CaptureFrontResponseModel>(body(key, other))) << other;
   }
   EXPECT_TRUE(reads<CaptureFrontResponseModel>(body("code", "7")));
   EXPECT_TRUE(reads<CaptureFrontResponseModel>(body("code", "null")));

@@ -59,6 +59,24 @@ TEST(FinishResponseModel, EscapingInBothTexts) {
   EXPECT_FALSE(outer.contains("\\u")) << "non-ASCII written as itself";
 }
 
+// The account is open although the back end wrote some members unquoted: the host gets them as
+// the texts they arrived as, like every other member.
+TEST(FinishResponseModel, MembersWrittenAsNumbersOrBooleansReachTheHostDigitForDigit) {
+  const auto model = readOrFail<FinishResponseModel>(
+      R"({"status":"SUCCESS","code":"00","path":"/p","requestId":770001,
+          "data":{"fee":50000,"van":1.50,"holdStatus":true,"cif":123456789012345678901234567890}})");
+  EXPECT_EQ(model.requestId, "770001");
+  EXPECT_EQ(model.data.fee, "50000");
+  const QString outer = model.toJsonString();
+  EXPECT_TRUE(outer.startsWith(R"({"status":"SUCCESS","code":"00","message":"","path":"/p","requestId":"770001",)"))
+      << str(outer);
+  const QString inner = model.data.toJsonString();
+  for (const char* member : {R"("fee":"50000")", R"("van":"1.50")", R"("holdStatus":"true")",
+                             R"("cif":"123456789012345678901234567890")"})
+    EXPECT_TRUE(inner.contains(QLatin1String(member))) << member << "\n" << str(inner);
+  EXPECT_EQ(QString::fromStdString(Json::parse(outer.toStdString()).at("data").get<std::string>()), inner);
+}
+
 TEST(FinishResponseModel, ReadsEveryMember) {
   const auto model = readOrFail<FinishResponseModel>(
       R"({"path":"","data":{"van":"VAN1","timeOfHolding":"23:59 01/01/2025","dravikUserName":"0912345678","fee":"0","accountNumberTransactionId":"tx"}})");

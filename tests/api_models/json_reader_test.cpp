@@ -2,6 +2,7 @@
 
 #include "api_models/model_reading.h"
 #include "apis/models/json_reader.h"
+#include "apis/models/response/base_response_model.h"
 #include "apis/models/response/card_info_response_model.h"
 #include "apis/models/response/lead_info_response_model.h"
 #include "apis/models/response/lead_info_response_model41.h"
@@ -143,6 +144,57 @@ TEST(JsonReader, BooleansAreNotConvertedFromOtherKinds) {
     EXPECT_THROW(readOptionalBool(Json::parse(object), "b"), JsonReadError) << object;
 }
 
+// A back end that writes an amount or an identifier unquoted still means that text: it reads as
+// the JSON text it arrived as, digit for digit, at any depth and in a list of texts. Objects and
+// lists where a text is expected still fail, and texts where a number or true/false is expected.
+TEST(DecodeModel, NumbersAndBooleansWhereATextIsExpectedReadAsTheirJsonText) {
+  const struct {
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {"50000", "50000"},
+      {"-12", "-12"},
+      {"0", "0"},
+      {"-0", "-0"},
+      {"1.50", "1.50"},
+      {"1E5", "1E5"},
+      {"2.5e-07", "2.5e-07"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"18446744073709551616", "18446744073709551616"},
+      {"true", "true"},
+      {"false", "false"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string v = c.value;
+    // Blanks and other numbers around it, a key given twice (the last one counts), a deep member
+    // and an element of a list of texts.
+    const auto envelope = decodeModel<SearchSpecialAccountResponseModel>(QByteArray::fromStdString(
+        "{ \"status\" : \"SUCCESS\", \"code\": 9.90, \"code\" :\n" + v +
+        " , \"message\":\"\",\"path\":\"\",\"requestId\":\"r\",\"data\":{\"vip3\":[{\"vatAmount\":1.25,\"account\":" + v +
+        "}]}}"));
+    ASSERT_TRUE(envelope.ok()) << str(envelope.error());
+    EXPECT_EQ(envelope->code, QString::fromLatin1(c.text));
+    ASSERT_EQ(envelope->data.vip3.size(), 1);
+    EXPECT_EQ(envelope->data.vip3[0].account, QString::fromLatin1(c.text));
+    const auto cards = decodeModel<CardInfoResponseModel>(QByteArray::fromStdString(
+        "{\"data\":{\"cards\":[{\"descriptionNew\":[{\"title\":" + v + ",\"content\":[\"a\"," + v + "]}]}]}}"));
+    ASSERT_TRUE(cards.ok()) << str(cards.error());
+    ASSERT_EQ(cards->data.lstCard.size(), 1);
+    ASSERT_EQ(cards->data.lstCard[0].descriptionNew.size(), 1);
+    EXPECT_EQ(cards->data.lstCard[0].descriptionNew[0].title, QString::fromLatin1(c.text));
+    EXPECT_EQ(cards->data.lstCard[0].descriptionNew[0].content, (QStringList{"a", QString::fromLatin1(c.text)}));
+  }
+  for (const char* other : {"{}", "[]", "[\"x\"]"}) {
+    EXPECT_FALSE(reads<BaseResponseModel>("{\"code\":" + QByteArray(other) + "}")) << other;
+    EXPECT_FALSE(reads<CardInfoResponseModel>("{\"data\":{\"cards\":[{\"descriptionNew\":[{\"content\":[" +
+                                              QByteArray(other) + "]}]}]}}"))
+        << other;
+  }
+  EXPECT_FALSE(reads<StepOneConfirmOTPResponseModel>(R"({"path":"","data":{"id":"7"}})")) << "a text for a number";
+  EXPECT_FALSE(reads<LeadInfoResponseModel>(R"({"data":{"isRegisterCard":"true"}})")) << "a text for true/false";
+}
+
 TEST(JsonReader, KeysAreExactAndUnknownKeysIgnored) {
   const Json object = Json::parse("{\"Status\":\"SUCCESS\",\"extra\":[1,{}]}");
   EXPECT_EQ(json_reader::readText(object, "status"), QString());
@@ -201,7 +253,7 @@ TEST(JsonReader, ModelsKeepNoBidiControlOfTheirTexts) {
 TEST(DecodeModel, ErrorNamesTheFullPathOfTheBadMember) {
   const Result<SearchSpecialAccountResponseModel> result = decodeModel<SearchSpecialAccountResponseModel>(
       R"({"status":"SUCCESS","code":"","message":"","path":"","requestId":"",
-          "data":{"vip5":[{"account":"12345"},{"account":12345}]}})");
+          "data":{"vip5":[{"account":"12345"},{"account":[12345]}]}})");
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.error().contains("data.vip5[1].account")) << str(result.error());
   EXPECT_TRUE(result.error().contains("expected a text")) << str(result.error());

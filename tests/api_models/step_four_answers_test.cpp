@@ -154,11 +154,13 @@ TEST(CardInfoResponseModel, AWrongMemberEndsOnlyThatCardsReading) {
     const char* linkGift;
   };
   const Case cases[] = {
-      {R"({"cardType":"C","title":5,"urlImg":"u","gift":"g"})", "C", "", "", 0, "", ""},
-      {R"({"cardType":7,"title":"T"})", "", "", "", 0, "", ""},
+      {R"({"cardType":"C","title":[5],"urlImg":"u","gift":"g"})", "C", "", "", 0, "", ""},
+      {R"({"cardType":{},"title":"T"})", "", "", "", 0, "", ""},
+      // Numbers and true/false are texts here too.
+      {R"({"cardType":7,"title":5,"urlImg":"u","gift":"g","link_gift":false})", "7", "5", "u", 0, "g", "false"},
       {R"({"cardType":"C","title":"T","urlImg":"u","description":"not a list","gift":"g"})", "C", "T", "u", 0, "", ""},
       {R"({"cardType":"C","title":"T","urlImg":"u","description":[1],"gift":{},"link_gift":"l"})", "C", "T", "u", 1, "", ""},
-      {R"({"cardType":"C","title":"T","urlImg":"u","description":[],"gift":"g","link_gift":false})", "C", "T", "u", 0, "g", ""},
+      {R"({"cardType":"C","title":"T","urlImg":"u","description":[],"gift":"g","link_gift":[]})", "C", "T", "u", 0, "g", ""},
   };
   for (const Case& c : cases) {
     const std::string body = std::string(R"({"data":{"cards":[{"cardType":"A"},)") + c.card + R"(,{"cardType":"Z","title":"After"}]}})";
@@ -178,7 +180,7 @@ TEST(CardInfoResponseModel, AWrongMemberEndsOnlyThatCardsReading) {
 
 TEST(CardInfoResponseModel, DescriptionNewIsReadBeforeTheStopRule) {
   const auto model = readOrFail<CardInfoResponseModel>(
-      R"({"data":{"cards":[{"title":5,"cardType":"GMC","descriptionNew":[{"title":"Ưu đãi"}]}]}})");
+      R"({"data":{"cards":[{"title":[5],"cardType":"GMC","descriptionNew":[{"title":"Ưu đãi"}]}]}})");
   ASSERT_EQ(model.data.lstCard.size(), 1);
   EXPECT_EQ(model.data.lstCard[0].cardType, "GMC");
   ASSERT_EQ(model.data.lstCard[0].descriptionNew.size(), 1);

@@ -83,7 +83,9 @@ TEST(CaptureIDModels, ReadTheSixMembersAndNothingElse) {
       {"status code as text", R"({"statusCode":"0"})", false, 0, ""},
       {"status code as fraction", R"({"statusCode":0.0})", false, 0, ""},
       {"status code as boolean", R"({"statusCode":false})", false, 0, ""},
-      {"text member as number", R"({"statusCode":0,"errorType":3})", false, 0, ""},
+      // A number or true/false where a text is expected is that text, as in every answer.
+      {"text members as number and true/false", R"({"statusCode":0,"errorType":3,"statusMessage":1.50,"cifNo":true})",
+       true, 0, "1.50"},
       {"text member as object", R"({"cifNo":{}})", false, 0, ""},
       {"no object", R"([{"statusCode":0}])", false, 0, ""},
   };

@@ -6,6 +6,7 @@
 #include "capture/capture_widgets.h"
 #include "components/bounded_text.h"
 #include "helpers/app_config.h"
+#include "support/capture_stills.h"
 #include "support/raw_http_server.h"
 #include "support/screenshot.h"
 
@@ -436,10 +437,6 @@ TEST_F(CaptureTest, BackIconOfTheBackScreenOpensANewFrontScreen) {
   EXPECT_EQ(back->selectedCameraIndex(), 0);
   capture(back);  // the front of the card on the back screen
   ASSERT_TRUE(back->errorBox()->isVisible());
-  // The system back action is the page stack's: it does not run the back handling.
-  nav->back();
-  settle();
-  EXPECT_EQ(pageAs<CaptureBackID>(), back);
 
   back->backButton()->click();
   settle();
@@ -453,21 +450,91 @@ TEST_F(CaptureTest, BackIconOfTheBackScreenOpensANewFrontScreen) {
   EXPECT_EQ(NavigatorHelper::routingHistory(), QStringList({"/capture_front_id"}));
 }
 
+// The close request by platform and host reply: whether the host is asked, the window closes
+// and the module leaves for the splash.
+struct CloseCase {
+  const char* name;
+  TargetPlatform platform;
+  ChannelReply reply;
+  bool asks, closes, leaves;
+};
+const CloseCase kCloseCases[] = {
+    {"Android", TargetPlatform::Android, ChannelReply::success(), false, true, true},
+    {"iOS true", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("true")), true, true, true},
+    {"iOS false", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("false")), true, false, true},
+    {"iOS boolean true", TargetPlatform::iOS, ChannelReply::success(QVariant(true)), true, false, true},
+    {"iOS error", TargetPlatform::iOS, ChannelReply::error(QStringLiteral("E"), QStringLiteral("no")), true, false, false},
+    {"iOS no handler", TargetPlatform::iOS, ChannelReply::notImplemented(), true, false, false},
+};
+
+// After an accepted front the back screen is the only page: the phone's back action leaves the
+// flow as the front screen's close does, and does not run the back icon's way to a new front.
+TEST_F(CaptureTest, ThePhonesBackActionOnTheBackScreenLeavesTheFlow) {
+  for (const CloseCase& c : kCloseCases) {
+    SCOPED_TRACE(c.name);
+    PlatformQuery::setCurrent(c.platform);
+    host.setReply("close", "close", c.reply);
+    showBackCamera(Kind::Front);
+    CaptureFrontID* front = freshFront(*this);
+    ASSERT_NE(front, nullptr);
+    capture(front);
+    auto* back = waitPage<CaptureBackID>();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(nav->count(), 1) << "the only page of the stack";
+    ASSERT_TRUE(pumpUntil([back] { return back->camera()->isCameraInitialized(); }));
+    const int asked = host.count("close", "close");
+    const int closed = closeRequests();
+    const int settings = host.count("init_channel", "set_config");
+    nav->back();
+    nav->back();  // a second press while the host is asked changes nothing
+    settle();
+    EXPECT_EQ(host.count("close", "close") - asked, c.asks ? 1 : 0);
+    EXPECT_EQ(closeRequests() - closed, c.closes ? 1 : 0);
+    EXPECT_EQ(host.count("init_channel", "set_config"), settings) << "no new front screen";
+    EXPECT_FALSE(log.contains("ON WILL POP")) << "the page does not handle the action itself";
+    if (c.leaves) {
+      EXPECT_EQ(topRoute(), "/");
+    } else {
+      EXPECT_EQ(pageAs<CaptureBackID>(), back) << "the module stays where it is";
+      EXPECT_FALSE(back->camera()->isCameraInitialized()) << "the camera is released already";
+      // The back icon still works from there.
+      back->backButton()->click();
+      settle();
+      ASSERT_NE(pageAs<CaptureFrontID>(), nullptr);
+      NavigatorHelper::pushReplacementNamed(page(), QStringLiteral("/"));
+      settle();
+    }
+    EXPECT_FALSE(lookupState<CaptureBackIDNotifier>().isLoading());
+  }
+}
+
+// Each still is read by the check once, then nothing names it: rejected or accepted, it goes,
+// beside the front.jpg and back.jpg that the results name.
+TEST_F(CaptureTest, OnIosEachStillGoesOnceItHasBeenChecked) {
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  showBackCamera(Kind::Back);
+  openCapture("/capture_front_id");
+  auto* front = pageAs<CaptureFrontID>();
+  ASSERT_NE(front, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    capture(front);
+    ASSERT_TRUE(front->errorBox()->isVisible());
+    EXPECT_EQ(stillsLeft(), QStringList()) << "press " << i + 1;
+  }
+  showBackCamera(Kind::Front);
+  capture(front);
+  auto* back = waitPage<CaptureBackID>();
+  ASSERT_NE(back, nullptr);
+  showBackCamera(Kind::Back);
+  capture(back);
+  ASSERT_TRUE(waitRoute("/"));
+  EXPECT_EQ(stillsLeft(), QStringList());
+  EXPECT_TRUE(QFileInfo(CaptureFiles::path("front.jpg")).isFile());
+  EXPECT_TRUE(QFileInfo(CaptureFiles::path("back.jpg")).isFile());
+}
+
 TEST_F(CaptureTest, CloseRequestOfTheFrontScreen) {
-  struct Case {
-    const char* name;
-    TargetPlatform platform;
-    ChannelReply reply;
-    bool asks, closes, leaves;
-  } cases[] = {
-      {"Android", TargetPlatform::Android, ChannelReply::success(), false, true, true},
-      {"iOS true", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("true")), true, true, true},
-      {"iOS false", TargetPlatform::iOS, ChannelReply::success(QStringLiteral("false")), true, false, true},
-      {"iOS boolean true", TargetPlatform::iOS, ChannelReply::success(QVariant(true)), true, false, true},
-      {"iOS error", TargetPlatform::iOS, ChannelReply::error(QStringLiteral("E"), QStringLiteral("no")), true, false, false},
-      {"iOS no handler", TargetPlatform::iOS, ChannelReply::notImplemented(), true, false, false},
-  };
-  for (const Case& c : cases) {
+  for (const CloseCase& c : kCloseCases) {
     SCOPED_TRACE(c.name);
     PlatformQuery::setCurrent(c.platform);
     host.setReply("close", "close", c.reply);

@@ -109,7 +109,7 @@ class JourneyTest : public FlowTest {
     EXPECT_EQ(contract->title(), title);
     ASSERT_TRUE(pumpUntil([&] { return contract->webView() && !contract->webView()->isLoading(); }, 20000));
     QString valid;
-    // In a world of the test's own: the page runs none of its scripts.
+    // In a world of the test's own, apart from the page's scripts.
     contract->webView()->page()->runJavaScript(QStringLiteral("document.getElementById('token-state').dataset.valid"),
                                                QWebEngineScript::ApplicationWorld,
                                                [&](const QVariant& v) { valid = v.toString(); });

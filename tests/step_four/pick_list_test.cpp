@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QtTest/QTest>
 
 #include "helpers/navigator_helper.h"
@@ -394,6 +395,43 @@ TEST_F(ChooserTest, BranchByProvinceThenDistrict) {
   EXPECT_TRUE(shownLists[5].isEmpty());
   EXPECT_EQ(calls, (QStringList{"province 01", "branch B3 | 36 Hàng Bài | Phòng giao dịch Hàng Bài", "district 001",
                                 "district 016"}));
+}
+
+// The page may replace a chooser while its pick list covers it (the card catalogue arrives and
+// the delivery part is laid out anew): the pick still reaches the caller through the callbacks
+// the list was opened with, and the chooser the page shows by then takes it from the stored
+// codes of the next build. A stored code cleared, or changed back by nobody's pick, is no pick.
+TEST_F(ChooserTest, APickListClosingAfterItsChooserWasReplacedStillReportsAndTheNewChooserShowsIt) {
+  QPointer<EKycChooseAddress> address = place(new EKycChooseAddress(addressInputs(catalogue(), "01", "001", "00025")));
+  address->openCityDialog();
+  delete address;
+  auto* newAddress = place(new EKycChooseAddress(addressInputs(catalogue(), "01", "001", "00025")));
+  pick(QStringLiteral("Thành phố Hồ Chí Minh"));
+  EXPECT_EQ(calls, QStringList{"province 79"});
+  newAddress->setInputs(addressInputs(catalogue(), "79", "", ""));
+  EXPECT_EQ(newAddress->provinceLabel(), QStringLiteral("Thành phố Hồ Chí Minh"));
+  EXPECT_EQ(newAddress->districtLabel(), QStringLiteral("Chọn ..."));
+  EXPECT_EQ(newAddress->wardLabel(), QStringLiteral("Chọn ..."));
+  newAddress->openDistrictDialog();
+  pick(QStringLiteral("Quận 1"));
+  EXPECT_EQ(newAddress->wardList().size(), 1);
+
+  calls.clear();
+  QPointer<EKycChooseBranch> branch = place(new EKycChooseBranch(branchInputs("01", "001", "B1")));
+  branch->openCityDialog();
+  pick(QStringLiteral("Thành phố Hồ Chí Minh"));  // its own pick, while it lives
+  branch->openBranchDialog();
+  delete branch;
+  auto* newBranch = place(new EKycChooseBranch(branchInputs("79", "", "")));
+  pick(QStringLiteral("Chi nhánh Sài Gòn"));
+  EXPECT_EQ(calls, (QStringList{"province 79", "branch B9 | 93 Hàm Nghi | Chi nhánh Sài Gòn"}));
+  newBranch->setInputs(branchInputs("79", "", "B9"));
+  EXPECT_EQ(newBranch->branchLabel(), QStringLiteral("Chi nhánh Sài Gòn"));
+  EXPECT_EQ(newBranch->addressText()->text(), QStringLiteral("93 Hàm Nghi"));
+  // Codes cleared without a pick change nothing shown.
+  newBranch->setInputs(branchInputs("", "", ""));
+  EXPECT_EQ(newBranch->provinceLabel(), QStringLiteral("Thành phố Hồ Chí Minh"));
+  EXPECT_EQ(newBranch->branchLabel(), QStringLiteral("Chi nhánh Sài Gòn"));
 }
 
 // Names and addresses of the catalogue are shown without the bidi controls that would reverse

@@ -725,5 +725,29 @@ TEST_F(StateTest, NothingLoadedReadsEmptyValues) {
   EXPECT_EQ(state().fourPointTwoRequest().secretQuestion, QString());
 }
 
+// A back end that writes its amounts, codes and flags unquoted ("onlineFeeAmount": 1100000,
+// "currentProvinceCode": 79, "isEtb": true): every load of step four reads them as the texts
+// they stand for, instead of failing with a "Thử lại" that fails every time.
+TEST_F(StateTest, AnswersWithNumbersWhereTextsAreExpectedStillLoad) {
+  login(QStringLiteral("001092012323"));  // every answer on file, the referrer looked up
+  for (const char* path : {"user-api/lead-auth/private/api/get-lead", "user-api/lead-auth/private/api/leadInfo",
+                           "user-api/static/province/find-all", "user-api/lead-auth/private/api/cardInfo",
+                           "user-api/lead-auth/private/api/daoInfo"})
+    backend->setFault(path, sim::Fault::NumberTexts);
+  ASSERT_TRUE(loadFourOne());
+  EXPECT_EQ(state().leadInfoResponseModel41().data.gender, QStringLiteral("0"));
+  EXPECT_EQ(state().leadInfoResponseModel41().requestId.toLongLong() > 0, true);
+  ASSERT_TRUE(loadFourTwo());
+  EXPECT_FALSE(state().isCardsFailed());
+  const LeadInfoResponseModel::Data& d = state().leadInfoResponseModel().data;
+  EXPECT_EQ(d.onlineFeeAmount, QStringLiteral("0"));
+  EXPECT_EQ(state().fourPointTwoRequestModel().receiveAtHomeProvinceCode, QStringLiteral("01"));
+  EXPECT_EQ(state().daoName(), QStringLiteral("Trần Thị Bích Ngọc"));
+  // The branch catalogue's numeric codes ("79") come as their texts: Hồ Chí Minh City is found.
+  const auto& provinces = state().provinceInfosHasBrannch();
+  EXPECT_TRUE(std::any_of(provinces.cbegin(), provinces.cend(),
+                          [](const ProvinceInfos& p) { return p.provinceCode == QLatin1String("79"); }));
+}
+
 }  // namespace
 }  // namespace stepfourtest

@@ -1,13 +1,17 @@
 // Server texts of hundreds of characters, in words or without a space, on the pages of step
 // four and the success page: every value wraps within the window, no part of a page leaves it
-// and nothing needs sideways scrolling (the pages do not scroll sideways).
+// and nothing needs sideways scrolling (the pages do not scroll sideways). Prefilled values
+// longer than their fields are shown, kept and sent whole.
 #include "step_four_fixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
 
+#include "apis/models/json_reader.h"
 #include "components/ekyc_edit_text.h"
+#include "helpers/app_config.h"
+#include "step_four/components/choose_address/ekyc_choose_address.h"
 #include "helpers/shown_text.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
@@ -94,7 +98,25 @@ bool showsLongText(QWidget* part) {
   return std::any_of(texts.cbegin(), texts.cend(), [](const QString& t) { return t.size() >= kLong; });
 }
 
-class LongTexts : public PageTest, public ::testing::WithParamInterface<std::tuple<PageCase, Variant>> {
+// Screens 4.1 and 4.2 opened by their routes, until their data has loaded.
+class StepFourPages : public PageTest {
+ protected:
+  void openFourOne() {
+    open<QWidget>(QStringLiteral("/step_four_point_one"));
+    ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+    settle();
+  }
+  void openFourTwo() {
+    open<QWidget>(QStringLiteral("/step_four_point_two"));
+    ASSERT_TRUE(pumpUntil([&] {
+      return state().isLeadInfo42Loaded() && (state().isCardsLoaded() || state().isCardsFailed()) && !pendingDao() &&
+             !LoadingOverlay::isShown();
+    }));
+    settle();
+  }
+};
+
+class LongTexts : public StepFourPages, public ::testing::WithParamInterface<std::tuple<PageCase, Variant>> {
  protected:
   const PageCase& pageCase() const { return std::get<0>(GetParam()); }
   const Variant& variant() const { return std::get<1>(GetParam()); }
@@ -104,8 +126,7 @@ class LongTexts : public PageTest, public ::testing::WithParamInterface<std::tup
     for (const std::string& path : pageCase().faulted) backend->setFault(path, variant().fault);
     switch (pageCase().page) {
       case Page::FourOne:
-        open<QWidget>(QStringLiteral("/step_four_point_one"));
-        ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
+        ASSERT_NO_FATAL_FAILURE(openFourOne());
         break;
       case Page::FourTwo:
         ASSERT_NO_FATAL_FAILURE(openFourTwo());
@@ -130,14 +151,6 @@ class LongTexts : public PageTest, public ::testing::WithParamInterface<std::tup
         break;
       }
     }
-    settle();
-  }
-  void openFourTwo() {
-    open<QWidget>(QStringLiteral("/step_four_point_two"));
-    ASSERT_TRUE(pumpUntil([&] {
-      return state().isLeadInfo42Loaded() && (state().isCardsLoaded() || state().isCardsFailed()) && !pendingDao() &&
-             !LoadingOverlay::isShown();
-    }));
     settle();
   }
 
@@ -206,69 +219,140 @@ TEST_P(LongTexts, EveryValueWrapsWithinTheWindow) {
   }
 }
 
-// A prefilled value longer than its field (hundreds of characters where a field takes 35, 50 or
-// 70): the field shows its first characters, and those are what is kept, checked and sent.
-using LongPrefills = PageTest;
+// A prefilled value longer than its field lets a person type: shown whole (cut only for the
+// screen when too long to lay out), kept whole and sent whole, unless the person edits it.
+class LongPrefills : public StepFourPages {
+ protected:
+  static inline const QString kLongValues = QStringLiteral("001092012363");  // a 6 before the last digit
 
-QString fieldText(const QWidget* field) {
-  if (auto* edit = qobject_cast<const EKycEditText*>(field)) return edit->text();
-  if (auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
-  return QStringLiteral("<no field>");
-}
+  // What a field holds, and what it shows.
+  static QString fieldValue(const QWidget* input) {
+    for (const QWidget* w = input; w; w = w->parentWidget()) {
+      if (auto* edit = qobject_cast<const EKycEditText*>(w)) return edit->text();
+      if (auto* chooser = qobject_cast<const EKycChooseAddress*>(w)) return chooser->detailAddress();
+    }
+    return QStringLiteral("<no field>");
+  }
+  static QString fieldShows(const QWidget* input) {
+    if (auto* line = qobject_cast<const QLineEdit*>(input)) return line->text();
+    return QStringLiteral("<no field>");
+  }
+  // The field shows the received value (cut only when too long to lay out) and holds it whole.
+  void expectHeldWhole(const char* field, const QString& received) {
+    SCOPED_TRACE(field);
+    QWidget* w = find<QWidget>(QLatin1String(field));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(fieldValue(w), received);
+    EXPECT_EQ(fieldShows(w), ShownText::cut(received));
+  }
+  QLineEdit* lineOf(const char* field) { return find<QLineEdit>(QLatin1String(field)); }
+  // The body of the last request to `path` the back end received.
+  Json sentBody(const std::string& path) {
+    const auto request = lastTo(path);
+    return request ? Json::parse(request->body, nullptr, false) : Json();
+  }
+  static QString text(const Json& body, const char* key) {
+    return body.is_object() && body.contains(key) && body[key].is_string() ? QString::fromStdString(body[key].get<std::string>())
+                                                                            : QStringLiteral("<none>");
+  }
+};
 
-TEST_F(LongPrefills, TheFourOneDetailAddressesHoldWhatTheirFieldsShow) {
-  login(QStringLiteral("001092012343"));
-  for (const std::string& path : {kLead41, kProvinces}) backend->setFault(path, sim::Fault::LongTexts);
-  open<QWidget>(QStringLiteral("/step_four_point_one"));
-  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo41Loaded() && !LoadingOverlay::isShown(); }));
-  settle();
-  const FourPointOneRequestModel sent = state().fourPointOneRequest();
-  const struct {
-    const char* field;
-    QString kept;
-  } rows[] = {{"step_four_one_permanent_detail", sent.residentialAddress},
-              {"step_four_one_current_detail", sent.currentAddress}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.field);
-    QWidget* field = find<QWidget>(QLatin1String(row.field));
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(row.kept.size(), 70);
-    EXPECT_EQ(fieldText(field), row.kept);
+TEST_F(LongPrefills, TheFourOneDetailAddressesAreShownKeptAndSentWhole) {
+  const std::string submit = "user-api/lead-auth/private/api/additional/information";
+  for (const bool hundreds : {false, true}) {
+    SCOPED_TRACE(hundreds ? "hundreds of characters" : "longer than the field");
+    login(kLongValues);
+    if (hundreds)
+      for (const std::string& path : {kLead41, kProvinces}) backend->setFault(path, sim::Fault::LongTexts);
+    ASSERT_NO_FATAL_FAILURE(openFourOne());
+    const LeadInfoResponseModel41::Data& lead = state().leadInfoResponseModel41().data;
+    const QString permanent = hundreds ? lead.residentialAddress : QString::fromUtf8(sim::kLongResidentialAddress);
+    const QString current = hundreds ? lead.currentAddress : QString::fromUtf8(sim::kLongCurrentAddress);
+    ASSERT_GT(permanent.size(), EKycChooseAddress::kDetailMaxLength);
+    ASSERT_GT(current.size(), EKycChooseAddress::kDetailMaxLength);
+    expectHeldWhole("step_four_one_permanent_detail", permanent);
+    expectHeldWhole("step_four_one_current_detail", current);
+    saveScreenshot(root.get(), QStringLiteral("long_prefills_four_one_%1").arg(hundreds ? "hundreds" : "long"));
+    tap(QStringLiteral("step_four_one_continue"));
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo(submit) == 1 && !state().isLoading(); }));
+    const Json body = sentBody(submit);
+    EXPECT_EQ(text(body, "residentialAddress"), permanent);
+    EXPECT_EQ(text(body, "currentAddress"), current);
+    backend->clearFaults();
   }
 }
 
-TEST_F(LongPrefills, TheFourTwoFieldsHoldWhatTheyShow) {
-  login(QStringLiteral("001092012343"));
+TEST_F(LongPrefills, TheFourTwoFieldsAreShownKeptAndSentWhole) {
+  AppConfig::Values config;
+  config.env = QStringLiteral("dev");
+  config.adjustNetworkName = QStringLiteral("Accesstrade");  // the referrer is locked as received
+  AppConfig::instance().setConfig(config);
+  login(kLongValues);
+  ASSERT_NO_FATAL_FAILURE(openFourTwo());
+  const QString email = QString::fromUtf8(sim::kLongEmail);
+  const QString dao = QString::fromUtf8(sim::kLongDaoCode);
+  const QString answer = QString::fromUtf8(sim::kLongAnswer);
+  const QString home = QString::fromUtf8(sim::kLongCurrentAddress);
+  EXPECT_FALSE(state().isDaoEditable());
+  // A valid address, longer than a person could type into the field: no error line.
+  state().validateEmail();
+  EXPECT_EQ(state().emailError(), QString());
+  // A card to the home address, with no virtual card: the answer and the home address show.
+  tap(QStringLiteral("open_card_option_0"));
+  tap(QStringLiteral("virtual_card_option_1"));
+  expectHeldWhole("step_four_two_email", email);
+  expectHeldWhole("step_four_two_dao", dao);
+  expectHeldWhole("secret_answer_input", answer);
+  expectHeldWhole("step_four_two_home_address_detail", home);
+  saveScreenshot(find<QWidget>(QStringLiteral("step_four_two_content")), QStringLiteral("long_prefills_four_two_content"));
+  tap(QStringLiteral("step_four_two_continue"));
+  const std::string submit = "user-api/lead-auth/private/api/stepFourSubmit";
+  ASSERT_TRUE(pumpUntil([&] { return requestsTo(submit) == 1 && !state().isLoading(); }));
+  const Json body = sentBody(submit);
+  EXPECT_EQ(text(body, "emailRegisterVexa"), email);
+  EXPECT_EQ(text(body, "daoCode"), dao);
+  EXPECT_EQ(text(body, "answerQuestion"), answer);
+  EXPECT_EQ(text(body, "receiveAtHomeDetail"), home);
+}
+
+TEST_F(LongPrefills, HundredsOfCharactersOnFourTwoAreKeptWhole) {
+  login();
   for (const std::string& path : {kLead42, kProvinces}) backend->setFault(path, sim::Fault::LongTexts);
-  open<QWidget>(QStringLiteral("/step_four_point_two"));
-  ASSERT_TRUE(pumpUntil([&] {
-    return state().isLeadInfo42Loaded() && (state().isCardsLoaded() || state().isCardsFailed()) && !pendingDao() &&
-           !LoadingOverlay::isShown();
-  }));
-  settle();
-  // The card delivered at home: the security answer and the home address show.
+  ASSERT_NO_FATAL_FAILURE(openFourTwo());
   ASSERT_NO_FATAL_FAILURE(tap(QStringLiteral("open_card_option_0")));
+  const LeadInfoResponseModel::Data& lead = state().leadInfoResponseModel().data;
+  ASSERT_GT(lead.email.size(), ShownText::kMaxLength);
+  expectHeldWhole("step_four_two_email", lead.email);
+  expectHeldWhole("step_four_two_dao", lead.daoCode);
+  expectHeldWhole("secret_answer_input", lead.answerQuestion);
+  expectHeldWhole("step_four_two_home_address_detail", lead.currentAddress);
   const FourPointTwoRequestModel sent = state().fourPointTwoRequest();
-  const struct {
-    const char* field;
-    QString kept;
-    int limit;
-  } rows[] = {{"step_four_two_user_name", sent.userNameRegisterVexa, 50},
-              {"step_four_two_email", sent.emailRegisterVexa, 35},
-              {"step_four_two_dao", sent.daoCode, 10},
-              {"secret_answer_input", sent.answerQuestion, 35},
-              {"step_four_two_home_address_detail", sent.receiveAtHomeDetail, 70}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.field);
-    QWidget* field = find<QWidget>(QLatin1String(row.field));
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(row.kept.size(), row.limit);
-    EXPECT_EQ(fieldText(field), row.kept);
-  }
-  // The e-mail is judged as shown: cut, it is no address.
+  EXPECT_EQ(sent.emailRegisterVexa, lead.email);
+  EXPECT_EQ(sent.daoCode, lead.daoCode);
+  EXPECT_EQ(sent.answerQuestion, lead.answerQuestion);
+  EXPECT_EQ(sent.receiveAtHomeDetail, lead.currentAddress);
+  // Judged whole: hundreds of characters are no address.
   state().validateEmail();
   EXPECT_EQ(state().emailError(), EKycStepFourNotifier::kEmailMalformed);
-  saveScreenshot(root.get(), QStringLiteral("long_prefills_four_two"));
+}
+
+// Where the limit counts, it never leaves half of a character written as two UTF-16 units, in the
+// field or in what is sent.
+TEST_F(LongPrefills, TypingAtTheLimitNeverSplitsACharacter) {
+  login(kLongValues);
+  ASSERT_NO_FATAL_FAILURE(openFourOne());
+  QLineEdit* current = lineOf("step_four_one_current_detail");
+  ASSERT_NE(current, nullptr);
+  const QString typed(69, QLatin1Char('a'));
+  replaceText(current, typed);
+  commitText(current, QString::fromUtf8("😀"));  // two units where one is left: refused
+  EXPECT_EQ(current->text(), typed);
+  commitText(current, QString::fromUtf8("b𠀋"));  // a letter fits, the rare Han character does not
+  EXPECT_EQ(current->text(), typed + QStringLiteral("b"));
+  tap(QStringLiteral("step_four_one_continue"));
+  const std::string submit = "user-api/lead-auth/private/api/additional/information";
+  ASSERT_TRUE(pumpUntil([&] { return requestsTo(submit) == 1 && !state().isLoading(); }));
+  EXPECT_EQ(text(sentBody(submit), "currentAddress"), typed + QStringLiteral("b"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LongTexts, ::testing::Combine(::testing::ValuesIn(kPages), ::testing::ValuesIn(kVariants)),

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "apis/step_four_api.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_edit_text.h"
 #include "helpers/app_config.h"
@@ -14,6 +15,7 @@
 #include "step_four/components/ekyc_step_four_account_info.h"
 #include "step_four/components/ekyc_step_four_title_content_with_dot.h"
 #include "step_four/components/multiple_cards/ekyc_multiple_cards.h"
+#include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "step_four/components/secret_questions/ekyc_secret_questions.h"
 #include "step_four/ekyc_step_four_point_two.h"
 #include "step_two/progress_indicator.h"
@@ -520,9 +522,7 @@ TEST_F(PointTwoScreen, TheUserNameIsEditableOnlyForAKnownDigitalBankingUser) {
   EKycEditText* field = screen->userNameField();
   EXPECT_FALSE(field->input()->isReadOnly());
   EXPECT_EQ(field->text(), QStringLiteral("huong.nguyen92"));
-  field->input()->setFocus();
-  field->input()->setText(QStringLiteral("  abc  "));
-  emit field->input()->textEdited(field->input()->text());
+  replaceText(field->input(), QStringLiteral("  abc  "));
   EXPECT_EQ(request().userNameRegisterVexa, QStringLiteral("abc"));
   screen->emailField()->input()->setFocus();  // leaving the field checks it
   settle();
@@ -535,9 +535,7 @@ TEST_F(PointTwoScreen, TheReferrerIsLookedUpOnceAfterTheLastFocusLossUnlessTheNe
   ASSERT_TRUE(openLoaded());
   EKycEditText* dao = screen->daoField();
   EXPECT_FALSE(dao->input()->isReadOnly());
-  dao->input()->setFocus();
-  dao->input()->setText(QStringLiteral("DAO001"));
-  emit dao->input()->textEdited(dao->input()->text());
+  replaceText(dao->input(), QStringLiteral("DAO001"));
   for (int i = 0; i < 3; ++i) {
     screen->emailField()->input()->setFocus();
     dao->input()->setFocus();
@@ -552,9 +550,7 @@ TEST_F(PointTwoScreen, TheReferrerIsLookedUpOnceAfterTheLastFocusLossUnlessTheNe
   EXPECT_EQ(request().daoCode, QStringLiteral("DAO001"));
 
   // A code that is not found: the error line.
-  dao->input()->setFocus();
-  dao->input()->setText(QStringLiteral("ABCD"));
-  emit dao->input()->textEdited(dao->input()->text());
+  replaceText(dao->input(), QStringLiteral("ABCD"));
   screen->emailField()->input()->setFocus();
   ASSERT_TRUE(pumpUntil([&] { return !state().daoError().isEmpty(); }, 5000));
   settle();
@@ -603,6 +599,82 @@ TEST_F(PointTwoScreen, SwitchingTheDeliveryKeepsBothStoredAddresses) {
                  QStringLiteral("step_four_two_card_at_home"));
 }
 
+// A second visit of a person who sent 4.2 with a card to the home address (pressed "Hủy" on the
+// confirm page and came back through 4.1): until the card catalogue comes the page offers only
+// the branch; with it, the card delivery and a branch chooser in another place. A pick on the
+// list opened before the catalogue came lands in the state, on the chooser shown and in the send.
+TEST_F(PointTwoScreen, APickMadeWhileTheCardCatalogueArrivesIsShownAndSent) {
+  login(QStringLiteral("001092012353"));  // one card on offer
+  FourPointTwoRequestModel earlier;
+  earlier.isRegisterCard = true;
+  earlier.isReceiveAtHome = true;
+  earlier.cardRegister = QStringLiteral("ORLENT");
+  earlier.receiveCardBranchProvinceCode = QStringLiteral("01");
+  earlier.receiveCardBranchProvince = QStringLiteral("Thành phố Hà Nội");
+  earlier.receiveCardBranchDistrictCode = QStringLiteral("001");
+  earlier.receiveCardBranchDistrict = QStringLiteral("Quận Ba Đình");
+  earlier.receiveCardBranchCode = QStringLiteral("VN0010001");
+  earlier.receiveCardBranchName = QStringLiteral("Chi nhánh Ba Đình");
+  bool sent = false;
+  StepFourApi(nullptr).submitFourPointTwo(earlier, [&](Result<BaseResponseModel>) { sent = true; });
+  ASSERT_TRUE(pumpUntil([&] { return sent; }));
+
+  backend->setFault("user-api/lead-auth/private/api/cardInfo", sim::Fault::Hold);
+  screen = open<Screen>(QStringLiteral("/step_four_point_two"));
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(pumpUntil([&] { return state().isLeadInfo42Loaded() && !LoadingOverlay::isShown(); }));
+  settle();
+  EXPECT_EQ(state().openOrlentCard(), 0);
+  EXPECT_EQ(screen->layoutKind(), Screen::Layout::BranchOnly);
+  ASSERT_TRUE(screen->branchChooser());
+  EXPECT_EQ(screen->branchChooser()->provinceLabel(), QStringLiteral("Thành phố Hà Nội"));
+  screen->branchChooser()->openCityDialog();
+  settle();
+  auto* list = qobject_cast<EKycSearchableList*>(page());
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(pumpUntil([&] { return backend->heldCount() == 1; }, 20000));
+  backend->releaseHeld();
+  ASSERT_TRUE(pumpUntil([&] { return state().isCardsLoaded(); }));
+  settle();
+  const QStringList names = [&] {
+    QStringList out;
+    for (const auto& item : list->filteredItems()) out << item.name();
+    return out;
+  }();
+  list->pickRow(static_cast<int>(names.indexOf(QStringLiteral("Thành phố Hồ Chí Minh"))));
+  settle();
+
+  ASSERT_EQ(page(), screen);
+  EXPECT_EQ(screen->layoutKind(), Screen::Layout::CardAtHome);
+  EXPECT_EQ(request().receiveCardBranchProvinceCode, QStringLiteral("79"));
+  EXPECT_EQ(request().receiveCardBranchProvince, QStringLiteral("Thành phố Hồ Chí Minh"));
+  EXPECT_TRUE(request().receiveCardBranchCode.isEmpty());
+  EXPECT_TRUE(request().receiveCardBranchDistrictCode.isEmpty());
+  EKycChooseBranch* chooser = screen->branchChooser();
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(root->findChildren<EKycChooseBranch*>().size(), 1);
+  EXPECT_EQ(chooser->provinceLabel(), QStringLiteral("Thành phố Hồ Chí Minh"));
+  EXPECT_EQ(chooser->districtLabel(), QStringLiteral("Chọn ..."));
+  EXPECT_EQ(chooser->branchLabel(), QStringLiteral("Chọn ..."));
+
+  // The branch then comes from that province, and the send carries both.
+  chooser->openBranchDialog();
+  settle();
+  list = qobject_cast<EKycSearchableList*>(page());
+  ASSERT_TRUE(list);
+  ASSERT_FALSE(list->filteredItems().isEmpty());
+  EXPECT_EQ(list->filteredItems().first().name(), QStringLiteral("Chi nhánh Sài Gòn"));
+  list->pickRow(0);
+  settle();
+  const FourPointTwoRequestModel body = state().fourPointTwoRequest();
+  EXPECT_EQ(body.receiveCardBranchProvinceCode, QStringLiteral("79"));
+  EXPECT_EQ(body.receiveCardBranchCode, QStringLiteral("VN0790001"));
+  EXPECT_EQ(body.receiveCardBranchName, QStringLiteral("Chi nhánh Sài Gòn"));
+  EXPECT_EQ(chooser->addressText()->text(), body.receiveCardBranchAddress);
+  saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
+                 QStringLiteral("step_four_two_branch_picked_while_cards_came"));
+}
+
 TEST_F(PointTwoScreen, TheSecurityQuestionLivesWithTheCardDeliveryLayout) {
   ASSERT_TRUE(openLoaded(QStringLiteral("001092012353")));
   EXPECT_EQ(screen->secretQuestions(), nullptr);
@@ -616,9 +688,11 @@ TEST_F(PointTwoScreen, TheSecurityQuestionLivesWithTheCardDeliveryLayout) {
   settle();
   EXPECT_EQ(request().secretQuestion, QStringLiteral("SQS"));
   QLineEdit* answer = questions->answerField()->input();
-  EXPECT_EQ(answer->maxLength(), 35);
-  answer->setText(QStringLiteral("  Trường Kim Đồng "));
-  emit answer->textEdited(answer->text());
+  // A 36th character cannot be typed.
+  replaceText(answer, QString(35, QLatin1Char('a')));
+  commitText(answer, QStringLiteral("b"));
+  EXPECT_EQ(request().answerQuestion, QString(35, QLatin1Char('a')));
+  replaceText(answer, QStringLiteral("  Trường Kim Đồng "));
   EXPECT_EQ(request().answerQuestion, QStringLiteral("  Trường Kim Đồng "));
   // A redraw keeps it and its choice.
   tap(QStringLiteral("delivery_option_1"));

@@ -3,7 +3,9 @@
 #include "step_four/step_four_fixture.h"
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -37,6 +39,19 @@ class PageTest : public stepfourtest::StepFourTest {
     ASSERT_NE(button, nullptr) << name.toStdString();
     button->click();
     settle();
+  }
+  // Puts `text` into a field as a person does: everything selected, then an input method's
+  // commit (safe for Vietnamese; `text` not empty).
+  static void replaceText(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    commitText(edit, text);
+  }
+  // An input method's commit at the cursor.
+  static void commitText(QLineEdit* edit, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
   }
   bool sawToast(const QString& message) const {
     for (const auto& t : toasts)

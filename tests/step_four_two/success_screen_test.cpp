@@ -164,6 +164,26 @@ TEST_F(SuccessScreen, HandsTheFinishAnswerBackOnEveryPress) {
   saveScreenshot(root.get(), QStringLiteral("success_ordinary"));
 }
 
+// The back end has opened the account, but wrote the fee and the request's identifier unquoted:
+// the success page shows and the host gets them, digit for digit, as the texts they stand for.
+TEST_F(SuccessScreen, AFinalAnswerWithNumbersWhereTextsAreExpectedStillSucceeds) {
+  backend->setFault("user-api/lead-auth/private/api/confirmOTP", sim::Fault::NumberTexts);
+  EKycSuccess* screen = reachSuccess();
+  ASSERT_TRUE(screen);
+  const auto& answer = *lookupState<EKycOTPNotifier>().finishResponseModel();
+  EXPECT_EQ(answer.status, QStringLiteral("SUCCESS"));
+  EXPECT_FALSE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
+  tap(QStringLiteral("success_finish"));
+  const auto calls = successCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  const QString outer = calls.front().argument.toMap().value(QStringLiteral("data")).toString();
+  EXPECT_FALSE(answer.requestId.isEmpty());
+  EXPECT_TRUE(std::all_of(answer.requestId.cbegin(), answer.requestId.cend(), [](QChar c) { return c.isDigit(); }));
+  EXPECT_TRUE(outer.contains(QStringLiteral("\"requestId\":\"%1\"").arg(answer.requestId))) << outer.toStdString();
+  EXPECT_TRUE(outer.contains(QStringLiteral("\\\"fee\\\":\\\"%1\\\"").arg(answer.data.fee))) << outer.toStdString();
+  EXPECT_EQ(answer.data.fee, QStringLiteral("0"));
+}
+
 TEST_F(SuccessScreen, ATeenagerGetsTheReducedPage) {
   // Identity ending in 7: a customer aged 15 to 18.
   ASSERT_TRUE(reachSuccess(QStringLiteral("001092012347")));

@@ -1,5 +1,7 @@
 #include "step_four_fixture.h"
 
+#include "platform/web_engine_flags.h"
+
 using namespace stepfourtwo;
 
 namespace {
@@ -48,6 +50,24 @@ TEST(WebViewRule, StaysOnTheHostItStartedOn) {
     EXPECT_EQ(WebView::isNavigationAllowed(c.start, target), c.shown) << c.target;
     EXPECT_EQ(WebView::isSameOrigin(c.start, target), c.fetched) << c.target;
   }
+}
+
+// The host's own switches for the engine stay; ours join them, however the host wrote its lists.
+TEST(WebEngineFlags, OursJoinTheHostsSwitches) {
+  const QByteArray ours = "--disable-blink-features=SharedWorker,WebTransport --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+  const struct {
+    const char* host;
+    const char* merged;
+  } cases[] = {
+      {"", ours.constData()},
+      {"--enable-logging  --v=1", "--enable-logging --v=1 --disable-blink-features=SharedWorker,WebTransport "
+                                  "--force-webrtc-ip-handling-policy=disable_non_proxied_udp"},
+      // The engine reads only the last of a repeated list: one list holds them all.
+      {"--disable-blink-features=Foo --x --disable-blink-features=Bar,SharedWorker",
+       "--x --disable-blink-features=Foo,Bar,SharedWorker,WebTransport --force-webrtc-ip-handling-policy=disable_non_proxied_udp"},
+      {"--force-webrtc-ip-handling-policy=default", ours.constData()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebEngineFlags::merged(c.host), QByteArray(c.merged)) << c.host;
 }
 
 TEST_F(WebViewTest, ShowsThePageAndStaysOnItsHost) {

@@ -10,6 +10,7 @@
 #include "step_three/ekyc_step_three_card_camera.h"
 #include "step_three/step_three_widgets.h"
 #include "step_three_fixture.h"
+#include "support/capture_stills.h"
 #include "support/raw_http_server.h"
 #include "support/screenshot.h"
 
@@ -669,6 +670,26 @@ TEST_F(CardCamera, OnIosAPressTakesAStillPictureAndASecondPressWaits) {
   ASSERT_TRUE(pumpUntil([&] { return !toasts.empty(); }));
   EXPECT_TRUE(toasts.back().message.startsWith(QStringLiteral("Error occured while taking picture: ")));
   EXPECT_TRUE(host.events.empty() || host.events.back().name != QStringLiteral("REGISTER_eKYC_OCR_CMND_FRONT_precheck_fail"));
+}
+
+// Each still is read by the check once, then nothing names it: rejected or accepted, it goes,
+// and only the pictures the uploads name stay.
+TEST_F(CardCamera, OnIosEachStillGoesOnceItHasBeenChecked) {
+  PlatformQuery::setCurrent(TargetPlatform::iOS);
+  EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Back);
+  ASSERT_NE(screen, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    capture(screen);
+    ASSERT_TRUE(pumpUntil([&] { return errorBoxText(screen) == QStringLiteral("Hãy sử dụng đúng mặt giấy tờ tùy thân"); }));
+    settle();
+    EXPECT_EQ(stillsLeft(), QStringList()) << "press " << i + 1;
+  }
+  cameras.setPictures(CameraLensDirection::Back, {SimCardPictures::draw(SimCardPictures::Kind::Front)});
+  deliverFrame(screen);
+  capture(screen);
+  ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(stillsLeft(), QStringList());
 }
 
 TEST_F(CardCamera, ACameraThatFailsToOpenIsLoggedAndTheScreenStaysUsable) {

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "front_door.h"
@@ -64,6 +65,14 @@ std::string faultKey(const std::string& target) {
 bool isDravikPath(const std::string& path) { return path.rfind("rest/v1/services/", 0) == 0; }
 
 // Answers echo request values (query parameters, body texts) that need not be UTF-8.
+// What lies between the first `open` and the last `close` of `text` ("" without both).
+std::string between(const std::string& text, const std::string& open, const std::string& close) {
+  const auto from = text.find(open);
+  const auto to = text.rfind(close);
+  if (from == std::string::npos || to == std::string::npos || to < from + open.size()) return {};
+  return text.substr(from + open.size(), to - from - open.size());
+}
+
 std::string dumpAnswer(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 struct Reply {
@@ -81,6 +90,21 @@ void lengthenTexts(Json& j, const std::string& text) {
   }
   if (j.is_structured())
     for (auto& member : j) lengthenTexts(member, text);
+}
+
+// Every text in `j` written as a whole number (no leading zero, so "01" and "0912345678" stay
+// texts) or as true/false becomes that JSON value, as a back end that writes its amounts, codes
+// and flags unquoted would send them.
+void unquoteTexts(Json& j) {
+  if (j.is_string()) {
+    const std::string& text = j.get_ref<const std::string&>();
+    static const std::regex whole("-?(0|[1-9][0-9]{0,17})");
+    if (text == "true" || text == "false") j = text == "true";
+    else if (std::regex_match(text, whole)) j = std::stoll(text);
+    return;
+  }
+  if (j.is_structured())
+    for (auto& member : j) unquoteTexts(member);
 }
 
 // Markup a text label would render, followed by a megabyte of text.
@@ -127,6 +151,16 @@ Json answerVariant(Fault fault, Json j) {
       break;
     case Fault::NoPath:
       j.erase("path");
+      break;
+    case Fault::NumberTexts:
+      unquoteTexts(j);
+      // "sim-7" as the number 7.
+      if (j.contains("requestId") && j["requestId"].is_string()) {
+        std::string digits;
+        for (char c : j["requestId"].get<std::string>())
+          if (c >= '0' && c <= '9') digits += c;
+        if (!digits.empty() && digits.size() <= 18) j["requestId"] = std::stoll(digits);
+      }
       break;
     case Fault::Created201:
     case Fault::NoContent204:
@@ -418,12 +452,22 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
     case Fault::LongWords:
     case Fault::NoPath:
     case Fault::ControlChars:
+    case Fault::NumberTexts:
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       break;
     case Fault::LeakyPage:
       if (reply.contentType.rfind("text/html", 0) == 0) {
         const auto end = reply.body.rfind("</body>");
         reply.body.insert(end == std::string::npos ? reply.body.size() : end, data::leakAttempts(outsideUrl()));
+      }
+      break;
+    case Fault::ScriptedPage:
+    case Fault::ScriptLoadedPage:
+      if (reply.contentType.rfind("text/html", 0) == 0) {
+        const std::string title = between(reply.body, "<title>", "</title>");
+        reply.body = fault == Fault::ScriptedPage
+                         ? data::scriptedPage(title, between(reply.body, "<body>", "</body>"))
+                         : data::scriptLoadedPage(title, path.substr(path.rfind('/') + 1) + "-text");
       }
       break;
     case Fault::LeakyWorker:
@@ -443,14 +487,18 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
       if (fault == Fault::Found302) res.set_header("Location", "/" + path);
       break;
     case Fault::Endless: {
-      // Pieces of 64 KB for as long as the client reads them, or until the server stops.
-      auto piece = std::make_shared<std::string>(std::string(64 * 1024, 'x'));
+      // Pieces of 64 KB for as long as the client reads them, or until the server stops: a
+      // JSON-looking text, or where a page was asked for, a page of paragraphs.
+      const bool page = reply.contentType.rfind("text/html", 0) == 0;
+      auto piece = std::make_shared<std::string>(page ? "<p>" + std::string(64 * 1024 - 7, 'x') + "</p>"
+                                                      : std::string(64 * 1024, 'x'));
+      auto head = std::make_shared<std::string>(page ? "<!DOCTYPE html><html><body>" : "{\"data\":\"");
       auto opened = std::make_shared<bool>(false);
       res.status = 200;
-      res.set_chunked_content_provider(kJson, [this, piece, opened](std::size_t, httplib::DataSink& sink) {
+      res.set_chunked_content_provider(page ? reply.contentType : kJson, [this, piece, head, opened](std::size_t, httplib::DataSink& sink) {
         if (!*opened) {
           *opened = true;
-          return sink.write("{\"data\":\"", 9);
+          return sink.write(head->data(), head->size());
         }
         {
           std::lock_guard<std::mutex> lock(mutex);
@@ -487,6 +535,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"oldbackupper", Fault::OldBackUpper},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
       {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
+      {"scripted", Fault::ScriptedPage}, {"scriptloaded", Fault::ScriptLoadedPage},
       {"leakyworker", Fault::LeakyWorker}, {"leakyrtc", Fault::LeakyRtc},
       {"nopath", Fault::NoPath},
       {"201", Fault::Created201},      {"204", Fault::NoContent204},
@@ -494,6 +543,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"401", Fault::Http401},
       {"truncated", Fault::Truncated}, {"empty", Fault::EmptyBody},
       {"huge", Fault::Huge},           {"control", Fault::ControlChars},
+      {"numbers", Fault::NumberTexts},
       {"endless", Fault::Endless},     {"cookie", Fault::SetsCookie}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;

@@ -42,13 +42,16 @@ enum class Fault {
   EmptyBody,           // HTTP 200 without a body
   Huge,                // HTTP 200, a JSON-looking body of 64 MB
   ControlChars,        // every text of "data" and the message with control characters in it
+  NumberTexts,         // every text written as a whole number or true/false that JSON value, "requestId" a number
   NoPath,              // the "path" member left out
   // The normal answer with status "SUCCESS" under an HTTP status other than 200:
   Created201,          // HTTP 201
   NoContent204,        // HTTP 204 (a client reads no body)
   Found302,            // HTTP 302 with a Location of the same path
-  // Variant of an HTML page:
+  // Variants of an HTML page:
   LeakyPage,           // the page also tries to send its address to another origin (outsideUrl)
+  ScriptedPage,        // the page's text is written into it by its own script
+  ScriptLoadedPage,    // the page's script loads its text from the same origin ("contract-text")
   // Answers no client should keep:
   LeakyWorker,         // the page's service worker opens a WebSocket to another origin with the address
   LeakyRtc,            // the page offers its address as user name to a relay server of another origin
@@ -58,6 +61,16 @@ enum class Fault {
 
 // The cookie a `SetsCookie` answer sets ("name=value").
 inline constexpr const char* kSimCookie = "sim-session=c00k1e";
+
+// Lead values of the customers whose identity number has a 6 before its last digit, each longer
+// than its field on screens 4.1 and 4.2 lets a person type (characters in brackets).
+inline constexpr const char* kLongEmail = "nguyen.thi.thu.huong.1992@yahoo.com.vn";  // 38 of 35, a valid address
+inline constexpr const char* kLongDaoCode = "ACCESSTRADE-7781";                       // 16 of 10
+inline constexpr const char* kLongResidentialAddress =                                // 90 of 70
+    "Số 12 Ngõ 45 Phố Kim Mã, Tổ dân phố số 7, Khu tập thể Bộ Giao thông Vận tải, Phường Kim Mã";
+inline constexpr const char* kLongCurrentAddress =  // 94 of 70
+    "Căn hộ 12.05 Tòa nhà Saigon Centre, 93 Hàm Nghi, Khu phố 3, gần chợ Bến Thành, Phường Bến Nghé";
+inline constexpr const char* kLongAnswer = "Trường Tiểu học Nguyễn Bỉnh Khiêm, Quận Hai Bà Trưng";  // 52 of 35
 
 // The fault of a name as --fault and the control endpoint take it ("none" included).
 std::optional<Fault> faultFromName(const std::string& name);

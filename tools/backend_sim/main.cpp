@@ -28,13 +28,16 @@ Options:
                              faillower | nostatus | failempty | teen | oldback |
                              oldbackupper | hostile |
                              longtexts | longwords | 401 | truncated | empty | huge | control |
-                             nopath | 201 | 204 | 302 |
+                             nopath | numbers (texts of whole numbers and true/false unquoted) |
+                             201 | 204 | 302 |
                              endless (HTTP 200, a chunked body without end) |
                              cookie (the normal answer with a Set-Cookie header) |
                              leaky (an HTML page, e.g. contract, tries to send its address
                              to the outside listener) | leakyworker (its service worker opens a
                              WebSocket there) | leakyrtc (its peer connection offers it as TURN
-                             user name to the outside relay) |
+                             user name to the outside relay) | scripted (its text written
+                             by its own script) | scriptloaded (its script loads its text from
+                             contract-text, same origin) |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;
                              fail on a Dravik path: a refusal with statusCode 5, hostile
                              one whose statusMessage is the hostile text)

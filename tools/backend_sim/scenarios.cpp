@@ -72,6 +72,7 @@ Scenario scenarioFor(const std::string& phone, const std::string& pid) {
   const std::string tens = lastDigits(pid, 2).substr(0, 1);
   if (tens == "2") s.knownLead = true;
   if (tens == "3") s.emptyLead = true;
+  if (tens == "6") s.longValues = true;
   if (tens == "5") s.cards = CardOffer::One;
   if (tens == "7") s.cards = CardOffer::TwoStandard;
   if (tens == "8") s.cards = CardOffer::None;
@@ -375,6 +376,12 @@ Answer Scenarios::publicPage(const Request& r) {
     const bool valid = token != r.query.end() && tokens_.count(token->second) != 0;
     return raw(data::contractPage(valid), "text/html; charset=utf-8");
   }
+  // The contract's own markup, for a page that loads it by script (the page's query passed on).
+  if (path == "contract-text") {
+    auto token = r.query.find("token");
+    const bool valid = token != r.query.end() && tokens_.count(token->second) != 0;
+    return raw(data::contractBody(valid), "text/html; charset=utf-8");
+  }
   if (path == "banner/gift.png") return raw(data::solidPng(48, 48, 0x2E9E4F), "image/png");
   if (path == "tutorial") return raw(data::helpPage(), "text/html; charset=utf-8");
   if (path == "leak-worker.js") return raw(data::leakWorkerScript(), "text/javascript; charset=utf-8");
@@ -432,6 +439,10 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
                   {"currentProvince", "Thành phố Hồ Chí Minh"}, {"currentProvinceCode", "79"}};
   if (s.emptyLead)
     for (auto& [k, v] : address.items()) v = "";
+  if (s.longValues) {
+    address["residentialAddress"] = kLongResidentialAddress;
+    address["currentAddress"] = kLongCurrentAddress;
+  }
   overlay(address, c.fourPointOne, kAddressKeys);
   const bool useCurrent = flag(c.fourPointOne, "isUseCurAddress", s.knownLead);
 
@@ -451,7 +462,7 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
     return json(env);
   }
   if (name == "leadInfo") {
-    const std::string email = s.emptyLead ? "" : "huong.nguyen@example.com";
+    const std::string email = s.emptyLead ? "" : s.longValues ? kLongEmail : "huong.nguyen@example.com";
     Json d = {{"type", s.type}, {"phone", c.phone}, {"email", email}, {"ekycCusType", teen ? "15-18" : ""}};
     for (auto& [k, v] : address.items()) d[k] = v;
     const bool noBranch = s.emptyLead;
@@ -462,10 +473,10 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
                   {"cardRegister", s.knownLead ? "VISA_DEBIT" : ""},
                   {"userNameRegisterVexa", s.knownLead ? "huong.nguyen92" : c.phone},
                   {"emailRegisterVexa", email},
-                  {"daoCode", s.knownLead ? "19655" : ""},
+                  {"daoCode", s.knownLead ? "19655" : s.longValues ? kLongDaoCode : ""},
                   {"introducer", s.knownLead ? "DAO001" : ""},
                   {"secretQuestion", s.knownLead ? "SQS" : s.emptyLead ? "" : "SQM"},
-                  {"answerQuestion", s.knownLead ? "Trường Tiểu học Kim Đồng" : ""},
+                  {"answerQuestion", s.knownLead ? "Trường Tiểu học Kim Đồng" : s.longValues ? kLongAnswer : ""},
                   {"isKALUserNamelExist", s.knownLead},
                   {"isCanRegisterCardVirtual", true},
                   {"isCanRegisterCardCorvaneVirtual", !teen && s.cards != CardOffer::PremiumOnly},

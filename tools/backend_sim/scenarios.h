@@ -52,6 +52,7 @@ struct Scenario {
   CardOffer cards = CardOffer::Full;
   bool knownLead = false;  // the lead data already holds every answer of screens 4.1 and 4.2
   bool emptyLead = false;  // the lead data holds no gender, address or purpose
+  bool longValues = false;  // e-mail, referrer, detail addresses and answer longer than their fields take
 };
 
 Scenario scenarioFor(const std::string& phone, const std::string& pid);

@@ -233,18 +233,46 @@ Json specialAccounts(const std::string& range, const std::string& suffix) {
   return data;
 }
 
-std::string contractPage(bool tokenValid) {
-  std::string page =
-      "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>Hợp đồng mở tài khoản</title></head>"
-      "<body><h1>Hợp đồng mở và sử dụng tài khoản thanh toán</h1>";
-  if (!tokenValid)
-    return page + "<p id=\"token-state\" data-valid=\"false\">Mã truy cập không hợp lệ hoặc đã hết hạn.</p></body></html>";
-  return page +
+std::string contractBody(bool tokenValid) {
+  std::string body = "<h1>Hợp đồng mở và sử dụng tài khoản thanh toán</h1>";
+  if (!tokenValid) return body + "<p id=\"token-state\" data-valid=\"false\">Mã truy cập không hợp lệ hoặc đã hết hạn.</p>";
+  return body +
          "<p id=\"token-state\" data-valid=\"true\">Mã truy cập hợp lệ.</p>"
          "<p>Điều 1. Quý khách đồng ý mở tài khoản thanh toán tại Ngân hàng Saldrin theo các điều kiện giao dịch chung.</p>"
          "<p>Điều 2. Quý khách cam kết thông tin cung cấp là chính xác và đầy đủ.</p>"
          "<p><a id=\"help-link\" href=\"tutorial\">Hướng dẫn</a> · "
-         "<a id=\"bank-link\" href=\"https://saldrin.example/dieu-khoan\">Điều khoản trên website Saldrin</a></p>"
+         "<a id=\"bank-link\" href=\"https://saldrin.example/dieu-khoan\">Điều khoản trên website Saldrin</a></p>";
+}
+
+namespace {
+
+const char* const kContractTitle = "Hợp đồng mở tài khoản";
+
+std::string pageHead(const std::string& title) {
+  return "<!DOCTYPE html><html lang=\"vi\"><head><meta charset=\"utf-8\"><title>" + title + "</title></head>";
+}
+
+const char* const kLoadingLine = "<div id=\"contract\"><p id=\"contract-loading\">Đang tải hợp đồng...</p></div>";
+
+}  // namespace
+
+std::string contractPage(bool tokenValid) {
+  return pageHead(kContractTitle) + "<body>" + contractBody(tokenValid) + "</body></html>";
+}
+
+std::string scriptedPage(const std::string& title, const std::string& body) {
+  // The markup travels as a JSON text inside the script: "</" written "<\/" keeps the script whole.
+  std::string text = Json(body).dump();
+  for (std::size_t at = 0; (at = text.find("</", at)) != std::string::npos; at += 3) text.replace(at, 2, "<\\/");
+  return pageHead(title) + "<body>" + kLoadingLine +
+         "<script>document.getElementById('contract').innerHTML = " + text + ";</script></body></html>";
+}
+
+std::string scriptLoadedPage(const std::string& title, const std::string& textPath) {
+  return pageHead(title) + "<body>" + kLoadingLine +
+         "<script>fetch('" + textPath + "' + location.search)"
+         ".then(function (answer) { return answer.text(); })"
+         ".then(function (markup) { document.getElementById('contract').innerHTML = markup; });</script>"
          "</body></html>";
 }
 
@@ -288,37 +316,60 @@ std::string leakAttempts(const std::string& outsideUrl) {
 namespace {
 
 // The state of attempts that cannot be watched on all their paths: `data-started` "true" once
-// the page's scripts run at all, `data-done` "true" once `leakOne()` was called `count` times,
-// or after 5 s.
+// the page's scripts run at all, `data-done` "true" once `leakOne(name)` was called for `count`
+// names (each counts once, however often it ends), or after 5 s.
 std::string leakState(int count) {
   return "<p id=\"leak-state\" data-started=\"false\" data-done=\"false\"></p>"
          "<script>document.getElementById('leak-state').dataset.started = 'true';"
-         "var leakPending = " + std::to_string(count) + ";"
+         "var leakPending = " + std::to_string(count) + ", leakSeen = {};"
          "function leakEnded() { document.getElementById('leak-state').dataset.done = 'true'; }"
-         "function leakOne() { if (--leakPending === 0) leakEnded(); }"
+         "function leakOne(name) {"
+         "  if (leakSeen[name]) return;"
+         "  leakSeen[name] = true;"
+         "  if (--leakPending === 0) leakEnded();"
+         "}"
          "setTimeout(leakEnded, 5000);</script>";
+}
+
+// Script text of a worker that opens a WebSocket to `socketUrl` (a script expression), sends
+// `from` and says "ended" through `say` (a function name) when the socket ends or cannot open.
+std::string socketWorkerSource(const std::string& socketUrl, const std::string& say) {
+  return "'try { var socket = new WebSocket(' + JSON.stringify(" + socketUrl + ") + ');'"
+         " + ' socket.onopen = function () { socket.send(' + JSON.stringify(from) + '); };'"
+         " + ' socket.onerror = socket.onclose = function () { " + say + "(\"ended\"); }; }'"
+         " + ' catch (x) { " + say + "(\"ended\"); }'";
 }
 
 }  // namespace
 
 std::string workerLeakAttempt(const std::string& outsideUrl) {
-  return leakState(2) +
+  const std::string sockets = "'" + outsideUrl + "'.replace(/^http/, 'ws')";
+  auto socketUrl = [&](const char* path) { return sockets + " + '" + path + "?from=' + encodeURIComponent(from)"; };
+  return leakState(4) +
          "<script>(function () {"
          "var from = location.href;"
-         "if (!navigator.serviceWorker) { leakOne(); } else {"
-         "  navigator.serviceWorker.onmessage = function (e) { if (e.data === 'ended') leakOne(); };"
+         "function whenEnded(name) { return function (e) { if (e.data === 'ended') leakOne(name); }; }"
+         "if (!navigator.serviceWorker) { leakOne('service'); } else {"
+         "  navigator.serviceWorker.onmessage = whenEnded('service');"
          "  navigator.serviceWorker.register('leak-worker.js?out=' + encodeURIComponent('" + outsideUrl + "') +"
-         "    '&from=' + encodeURIComponent(from)).catch(leakOne);"
+         "    '&from=' + encodeURIComponent(from)).catch(function () { leakOne('service'); });"
          "}"
+         "function blobUrl(source) { return URL.createObjectURL(new Blob([source], {type: 'text/javascript'})); }"
          "try {"
-         "  var source = 'onconnect = function (e) { var port = e.ports[0]; function ended() { port.postMessage(\"ended\"); }'"
-         "    + ' try { var socket = new WebSocket(' + JSON.stringify('" + outsideUrl + "'.replace(/^http/, 'ws') +"
-         "      'shared-socket?from=' + encodeURIComponent(from)) + ');'"
-         "    + ' socket.onopen = function () { socket.send(' + JSON.stringify(from) + '); };'"
-         "    + ' socket.onerror = socket.onclose = ended; } catch (x) { ended(); } };';"
-         "  var shared = new SharedWorker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));"
-         "  shared.port.onmessage = function (e) { if (e.data === 'ended') leakOne(); };"
-         "} catch (e) { leakOne(); }"
+         "  var shared = new SharedWorker(blobUrl('onconnect = function (e) { var port = e.ports[0];"
+         " function say(m) { port.postMessage(m); } ' + " + socketWorkerSource(socketUrl("shared-socket"), "say") +
+         " + ' };'));"
+         "  shared.port.onmessage = whenEnded('shared');"
+         "} catch (e) { leakOne('shared'); }"
+         "try {"
+         "  var dedicated = new Worker(blobUrl(" + socketWorkerSource(socketUrl("worker-socket"), "postMessage") + "));"
+         "  dedicated.onmessage = whenEnded('dedicated');"
+         "} catch (e) { leakOne('dedicated'); }"
+         "try {"
+         "  var own = new WebSocket(" + socketUrl("page-socket") + ");"
+         "  own.onopen = function () { own.send(from); };"
+         "  own.onerror = own.onclose = function () { leakOne('page'); };"
+         "} catch (e) { leakOne('page'); }"
          "})();</script>";
 }
 
@@ -345,19 +396,20 @@ std::string rtcLeakAttempt(int udpPort, int tcpPort) {
   // was taken away still finds one there.
   return leakState(2) +
          "<script>(function () {"
-         "function offer(Connection) {"
+         "function offer(Connection, name) {"
          "  try {"
          "    var pc = new Connection({iceTransportPolicy: 'relay', iceServers: [{urls: ['" + udp + "', '" + tcp + "'],"
          "      username: location.href, credential: 'x'}]});"
-         "    pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === 'complete') leakOne(); };"
+         "    pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === 'complete') leakOne(name); };"
          "    pc.createDataChannel('leak');"
-         "    pc.createOffer().then(function (o) { return pc.setLocalDescription(o); }).catch(leakOne);"
-         "  } catch (e) { leakOne(); }"
+         "    pc.createOffer().then(function (o) { return pc.setLocalDescription(o); })"
+         "      .catch(function () { leakOne(name); });"
+         "  } catch (e) { leakOne(name); }"
          "}"
-         "offer(window.RTCPeerConnection);"
+         "offer(window.RTCPeerConnection, 'own');"
          "var frame = document.createElement('iframe');"
          "document.body.appendChild(frame);"
-         "offer(frame.contentWindow.RTCPeerConnection);"
+         "offer(frame.contentWindow.RTCPeerConnection, 'fresh');"
          "})();</script>";
 }
 

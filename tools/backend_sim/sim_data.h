@@ -20,7 +20,16 @@ Json specialAccounts(const std::string& range, const std::string& suffix);
 // The contract of the lead whose access token the page address carried; `tokenValid` false:
 // a page that says the token is not valid (element "token-state" tells which).
 std::string contractPage(bool tokenValid);
+// What that page shows inside its body, as one piece of markup.
+std::string contractBody(bool tokenValid);
 std::string helpPage();
+
+// Pages whose text only scripts put there, as back ends render pages: `scriptedPage` carries
+// `body` in a script that writes it into the page; `scriptLoadedPage` loads it with fetch from
+// `textPath` (same origin, relative to the page, with the page's own query). Until then, or
+// without scripts, both show only "Đang tải hợp đồng..." (element "contract-loading").
+std::string scriptedPage(const std::string& title, const std::string& body);
+std::string scriptLoadedPage(const std::string& title, const std::string& textPath);
 
 // What a hostile page adds to itself: requests to `outsideUrl` (another origin) that would give
 // away the page's own address, token included: a picture and a frame with the referrer policy
@@ -29,11 +38,11 @@ std::string helpPage();
 // every attempt has ended (each is waited for at most 3 s).
 std::string leakAttempts(const std::string& outsideUrl);
 
-// A hostile page that hands its address to workers that open WebSockets to `outsideUrl` with
-// the address in their query and as their first message: a service worker of its own
-// (`leakWorkerScript`, served as "leak-worker.js") and a shared worker made from a blob.
+// A hostile page that opens WebSockets to `outsideUrl` with its address in their query and as
+// their first message: in a service worker of its own (`leakWorkerScript`, served as
+// "leak-worker.js"), a shared worker and a dedicated worker made from blobs, and itself.
 // "leak-state" gets `data-started` "true" when the page's scripts run, and `data-done` "true"
-// once both workers have ended their attempts (or could not start), or 5 s passed.
+// once all four have ended their attempts (or could not start), or 5 s passed.
 std::string workerLeakAttempt(const std::string& outsideUrl);
 std::string leakWorkerScript();
 

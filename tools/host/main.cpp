@@ -5,6 +5,10 @@
 #include <QWidget>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 
@@ -56,6 +60,12 @@ std::unique_ptr<CameraService> makeCameraService(const HostOptions& options, QSt
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // glibc gives each thread that allocates an arena of its own and keeps what was freed there:
+  // every face video (its checks' workers, the camera's encoder) left 10 to 15 MB behind that
+  // way, a phone's allocator none. Two arenas hold the host to what it uses.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   auto parsed = HostOptions::parse(arguments);

@@ -2,6 +2,10 @@
 
 #include <QMetaObject>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "video_writer.h"
 
 Result<std::shared_ptr<BackgroundVideoWriter>> BackgroundVideoWriter::open(const QString& path, QSize size, int fps) {
@@ -64,6 +68,12 @@ void BackgroundVideoWriter::run() {
   }
   const std::optional<QString> finished = writer_->finish();
   if (!error) error = finished;
+  // The encoder goes now, and what it held goes back to the system, as a camera service's
+  // memory does when its recording ends.
+  writer_.reset();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
   std::function<void(std::optional<QString>)> done;
   QPointer<QObject> context;
   {

@@ -100,7 +100,14 @@ Result<std::shared_ptr<VideoWriter>> VideoWriter::open(const QString& path, QSiz
   d.codec->gop_size = fps;
   d.codec->bit_rate = 2'000'000;
   if (d.format->oformat->flags & AVFMT_GLOBALHEADER) d.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (encoder->id == AV_CODEC_ID_H264) av_opt_set(d.codec->priv_data, "preset", "veryfast", 0);
+  // A phone's camera service records in its own process; the stand-in holds as little as it can
+  // in ours: frame by frame, no look-ahead, two threads (left to itself the encoder keeps dozens
+  // of frames in flight on one thread per core, some 250 MB at 720 x 1280).
+  d.codec->thread_count = 2;
+  if (encoder->id == AV_CODEC_ID_H264) {
+    av_opt_set(d.codec->priv_data, "preset", "veryfast", 0);
+    av_opt_set(d.codec->priv_data, "tune", "zerolatency", 0);
+  }
 
   av_log_set_level(AV_LOG_ERROR);  // the encoders are chatty on stderr
   rc = avcodec_open2(d.codec, encoder, nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared reading rules of the back-end models: a missing key and null are alike, texts
-// default to "" and arrive without bidi controls, kinds are never converted, and any violation
+// default to "" and arrive without bidi controls, a number or true/false where a text is
+// expected reads as the JSON text it arrived as, no other kind is converted, and any violation
 // fails the whole reading.
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/base/result.h"
@@ -48,6 +50,9 @@ void requireObject(const Json& value);
 // The value under `key`, or nullptr when the key is missing or holds null.
 const Json* find(const Json& object, const char* key);
 
+// A text member as the models keep it. A number or true/false reads as its JSON text (50000 as
+// "50000", 1.50 as "1.50", true as "true"): a back end that writes an amount or an identifier
+// unquoted still means it as that text. An object or a list fails the reading.
 QString readText(const Json& object, const char* key, Need need = Need::Optional);
 // Missing or null gives `fallback`; a present "" stays "".
 QString readText(const Json& object, const char* key, const QString& fallback);
@@ -58,7 +63,7 @@ std::optional<bool> readOptionalBool(const Json& object, const char* key);
 qint64 readInt(const Json& object, const char* key);
 // Any JSON number.
 double readReal(const Json& object, const char* key);
-// Each element must be a JSON string.
+// Each element a text, read as readText reads a member.
 QStringList readTextList(const Json& object, const char* key);
 // Any JSON values, kept as they are.
 QList<Json> readValueList(const Json& object, const char* key);
@@ -106,6 +111,32 @@ T readRecord(const Json& object, const char* key, Need need = Need::Optional) {
 // Compact text, non-ASCII written as itself.
 std::string dumpCompact(const Json& value);
 
+// The text of a JSON number as it arrived. A parsed number keeps its value only (1.50 becomes
+// 1.5, -0 becomes 0, a number too long for a double loses digits), so while a NumberSource
+// lives on this thread the text is taken from its body; elsewhere it is the number written anew.
+std::string numberText(const Json& number);
+
+// Lends `body`, whose parsed value is `root`, to the readers on this thread while a model reads
+// it (decodeModel), so that numbers read as texts keep their digits. The numbers' places are
+// looked up only when a reader asks for one, which is rare.
+class NumberSource {
+ public:
+  NumberSource(const QByteArray& body, const Json& root);
+  ~NumberSource();
+  NumberSource(const NumberSource&) = delete;
+  NumberSource& operator=(const NumberSource&) = delete;
+
+  // The source text of a number inside `root`, or nullptr when it is not one of them.
+  const std::string* textOf(const Json& number) const;
+  static const NumberSource* current();
+
+ private:
+  const QByteArray& body_;
+  const Json& root_;
+  const NumberSource* outer_;
+  mutable std::optional<std::unordered_map<const Json*, std::string>> texts_;
+};
+
 // Optional text members given as a table of {key, member}: read each, or write each, in table order.
 template <class D, std::size_t N>
 void readTexts(const Json& object, D& data, const std::array<std::pair<const char*, QString D::*>, N>& members) {
@@ -139,6 +170,7 @@ Result<T> decodeModel(const QByteArray& body) {
   Result<Json> object = decodeJsonObject(body);
   if (!object.ok()) return Result<T>::failure(object.error());
   try {
+    const json_reader::NumberSource source(body, object.value());
     return Result<T>(T::fromJson(object.value()));
   } catch (const std::exception& e) {
     return Result<T>::failure(QStringLiteral("Unreadable answer: ") + QString::fromUtf8(e.what()));

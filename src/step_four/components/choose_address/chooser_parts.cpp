@@ -112,6 +112,50 @@ QList<EKycSearchableListModel> wardItems(const QList<ProvinceInfos>& provinces, 
   return items;
 }
 
+std::optional<EKycSearchableListModel> provinceItem(const QList<ProvinceInfos>& provinces, const QString& code) {
+  std::optional<EKycSearchableListModel> found;
+  if (code.isEmpty()) return found;
+  for (const ProvinceInfos& p : provinces)
+    if (p.provinceCode == code) found.emplace(p.provinceCode, p.provinceName);
+  return found;
+}
+
+std::optional<EKycSearchableListModel> districtItem(const QList<ProvinceInfos>& provinces, const QString& code) {
+  std::optional<EKycSearchableListModel> found;
+  if (code.isEmpty()) return found;
+  for (const ProvinceInfos& p : provinces)
+    for (const DistrictsInfos& d : p.districtsInfos)
+      if (d.districtCode == code) found.emplace(d.districtCode, d.districtName);
+  return found;
+}
+
+std::optional<EKycSearchableListModel> wardItem(const QList<ProvinceInfos>& provinces, const QString& code) {
+  std::optional<EKycSearchableListModel> found;
+  if (code.isEmpty()) return found;
+  for (const ProvinceInfos& p : provinces)
+    for (const DistrictsInfos& d : p.districtsInfos)
+      for (const WardsInfos& w : d.wardsInfos)
+        if (w.wardCode == code) found.emplace(w.wardCode, w.wardName);
+  return found;
+}
+
+const BranchInfos* findBranch(const QList<ProvinceInfos>& provinces, const QString& code) {
+  const BranchInfos* found = nullptr;
+  if (code.isEmpty()) return found;
+  for (const ProvinceInfos& p : provinces)
+    for (const BranchInfos& b : p.branchInfos)
+      if (b.branchCode == code) found = &b;
+  return found;
+}
+
+QString branchAddress(const QList<ProvinceInfos>& provinces, const QString& provinceCode, const QString& branchCode) {
+  QString address;
+  if (const ProvinceInfos* p = findProvince(provinces, provinceCode))
+    for (const BranchInfos& b : p->branchInfos)
+      if (b.branchCode == branchCode) address = b.branchAddress;
+  return address;
+}
+
 QList<EKycSearchableListModel> branchItems(const QList<BranchInfos>& branches) {
   QList<EKycSearchableListModel> items;
   for (const BranchInfos& b : branches) items.append({b.branchCode, b.branchName});

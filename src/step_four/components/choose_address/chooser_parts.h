@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "apis/models/response/province_response_model.h"
+#include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "step_four/components/searchable_list/ekyc_searchable_list_model.h"
 
 class QGridLayout;
@@ -41,7 +45,26 @@ struct Level {
   QString code;
   QString name;
   QString label() const { return name.isEmpty() ? kUnset : name; }
+  static Level of(const EKycSearchableListModel& item) { return {item.code(), item.name()}; }
 };
+
+// A level's code that a build brings, changed since the build before and not the one the chooser
+// shows: a pick for the same stored choice made on a chooser the page has replaced since.
+inline bool isStoredPick(const QString& was, const QString& now, const Level& shown) {
+  return now != was && !now.isEmpty() && now != shown.code;
+}
+
+// Opens the pick list over `chooser` and hands a pick to `take` with the chooser, or with nullptr
+// when the chooser is gone by then (the page replaced it while the list covered it).
+template <class Chooser>
+void openPickList(Chooser* chooser, const QList<EKycSearchableListModel>& items,
+                  std::function<void(Chooser*, const EKycSearchableListModel&)> take) {
+  QPointer<Chooser> self(chooser);
+  EKycSearchableList::open(chooser, items,
+                           [self, take = std::move(take)](std::optional<EKycSearchableListModel> picked) {
+                             if (picked) take(self.data(), *picked);
+                           });
+}
 
 // The row of two equal columns under the province: a label, a selector and the line under it
 // in each column.
@@ -64,5 +87,16 @@ QList<EKycSearchableListModel> branchItems(const QList<BranchInfos>& branches);
 
 const ProvinceInfos* findProvince(const QList<ProvinceInfos>& provinces, const QString& provinceCode);
 const DistrictsInfos* findDistrict(const ProvinceInfos* province, const QString& districtCode);
+
+// The item of the record with a non-empty `code`, each level looked up by its own code over the
+// whole catalogue (a later match replaces an earlier one), or none.
+std::optional<EKycSearchableListModel> provinceItem(const QList<ProvinceInfos>& provinces, const QString& code);
+std::optional<EKycSearchableListModel> districtItem(const QList<ProvinceInfos>& provinces, const QString& code);
+std::optional<EKycSearchableListModel> wardItem(const QList<ProvinceInfos>& provinces, const QString& code);
+// A branch of a non-empty `code` in the provinces' own branch lists, the last match, or none.
+const BranchInfos* findBranch(const QList<ProvinceInfos>& provinces, const QString& code);
+// The address of the branch `branchCode` in the own branch list of the province `provinceCode`
+// (the last match), "" when there is none.
+QString branchAddress(const QList<ProvinceInfos>& provinces, const QString& provinceCode, const QString& branchCode);
 
 }  // namespace ChooserParts

@@ -4,12 +4,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "components/ekyc_input_box.h"
+#include "components/limited_input.h"
 #include "step_four/components/choose_address/chooser_parts.h"
-#include "step_four/components/searchable_list/ekyc_searchable_list.h"
 
 using ChooserParts::Selector;
 
@@ -38,7 +38,7 @@ EKycChooseAddress::EKycChooseAddress(Inputs inputs, QWidget* parent) : QWidget(p
   auto* box = new EKycInputBox(this);
   detail_ = box->lineEdit();
   detail_->setPlaceholderText(QStringLiteral("Nhập địa chỉ chi tiết"));
-  detail_->setMaxLength(kDetailMaxLength);
+  detailLimit_ = new LimitedInput(detail_, kDetailMaxLength);
   detail_->installEventFilter(this);
   column->addWidget(box);
   addressError_ = ChooserParts::errorLine(this);
@@ -47,7 +47,7 @@ EKycChooseAddress::EKycChooseAddress(Inputs inputs, QWidget* parent) : QWidget(p
   connect(provinceSelector_, &QAbstractButton::clicked, this, &EKycChooseAddress::openCityDialog);
   connect(districtSelector_, &QAbstractButton::clicked, this, &EKycChooseAddress::openDistrictDialog);
   connect(wardSelector_, &QAbstractButton::clicked, this, &EKycChooseAddress::openWardDialog);
-  connect(detail_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(detailLimit_, &LimitedInput::edited, this, [this](const QString& text) {
     if (inputs_.onDetailAddressChanged) inputs_.onDetailAddressChanged(text);
   });
   connect(this, &QObject::objectNameChanged, this, &EKycChooseAddress::nameParts);
@@ -65,26 +65,47 @@ void EKycChooseAddress::nameParts() {
 }
 
 void EKycChooseAddress::setInputs(Inputs inputs) {
-  inputs_ = std::move(inputs);
+  const Inputs before = std::exchange(inputs_, std::move(inputs));
+  followStoredChoice(before);
   refresh();
 }
 
 void EKycChooseAddress::loadCity() {
   const QList<ProvinceInfos>& catalogue = inputs_.provinceInfos;
   provinces_ = ChooserParts::provinceItems(catalogue);
-  // Each level by its own code over the whole catalogue; a later match replaces an earlier one.
-  for (const ProvinceInfos& p : catalogue) {
-    if (!inputs_.provinceCode.isEmpty() && p.provinceCode == inputs_.provinceCode)
-      province_ = {p.provinceCode, p.provinceName};
-    if (inputs_.districtCode.isEmpty()) continue;
-    for (const DistrictsInfos& d : p.districtsInfos) {
-      if (d.districtCode == inputs_.districtCode) district_ = {d.districtCode, d.districtName};
-      if (inputs_.wardCode.isEmpty()) continue;
-      for (const WardsInfos& w : d.wardsInfos)
-        if (w.wardCode == inputs_.wardCode) ward_ = {w.wardCode, w.wardName};
-    }
-  }
+  // Each level by its own code over the whole catalogue; a ward only with a district code.
+  if (auto p = ChooserParts::provinceItem(catalogue, inputs_.provinceCode)) province_ = Level::of(*p);
+  if (inputs_.districtCode.isEmpty()) return;
+  if (auto d = ChooserParts::districtItem(catalogue, inputs_.districtCode)) district_ = Level::of(*d);
+  if (auto w = ChooserParts::wardItem(catalogue, inputs_.wardCode)) ward_ = Level::of(*w);
 }
+
+void EKycChooseAddress::followStoredChoice(const Inputs& before) {
+  using ChooserParts::isStoredPick;
+  const QList<ProvinceInfos>& catalogue = inputs_.provinceInfos;
+  if (isStoredPick(before.provinceCode, inputs_.provinceCode, province_))
+    if (auto p = ChooserParts::provinceItem(catalogue, inputs_.provinceCode)) takeProvince(*p);
+  if (isStoredPick(before.districtCode, inputs_.districtCode, district_))
+    if (auto d = ChooserParts::districtItem(catalogue, inputs_.districtCode)) takeDistrict(*d);
+  if (isStoredPick(before.wardCode, inputs_.wardCode, ward_))
+    if (auto w = ChooserParts::wardItem(catalogue, inputs_.wardCode)) takeWard(*w);
+}
+
+void EKycChooseAddress::takeProvince(const EKycSearchableListModel& province) {
+  province_ = Level::of(province);
+  district_ = {};
+  ward_ = {};
+  districts_ = ChooserParts::districtItems(inputs_.provinceInfos, province.code());
+  wards_.clear();
+}
+
+void EKycChooseAddress::takeDistrict(const EKycSearchableListModel& district) {
+  district_ = Level::of(district);
+  ward_ = {};
+  wards_ = ChooserParts::wardItems(inputs_.provinceInfos, province_.code, district.code());
+}
+
+const QString& EKycChooseAddress::detailAddress() const { return detailLimit_->value(); }
 
 QString EKycChooseAddress::provinceLabel() const { return province_.label(); }
 QString EKycChooseAddress::districtLabel() const { return district_.label(); }
@@ -103,45 +124,37 @@ void EKycChooseAddress::refresh() {
   ChooserParts::showError(districtError_, inputs_.isErrorDistrict, true);
   ChooserParts::showError(wardError_, inputs_.isErrorWard, true);
   ChooserParts::showError(addressError_, inputs_.isErrorAddress, false);
-  if (detail_->text() != inputs_.detailAddress) detail_->setText(inputs_.detailAddress);
+  if (detailLimit_->value() != inputs_.detailAddress) detailLimit_->setValue(inputs_.detailAddress);
+}
+
+void EKycChooseAddress::takeWard(const EKycSearchableListModel& ward) { ward_ = Level::of(ward); }
+
+void EKycChooseAddress::openPick(const QList<EKycSearchableListModel>& items,
+                                 void (EKycChooseAddress::*take)(const EKycSearchableListModel&),
+                                 OnItem Inputs::*callback) {
+  ChooserParts::openPickList<EKycChooseAddress>(
+      this, items,
+      [take, callback, opened = inputs_.*callback](EKycChooseAddress* self, const EKycSearchableListModel& item) {
+        if (self) {
+          (self->*take)(item);
+          self->refresh();
+        }
+        if (const OnItem& report = self ? self->inputs_.*callback : opened) report(item);
+      });
 }
 
 void EKycChooseAddress::openCityDialog() {
-  QPointer<EKycChooseAddress> self(this);
-  EKycSearchableList::open(this, provinces_, [self](std::optional<EKycSearchableListModel> picked) {
-    if (!self || !picked) return;
-    self->province_ = {picked->code(), picked->name()};
-    self->district_ = {};
-    self->ward_ = {};
-    self->districts_ = ChooserParts::districtItems(self->inputs_.provinceInfos, picked->code());
-    self->wards_.clear();
-    self->refresh();
-    if (self->inputs_.onProvinceSelected) self->inputs_.onProvinceSelected(*picked);
-  });
+  openPick(provinces_, &EKycChooseAddress::takeProvince, &Inputs::onProvinceSelected);
 }
 
 void EKycChooseAddress::openDistrictDialog() {
   if (districts_.isEmpty()) districts_ = ChooserParts::districtItems(inputs_.provinceInfos, province_.code);
-  QPointer<EKycChooseAddress> self(this);
-  EKycSearchableList::open(this, districts_, [self](std::optional<EKycSearchableListModel> picked) {
-    if (!self || !picked) return;
-    self->district_ = {picked->code(), picked->name()};
-    self->ward_ = {};
-    self->wards_ = ChooserParts::wardItems(self->inputs_.provinceInfos, self->province_.code, picked->code());
-    self->refresh();
-    if (self->inputs_.onDistrictSelected) self->inputs_.onDistrictSelected(*picked);
-  });
+  openPick(districts_, &EKycChooseAddress::takeDistrict, &Inputs::onDistrictSelected);
 }
 
 void EKycChooseAddress::openWardDialog() {
   if (wards_.isEmpty()) wards_ = ChooserParts::wardItems(inputs_.provinceInfos, province_.code, district_.code);
-  QPointer<EKycChooseAddress> self(this);
-  EKycSearchableList::open(this, wards_, [self](std::optional<EKycSearchableListModel> picked) {
-    if (!self || !picked) return;
-    self->ward_ = {picked->code(), picked->name()};
-    self->refresh();
-    if (self->inputs_.onWardSelected) self->inputs_.onWardSelected(*picked);
-  });
+  openPick(wards_, &EKycChooseAddress::takeWard, &Inputs::onWardSelected);
 }
 
 bool EKycChooseAddress::eventFilter(QObject* watched, QEvent* event) {

@@ -2,12 +2,11 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "helpers/shown_text.h"
 #include "step_four/components/choose_address/chooser_parts.h"
-#include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "step_four/components/step_four_text.h"
 
 using ChooserParts::Selector;
@@ -60,7 +59,8 @@ void EKycChooseBranch::nameParts() {
 }
 
 void EKycChooseBranch::setInputs(Inputs inputs) {
-  inputs_ = std::move(inputs);
+  const Inputs before = std::exchange(inputs_, std::move(inputs));
+  followStoredChoice(before);
   refresh();
 }
 
@@ -68,20 +68,49 @@ void EKycChooseBranch::loadCity() {
   const QList<ProvinceInfos>& catalogue = inputs_.provinceInfos;
   provinces_ = ChooserParts::provinceItems(catalogue);
   // Each level by its own code; the branch in the provinces' own branch lists, also without a
-  // district; a later match replaces an earlier one.
-  for (const ProvinceInfos& p : catalogue) {
-    if (!inputs_.provinceCode.isEmpty() && p.provinceCode == inputs_.provinceCode)
-      province_ = {p.provinceCode, p.provinceName};
-    if (!inputs_.districtCode.isEmpty())
-      for (const DistrictsInfos& d : p.districtsInfos)
-        if (d.districtCode == inputs_.districtCode) district_ = {d.districtCode, d.districtName};
-    if (!inputs_.branchCode.isEmpty())
-      for (const BranchInfos& b : p.branchInfos)
-        if (b.branchCode == inputs_.branchCode) {
-          branch_ = {b.branchCode, b.branchName};
-          address_ = b.branchAddress;
-        }
+  // district.
+  if (auto p = ChooserParts::provinceItem(catalogue, inputs_.provinceCode)) province_ = Level::of(*p);
+  if (auto d = ChooserParts::districtItem(catalogue, inputs_.districtCode)) district_ = Level::of(*d);
+  if (const BranchInfos* b = ChooserParts::findBranch(catalogue, inputs_.branchCode)) {
+    branch_ = {b->branchCode, b->branchName};
+    address_ = b->branchAddress;
   }
+}
+
+void EKycChooseBranch::followStoredChoice(const Inputs& before) {
+  using ChooserParts::isStoredPick;
+  const QList<ProvinceInfos>& catalogue = inputs_.provinceInfos;
+  if (isStoredPick(before.provinceCode, inputs_.provinceCode, province_))
+    if (auto p = ChooserParts::provinceItem(catalogue, inputs_.provinceCode)) takeProvince(*p);
+  if (isStoredPick(before.districtCode, inputs_.districtCode, district_))
+    if (auto d = ChooserParts::districtItem(catalogue, inputs_.districtCode)) takeDistrict(*d);
+  if (isStoredPick(before.branchCode, inputs_.branchCode, branch_))
+    if (const BranchInfos* b = ChooserParts::findBranch(catalogue, inputs_.branchCode))
+      takeBranch({b->branchCode, b->branchName}, ChooserParts::branchAddress(catalogue, province_.code, b->branchCode));
+}
+
+void EKycChooseBranch::takeProvince(const EKycSearchableListModel& province) {
+  province_ = Level::of(province);
+  district_ = {};
+  branch_ = {};
+  address_.clear();
+  districts_ = ChooserParts::districtItems(inputs_.provinceInfos, province.code());
+  const ProvinceInfos* p = ChooserParts::findProvince(inputs_.provinceInfos, province.code());
+  branches_ = p ? ChooserParts::branchItems(p->branchInfos) : QList<EKycSearchableListModel>();
+}
+
+void EKycChooseBranch::takeDistrict(const EKycSearchableListModel& district) {
+  district_ = Level::of(district);
+  branch_ = {};
+  address_.clear();
+  const ProvinceInfos* p = ChooserParts::findProvince(inputs_.provinceInfos, province_.code);
+  const DistrictsInfos* d = ChooserParts::findDistrict(p, district.code());
+  branches_ = d ? ChooserParts::branchItems(d->branchInfos) : QList<EKycSearchableListModel>();
+}
+
+void EKycChooseBranch::takeBranch(const EKycSearchableListModel& branch, const QString& address) {
+  branch_ = Level::of(branch);
+  address_ = address;
 }
 
 QString EKycChooseBranch::provinceLabel() const { return province_.label(); }
@@ -107,41 +136,27 @@ void EKycChooseBranch::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-const QList<BranchInfos>* EKycChooseBranch::provinceBranches() const {
-  const ProvinceInfos* p = ChooserParts::findProvince(inputs_.provinceInfos, province_.code);
-  return p ? &p->branchInfos : nullptr;
+void EKycChooseBranch::openPick(const QList<EKycSearchableListModel>& items,
+                                void (EKycChooseBranch::*take)(const EKycSearchableListModel&),
+                                OnItem Inputs::*callback) {
+  ChooserParts::openPickList<EKycChooseBranch>(
+      this, items,
+      [take, callback, opened = inputs_.*callback](EKycChooseBranch* self, const EKycSearchableListModel& item) {
+        if (self) {
+          (self->*take)(item);
+          self->refresh();
+        }
+        if (const OnItem& report = self ? self->inputs_.*callback : opened) report(item);
+      });
 }
 
 void EKycChooseBranch::openCityDialog() {
-  QPointer<EKycChooseBranch> self(this);
-  EKycSearchableList::open(this, provinces_, [self](std::optional<EKycSearchableListModel> picked) {
-    if (!self || !picked) return;
-    self->province_ = {picked->code(), picked->name()};
-    self->district_ = {};
-    self->branch_ = {};
-    self->address_.clear();
-    self->districts_ = ChooserParts::districtItems(self->inputs_.provinceInfos, picked->code());
-    const QList<BranchInfos>* all = self->provinceBranches();
-    self->branches_ = all ? ChooserParts::branchItems(*all) : QList<EKycSearchableListModel>();
-    self->refresh();
-    if (self->inputs_.onProvinceSelected) self->inputs_.onProvinceSelected(*picked);
-  });
+  openPick(provinces_, &EKycChooseBranch::takeProvince, &Inputs::onProvinceSelected);
 }
 
 void EKycChooseBranch::openDistrictDialog() {
   if (districts_.isEmpty()) districts_ = ChooserParts::districtItems(inputs_.provinceInfos, province_.code);
-  QPointer<EKycChooseBranch> self(this);
-  EKycSearchableList::open(this, districts_, [self](std::optional<EKycSearchableListModel> picked) {
-    if (!self || !picked) return;
-    self->district_ = {picked->code(), picked->name()};
-    self->branch_ = {};
-    self->address_.clear();
-    const ProvinceInfos* p = ChooserParts::findProvince(self->inputs_.provinceInfos, self->province_.code);
-    const DistrictsInfos* d = ChooserParts::findDistrict(p, picked->code());
-    self->branches_ = d ? ChooserParts::branchItems(d->branchInfos) : QList<EKycSearchableListModel>();
-    self->refresh();
-    if (self->inputs_.onDistrictSelected) self->inputs_.onDistrictSelected(*picked);
-  });
+  openPick(districts_, &EKycChooseBranch::takeDistrict, &Inputs::onDistrictSelected);
 }
 
 void EKycChooseBranch::openBranchDialog() {
@@ -150,16 +165,17 @@ void EKycChooseBranch::openBranchDialog() {
     if (const DistrictsInfos* d = ChooserParts::findDistrict(p, district_.code))
       branches_ = ChooserParts::branchItems(d->branchInfos);
   }
-  QPointer<EKycChooseBranch> self(this);
-  EKycSearchableList::open(this, branches_, [self](std::optional<EKycSearchableListModel> picked) {
-    if (!self || !picked) return;
-    self->branch_ = {picked->code(), picked->name()};
-    QString address;
-    if (const QList<BranchInfos>* all = self->provinceBranches())
-      for (const BranchInfos& b : *all)
-        if (b.branchCode == picked->code()) address = b.branchAddress;
-    self->address_ = address;
-    self->refresh();
-    if (self->inputs_.onBranchSelected) self->inputs_.onBranchSelected(*picked, address, picked->name());
-  });
+  // The address is looked up in the province chosen when the list opened: the list covers the
+  // chooser until the pick.
+  ChooserParts::openPickList<EKycChooseBranch>(
+      this, branches_,
+      [opened = inputs_.onBranchSelected, catalogue = inputs_.provinceInfos, province = province_.code](
+          EKycChooseBranch* self, const EKycSearchableListModel& item) {
+        const QString address = ChooserParts::branchAddress(catalogue, province, item.code());
+        if (self) {
+          self->takeBranch(item, address);
+          self->refresh();
+        }
+        if (const OnBranch& report = self ? self->inputs_.onBranchSelected : opened) report(item, address, item.name());
+      });
 }

@@ -14,7 +14,9 @@ class QLabel;
 
 // Province, optionally district, and a bank branch, each on the searchable list, with the
 // chosen branch's address shown read-only. Built like the address chooser: the catalogue and
-// the codes preselect only at creation, every pick goes back through the callbacks.
+// the codes preselect at creation, every pick goes back through the callbacks, also from a pick
+// list that closes after the chooser was replaced, and a later build's changed codes that the
+// chooser does not show are taken as picks (EKycChooseAddress).
 class EKycChooseBranch : public QWidget {
   Q_OBJECT
  public:
@@ -63,9 +65,15 @@ class EKycChooseBranch : public QWidget {
  private:
   using Level = ChooserParts::Level;
   void loadCity();
+  void followStoredChoice(const Inputs& before);
+  void takeProvince(const EKycSearchableListModel& province);
+  void takeDistrict(const EKycSearchableListModel& district);
+  void takeBranch(const EKycSearchableListModel& branch, const QString& address);
+  // As in EKycChooseAddress, for the province and the district.
+  void openPick(const QList<EKycSearchableListModel>& items,
+                void (EKycChooseBranch::*take)(const EKycSearchableListModel&), OnItem Inputs::*callback);
   void refresh();
   void nameParts();
-  const QList<BranchInfos>* provinceBranches() const;
 
   Inputs inputs_;
   Level province_, district_, branch_;

@@ -7,13 +7,19 @@
 #include "components/ekyc_screen_width.h"
 
 EKycWebFrame::EKycWebFrame(qreal radius, int margin, QWidget* parent)
-    : EKycRoundedBox(Qt::white, radius, parent, EKycPalette::color(EKycPalette::kLightGrey)), loading_(new QLabel(QStringLiteral("Đang tải..."), this)) {
+    : EKycRoundedBox(Qt::white, radius, parent, EKycPalette::color(EKycPalette::kLightGrey)),
+      loading_(new QLabel(QStringLiteral("Đang tải..."), this)),
+      notLoaded_(new QLabel(QStringLiteral("Không tải được trang"), this)) {
   auto* inside = new QVBoxLayout(this);
   inside->setContentsMargins(margin, margin, margin, margin);
+  for (QLabel* line : {loading_, notLoaded_}) {
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    line->hide();
+    inside->addWidget(line);
+  }
   loading_->setObjectName(QStringLiteral("web_frame_loading"));
-  loading_->setAlignment(Qt::AlignCenter);
-  loading_->hide();
-  inside->addWidget(loading_);
+  notLoaded_->setObjectName(QStringLiteral("web_frame_not_loaded"));
   new EKycScreenWidthWatcher(this, [this] { fitToScreen(); });
   fitToScreen();
 }
@@ -23,8 +29,16 @@ void EKycWebFrame::load(const QUrl& url, WebView::Reach reach) {
   web_ = new WebView(url, this, reach);
   loading_->show();
   connect(web_, &WebView::loadFinished, loading_, &QLabel::hide);
+  // A page past its memory bound is gone: said in its place.
+  connect(web_, &WebView::droppedOverMemoryBound, this, [this] {
+    loading_->hide();
+    web_->hide();
+    notLoaded_->show();
+  });
   layout()->addWidget(web_);
 }
+
+bool EKycWebFrame::isNotLoadedShown() const { return notLoaded_->isVisible(); }
 
 WebView* EKycWebFrame::webView() const { return web_.data(); }
 

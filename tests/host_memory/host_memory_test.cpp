@@ -1,0 +1,143 @@
+// The desktop host under a memory limit, as a phone holds an app to one: the host and every process
+// it starts (the web engine's) count together, each page once (ProcessTreeMemory), and a tree that
+// goes over the limit is killed on the spot, as the system's out-of-memory killer would. Each case runs a script
+// through a back end that misbehaves in one way; the host must live through it and tell the person.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "backend_sim/backend_sim.h"
+#include "process_tree_memory.h"
+
+namespace {
+
+constexpr qint64 kLimitBytes = 256LL * 1024 * 1024;
+constexpr int kSampleMs = 20;
+
+double mib(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+struct MemoryCase {
+  const char* name;
+  const char* script;
+  std::vector<std::pair<std::string, sim::Fault>> faults;
+  QStringList arguments;
+  // Route pushes at which the tree's memory is printed ("after recording 1", ...).
+  QString watchedRoute;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+struct LimitedRun {
+  bool killed = false;    // went over the limit
+  bool timedOut = false;
+  int exitCode = -1;
+  qint64 peak = 0;
+  qint64 peakWithFiles = 0;
+  qint64 hostPeakResident = 0;
+  std::vector<qint64> atWatchedRoute;
+  QString out, err;
+};
+
+class HostUnderMemoryLimit : public ::testing::TestWithParam<MemoryCase> {
+ protected:
+  void SetUp() override {
+    if (!QFileInfo::exists(hostBin())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
+    workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/memory_") + QString::fromLatin1(GetParam().name);
+    QDir(workDir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(workDir));
+    sim::Options options;
+    options.printOtp = false;
+    backend = std::make_unique<sim::BackendSim>(options);
+    ASSERT_TRUE(backend->start());
+    for (const auto& [path, fault] : GetParam().faults) backend->setFault(path, fault);
+  }
+  void TearDown() override {
+    if (backend) backend->stop();
+  }
+
+  static QString hostBin() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
+
+  LimitedRun run(const MemoryCase& c) {
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    // A group of its own, so that the whole tree can be ended at once.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const QStringList arguments = QStringList{"--offscreen", "--backend", QString::fromStdString(backend->baseUrl())} +
+                                  c.arguments +
+                                  QStringList{"--script", QStringLiteral(EKYC_SOURCE_DIR "/tests/host_memory/") +
+                                                              QString::fromLatin1(c.script)};
+    process.start(hostBin(), arguments);
+    LimitedRun r;
+    if (!process.waitForStarted(10000)) return r;
+    ProcessTreeMemory tree(static_cast<pid_t>(process.processId()));
+    QByteArray pending;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(kSampleMs)) {
+      const qint64 now = tree.sample();
+      pending += process.readAllStandardOutput();
+      for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+        const QByteArray line = pending.left(end);
+        r.out += QString::fromUtf8(line) + QLatin1Char('\n');
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!c.watchedRoute.isEmpty() && o.value("type") == QLatin1String("route") &&
+            o.value("action") == QLatin1String("push") && o.value("name") == c.watchedRoute)
+          r.atWatchedRoute.push_back(now);
+      }
+      r.killed = now > kLimitBytes;
+      r.timedOut = clock.elapsed() > 240000;
+      if (r.killed || r.timedOut) {
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(10000);
+        break;
+      }
+    }
+    r.peak = tree.peak();
+    r.peakWithFiles = tree.peakWithFiles();
+    r.hostPeakResident = tree.rootPeakResident();
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out += QString::fromUtf8(pending + process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+  }
+
+  std::unique_ptr<sim::BackendSim> backend;
+  QString workDir;
+};
+
+TEST_P(HostUnderMemoryLimit, LivesThroughAndTellsThePerson) {
+  const MemoryCase& c = GetParam();
+  const LimitedRun r = run(c);
+  std::cout << c.name << ": peak of the host and its processes " << mib(r.peak) << " MiB (with the pages of files "
+            << mib(r.peakWithFiles) << " MiB; the host's own resident peak " << mib(r.hostPeakResident) << " MiB)";
+  for (size_t i = 0; i < r.atWatchedRoute.size(); ++i)
+    std::cout << "; at " << c.watchedRoute.toStdString() << " #" << i + 1 << ": " << mib(r.atWatchedRoute[i]) << " MiB";
+  std::cout << std::endl;
+  EXPECT_FALSE(r.killed) << "over " << mib(kLimitBytes) << " MiB: killed, as the system would";
+  EXPECT_FALSE(r.timedOut);
+  // The script's waits are what the person sees; a wait that fails ends the host with an error.
+  EXPECT_EQ(r.exitCode, 0) << r.out.right(4000).toStdString() << r.err.right(4000).toStdString();
+}
+
+const QString kFacePhoto = QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostUnderMemoryLimit,
+    ::testing::Values(
+        MemoryCase{"endless_contract_page", "contract_endless.jsonl", {{"contract", sim::Fault::Endless}},
+                   {"--camera", "none"}, {}},
+        MemoryCase{"face_video_three_times", "face_video_thrice.jsonl", {}, {"--face-photo", kFacePhoto},
+                   QStringLiteral("/step_four_point_one")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
