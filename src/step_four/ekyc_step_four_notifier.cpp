@@ -465,39 +465,28 @@ void EKycStepFourNotifier::getListCards(Context context) {
     if (!answer.ok()) {
       logFailure("Card catalogue", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
+      self->isCardsFailed_ = true;
+      self->notifyListeners();
+      return;
     }
-    // Under a pick list the page takes the cards in when it is shown again, rather than being
-    // rebuilt under the list that is to hand it a pick; a page that has gone leaves them stored.
-    auto take = [self, request, answer] {
-      if (self && request == self->cardsRequest_) self->takeCards(answer);
-    };
-    AnswerGuard::run(context, take, take);
+    const QList<EKycCard>& cards = answer->data.lstCard;
+    self->allCards_ = cards;
+    self->shownCards_ = cards;
+    FourPointTwoRequestModel& t = self->fourPointTwoRequestModel_;
+    if (!cards.isEmpty()) {
+      t.cardRegister = cards.first().cardType;
+    } else {
+      t.cardRegister.clear();
+      t.isRegisterCard = false;
+    }
+    self->isCardsLoaded_ = true;
+    // The premium tier is offered by this catalogue, not by an earlier one (another visit,
+    // another customer of the same run).
+    self->hasGmcCard_ = std::any_of(cards.cbegin(), cards.cend(),
+                                    [](const EKycCard& card) { return card.cardType == kPremiumCardType; });
+    if (self->hasGmcCard_) self->setSelectedIndexOpenOrlentOrCorvane(0);
+    self->notifyListeners();
   });
-}
-
-void EKycStepFourNotifier::takeCards(const Result<CardInfoResponseModel>& answer) {
-  if (!answer.ok()) {
-    isCardsFailed_ = true;
-    notifyListeners();
-    return;
-  }
-  const QList<EKycCard>& cards = answer->data.lstCard;
-  allCards_ = cards;
-  shownCards_ = cards;
-  FourPointTwoRequestModel& t = fourPointTwoRequestModel_;
-  if (!cards.isEmpty()) {
-    t.cardRegister = cards.first().cardType;
-  } else {
-    t.cardRegister.clear();
-    t.isRegisterCard = false;
-  }
-  isCardsLoaded_ = true;
-  // The premium tier is offered by this catalogue, not by an earlier one (another visit,
-  // another customer of the same run).
-  hasGmcCard_ = std::any_of(cards.cbegin(), cards.cend(),
-                            [](const EKycCard& card) { return card.cardType == kPremiumCardType; });
-  if (hasGmcCard_) setSelectedIndexOpenOrlentOrCorvane(0);
-  notifyListeners();
 }
 
 void EKycStepFourNotifier::getDAO(Context context) {
@@ -512,20 +501,15 @@ void EKycStepFourNotifier::getDAO(Context context) {
   }
   QPointer<EKycStepFourNotifier> self(this);
   const QString code = daoNumber_;
-  StepFourApi(context.data()).getDAO(code, [self, context, code](Result<DAOResponseModel> answer) {
+  StepFourApi(context.data()).getDAO(code, [self, code](Result<DAOResponseModel> answer) {
     if (!self) return;
     if (!answer.ok()) return logFailure("Referrer lookup", answer.error());
-    // The name shows under the field when the page is shown again; stored all the same when
-    // the page has gone.
-    auto take = [self, code, name = answer->data.name] {
-      // The person typed another code meanwhile: this name is not that code's.
-      if (!self || self->daoNumber_ != code) return;
-      self->daoName_ = name;
-      if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
-      self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;
-      self->notifyListeners();
-    };
-    AnswerGuard::run(context, take, take);
+    // The person typed another code meanwhile: this name is not that code's.
+    if (self->daoNumber_ != code) return;
+    self->daoName_ = answer->data.name;
+    if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
+    self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;
+    self->notifyListeners();
   });
 }
 

@@ -8,12 +8,10 @@
 
 #include "apis/models/request/four_point_one_request_model.h"
 #include "apis/models/request/four_point_two_request_model.h"
-#include "apis/models/response/card_info_response_model.h"
 #include "apis/models/response/ekyc_card.h"
 #include "apis/models/response/lead_info_response_model.h"
 #include "apis/models/response/lead_info_response_model41.h"
 #include "apis/models/response/province_response_model.h"
-#include "platform/base/result.h"
 #include "platform/change_notifier.h"
 
 // Shared state of step four: the two lead records, the address and branch catalogues, the
@@ -29,9 +27,9 @@
 // Operations take the calling screen: the back-end client toasts on it and navigation starts
 // from it. Answers act through the answer guard: at once on that screen shown, on the return to
 // it when a pick list, the confirm page or the contract covers it (a busy flag stays set until
-// then), never once it is gone (then only the busy flag is cleared, and the card catalogue and
-// the referrer's name are stored all the same). Loads behind the loading veil, which nothing can
-// be opened over, store their data as they come. Busy flags return to idle on every path.
+// then), never once it is gone (then only the busy flag is cleared). The loads (lead data,
+// catalogues, the referrer's name) store their data as it comes: the page shows it whenever it
+// is shown. Busy flags return to idle on every path.
 class EKycStepFourNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -227,7 +225,6 @@ class EKycStepFourNotifier : public ChangeNotifier {
   void showDialogChooseCard(Context context);
   // The page's part of a submit's answer, through the answer guard, with the busy flag cleared.
   void onSubmitAnswer(Context context, std::function<void()> effect);
-  void takeCards(const Result<CardInfoResponseModel>& answer);
   void finishLeadInfo42(Context context, bool ok);
   void loadCatalogues(Context context, std::function<void(bool ok)> done);
 

@@ -652,11 +652,13 @@ const std::vector<CoveredCase>& HeldAnswerTest::coveredCases() {
       {"OrdinaryNumber", feePage, onRoute("/step_three"), numberInput, pressNow("step_two_decline")},
       {"FourOneSubmit", fourOneList, onRoute("/step_four_point_two"), {"REGISTER_eKYC_INFORMATION_CONFIRM"},
        pressNow("step_four_one_continue")},
+      // Under the pick list the page takes the cards in and fetches their pictures.
       {"CardCatalogue", fourTwoList,
        [](T& t) {
          EXPECT_TRUE(t.stepFour().isCardsLoaded());
          EXPECT_TRUE(pumpUntil([&] { return t.visibleNamed(QStringLiteral("single_card")) != nullptr; }));
-       }},
+       },
+       {}, {}, {"user-api/lead-auth/public/api/card/images", "banner/gift.png"}},
       {"ReferrerOfTheLead", fourTwoList, referrerNamed, {}, {}, {kPrivate + "cardInfo"}},
       {"ReferrerTyped", fourTwoListBackRow, referrerNamed},
       {"FourTwoSubmit", fourTwoList,
