@@ -8,10 +8,10 @@
 #include "apis/api_network.h"
 #include "apis/api_timeouts.h"
 #include "apis/models/json_reader.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/base/target_platform.h"
 
 namespace {
@@ -114,8 +114,8 @@ void ApiDravikHelper::send(QWidget* context, Kind kind, const QString& path, con
   limits.bodyMs = ApiTimeouts::current().dravikBodyMs;
   ApiNetwork::watch(sent.value(), limits, [kind, context = QPointer<QWidget>(context), done](ApiNetwork::Outcome outcome) {
     if (outcome.end == ApiNetwork::End::TimedOut) {
-      if (kind == Kind::Picture && Navigator::isCurrent(context))
-        ToastHelper::showError(context.data(), QStringLiteral("Timed out"));
+      if (kind == Kind::Picture)
+        AnswerGuard::run(context, [context] { ToastHelper::showError(context.data(), QStringLiteral("Timed out")); });
       return done(HttpAnswer{408, {}, timeoutBody()});
     }
     if (outcome.end == ApiNetwork::End::Failed) {

@@ -9,11 +9,11 @@
 #include "apis/api_timeouts.h"
 #include "apis/models/json_reader.h"
 #include "apis/models/response/base_response_model.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/base/settings.h"
 #include "platform/base/target_platform.h"
 
@@ -24,9 +24,9 @@ const QString kRetryLaterText = QStringLiteral("Đã có lỗi xảy ra vui lòn
 
 using Context = QPointer<QWidget>;
 
-// A screen that is gone, or that the person has left, by the time an answer arrives gets no toast.
+// On the page that asked: now, on the person's return to it, or never once it is gone.
 void redToast(const Context& context, const QString& message) {
-  if (Navigator::isCurrent(context)) ToastHelper::showError(context.data(), message);
+  AnswerGuard::run(context, [context, message] { ToastHelper::showError(context.data(), message); });
 }
 
 // Never a null array: Qt leaves out a raw header whose value is null, and "" must be sent.

@@ -7,8 +7,8 @@
 
 #include "apis/api_helper.h"
 #include "apis/models/json_reader.h"
+#include "helpers/answer_guard.h"
 #include "helpers/toast_helper.h"
-#include "platform/navigator.h"
 
 // The course shared by the endpoint groups: an HTTP status other than 200 is a plain toast
 // and a failure; a 200 answer is read into the operation's model.
@@ -16,12 +16,17 @@ namespace EndpointCall {
 
 inline QString failureText() { return QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"); }
 
+// The plain failure toast on the page that asked, through the answer guard.
+inline void showFailure(const QPointer<QWidget>& context) {
+  AnswerGuard::run(context, [context] { ToastHelper::show(context.data(), failureText()); });
+}
+
 template <class Model>
 ApiHelper::Done readModel(QPointer<QWidget> context, std::function<void(Result<Model>)> done) {
   return [context, done = std::move(done)](Result<HttpAnswer> answer) {
     if (!answer.ok()) return done(Result<Model>::failure(answer.error()));
     if (answer->statusCode != 200) {
-      if (Navigator::isCurrent(context)) ToastHelper::show(context.data(), failureText());
+      showFailure(context);
       return done(Result<Model>::failure(failureText()));
     }
     done(decodeModel<Model>(answer->body));
@@ -36,9 +41,9 @@ Result<Model> withStatus(Result<Model> result) {
 }
 
 // A failure that the course above has not shown (no connection, an answer that cannot be
-// read) would pass unseen: the same plain toast, on a screen the person is still on.
+// read) would pass unseen: the same plain toast.
 inline void showUnshownFailure(QPointer<QWidget> context, const QString& error) {
-  if (error != failureText() && Navigator::isCurrent(context)) ToastHelper::show(context.data(), failureText());
+  if (error != failureText()) showFailure(context);
 }
 
 }  // namespace EndpointCall

@@ -5,24 +5,25 @@
 #include "capture/capture_front_id_notifier.h"
 #include "capture/capture_upload_steps.h"
 #include "capture/host_capture_result.h"
+#include "helpers/answer_guard.h"
 #include "helpers/image_helpers.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 
 namespace {
 
 // The back screen ends the capture: its camera released, the module back on the splash, and
-// a second back upload still under way left behind. Only while the person is on that screen;
-// once it is gone the module has already moved on.
+// a second back upload still under way left behind. Once that screen is gone the module has
+// already moved on.
 void leaveToSplash(CaptureBackIDNotifier* state, const QPointer<QWidget>& context,
                    const std::function<void()>& onAccepted) {
-  if (!Navigator::isCurrent(context)) return;
-  if (state) state->abandonVisit();
-  if (onAccepted) onAccepted();
-  NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/"));
+  AnswerGuard::run(context, [state = QPointer<CaptureBackIDNotifier>(state), context, onAccepted] {
+    if (state) state->abandonVisit();
+    if (onAccepted) onAccepted();
+    NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/"));
+  });
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& pictu
     isUploading_ = false;
     setIsCapturedBackImage();
     setIsLoading(false);
-    if (Navigator::isCurrent(context)) ToastHelper::showError(context, QStringLiteral("Take picture failed"));
+    AnswerGuard::run(context, [context] { ToastHelper::showError(context, QStringLiteral("Take picture failed")); });
     return;
   }
   QPointer<CaptureBackIDNotifier> self(this);
@@ -129,7 +130,10 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
 }
 
 void CaptureBackIDNotifier::showUploadFailed(const Context& context) {
-  if (!Navigator::isCurrent(context)) return;
-  setIsCaptureBackCameraError(true);
-  setCaptureBackCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
+  QPointer<CaptureBackIDNotifier> self(this);
+  AnswerGuard::run(context, [self] {
+    if (!self) return;
+    self->setIsCaptureBackCameraError(true);
+    self->setCaptureBackCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
+  });
 }

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "helpers/answer_guard.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/log.h"
 #include "platform/base/target_platform.h"
@@ -18,10 +19,16 @@ namespace CaptureCloseRequest {
 namespace {
 
 void leave(const QPointer<QWidget>& page, const std::function<void(bool)>& done) {
-  // A page the person has left (or that is gone) is not pulled away from under them.
-  const bool current = page && Navigator::isCurrent(page);
-  if (current) NavigatorHelper::pushReplacementNamed(page, QStringLiteral("/"));
-  if (done) done(current);
+  // A page that is gone is not replaced: the person is elsewhere by now.
+  AnswerGuard::run(
+      page,
+      [page, done] {
+        NavigatorHelper::pushReplacementNamed(page, QStringLiteral("/"));
+        if (done) done(true);
+      },
+      [done] {
+        if (done) done(false);
+      });
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ void takeFocusFromFields();
 
 // Takes the focus from any field and runs `afterUnfocus`; then, on iOS, sends "close" with
 // {"data": "EKyc Closing"} on channel "close" and closes the module's window on the reply
-// "true"; elsewhere closes the window at once. Then `page` is replaced by the splash "/" when
-// the person is still on it. On iOS an error answer or no handler on the host side ends the
+// "true"; elsewhere closes the window at once. Then `page` is replaced by the splash "/" through
+// the answer guard (on the person's return when another page covers it; never once it is gone,
+// when `done` gets false). On iOS an error answer or no handler on the host side ends the
 // request there: the module stays where it is and `done` gets false; otherwise `done` gets true
 // once the page has been replaced.
 void run(QWidget* page, std::function<void()> afterUnfocus = {}, std::function<void(bool left)> done = {});

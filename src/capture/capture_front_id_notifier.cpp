@@ -5,11 +5,11 @@
 #include "capture/capture_back_id.h"
 #include "capture/capture_upload_steps.h"
 #include "capture/host_capture_result.h"
+#include "helpers/answer_guard.h"
 #include "helpers/image_helpers.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/window_closer.h"
 
 void CaptureFrontIDNotifier::setIsLoading(bool value) {
@@ -54,7 +54,7 @@ void CaptureFrontIDNotifier::uploadImageFront(const std::vector<CameraDescriptio
     isUploading_ = false;
     setIsLoading(false);
     setIsCapturedFrontImage();
-    if (Navigator::isCurrent(context)) ToastHelper::showError(context, QStringLiteral("Take picture failed"));
+    AnswerGuard::run(context, [context] { ToastHelper::showError(context, QStringLiteral("Take picture failed")); });
     return;
   }
   QPointer<CaptureFrontIDNotifier> self(this);
@@ -112,13 +112,15 @@ void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& came
   if (onAccepted) onAccepted();
   setIsCaptureFrontCameraError(false);
   setCaptureFrontCameraErrorMessage(QString());
-  // The back screen replaces the front screen only while the person is still on it.
-  if (!Navigator::isCurrent(context)) return;
-  NavigatorHelper::pushReplacement(context, new CaptureBackID(cameras));
+  // The back screen replaces the front screen the person is on, not one that has gone.
+  AnswerGuard::run(context, [context, cameras] { NavigatorHelper::pushReplacement(context, new CaptureBackID(cameras)); });
 }
 
 void CaptureFrontIDNotifier::showUploadFailed(const Context& context) {
-  if (!Navigator::isCurrent(context)) return;
-  setIsCaptureFrontCameraError(true);
-  setCaptureFrontCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
+  QPointer<CaptureFrontIDNotifier> self(this);
+  AnswerGuard::run(context, [self] {
+    if (!self) return;
+    self->setIsCaptureFrontCameraError(true);
+    self->setCaptureFrontCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
+  });
 }

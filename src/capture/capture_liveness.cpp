@@ -18,6 +18,7 @@
 #include "capture/host_capture_result.h"
 #include "components/ekyc_medium_text.h"
 #include "face_validation/face_validation.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/app_func.h"
 #include "helpers/event_helper.h"
@@ -410,7 +411,10 @@ void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, const QStr
   const Result<std::string> answer = compactJsonText(body);
   if (!answer.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + answer.error());
-    if (Navigator::isCurrent(this) && !leaving_) restartWithToast(CaptureUploadSteps::uploadFailedMessage());
+    QPointer<CaptureLiveness> self(this);
+    AnswerGuard::run(this, [self] {
+      if (self && !self->leaving_) self->restartWithToast(CaptureUploadSteps::uploadFailedMessage());
+    });
     return;
   }
   // The host may read the video it is given.
@@ -422,15 +426,17 @@ void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, const QStr
   QPointer<CaptureLiveness> self(this);
   HostCaptureResult::send(document, [self](const ChannelReply& reply) {
     // A reply for a screen the person has left changes nothing.
-    if (!self || !Navigator::isCurrent(self) || self->leaving_) return;
-    if (reply.isTextTrue()) {
-      self->_disposeCamera();
-      NavigatorHelper::pushReplacementNamed(self, QStringLiteral("/"));
-    } else if (reply.isTextFalse()) {
-      AppFunc::setTimeout(self, [self] {
-        if (self) self->_resetState();
-      }, kDelayMs);
-    }
+    AnswerGuard::run(self, [self, reply] {
+      if (!self || self->leaving_) return;
+      if (reply.isTextTrue()) {
+        self->_disposeCamera();
+        NavigatorHelper::pushReplacementNamed(self, QStringLiteral("/"));
+      } else if (reply.isTextFalse()) {
+        AppFunc::setTimeout(self, [self] {
+          if (self) self->_resetState();
+        }, kDelayMs);
+      }
+    });
   });
 }
 

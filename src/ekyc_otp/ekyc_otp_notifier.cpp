@@ -6,6 +6,7 @@
 #include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "helpers/event_helper.h"
@@ -14,7 +15,6 @@
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/settings.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "platform/url_opener.h"
 #include "step_one/ekyc_step_one_notifier.h"
@@ -73,7 +73,7 @@ void EKycOTPNotifier::countWrongCode(Context context, int& counter) {
     ToastHelper::showErrorWithCallback(
         context, kLimitText,
         [context] {
-          if (Navigator::isCurrent(context)) NavigatorHelper::popUntil(context, QStringLiteral("/step_one"));
+          AnswerGuard::run(context, [context] { NavigatorHelper::popUntil(context, QStringLiteral("/step_one")); });
         },
         limitToastMs_);
   }
@@ -98,8 +98,9 @@ void EKycOTPNotifier::stepOneConfirmOTP(Context context) {
                            // Neither a wrong code nor a right one: the counters stay, the person is told.
                            const auto result = EndpointCall::withStatus(std::move(answer));
                            if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
-                           if (result.ok() && Navigator::isCurrent(context)) self->onStepOneAnswer(context, result.value());
-                           self->setIsLoading(false);
+                           self->onAnswer(context, [self, context, result] {
+                             if (result.ok()) self->onStepOneAnswer(context, result.value());
+                           });
                          });
 }
 
@@ -154,16 +155,30 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
                             const auto result = EndpointCall::withStatus(std::move(answer));
                             // An answer lost on the way may hide an opened account: never silence.
                             if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
-                            if (result.ok() && Navigator::isCurrent(context)) {
+                            self->onAnswer(context, [self, context, result] {
+                              if (!result.ok()) return;
                               if (result->status == kSuccess) {
                                 EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
                                 NavigatorHelper::pushNamed(context, QStringLiteral("/success_page"));
                               } else {
                                 self->increaseWrongOtpCountStepFour(context);
                               }
-                            }
-                            self->setIsLoading(false);
+                            });
                           });
+}
+
+void EKycOTPNotifier::onAnswer(Context context, std::function<void()> effect) {
+  QPointer<EKycOTPNotifier> self(this);
+  AnswerGuard::run(
+      context,
+      [self, effect = std::move(effect)] {
+        if (!self) return;
+        effect();
+        if (self) self->setIsLoading(false);
+      },
+      [self] {
+        if (self) self->setIsLoading(false);
+      });
 }
 
 std::optional<QString> EKycOTPNotifier::routeForLastStep(const QString& lastStep, const QString& type) {

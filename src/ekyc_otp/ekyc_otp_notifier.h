@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "apis/models/response/finish_response_model.h"
@@ -60,6 +61,9 @@ class EKycOTPNotifier : public ChangeNotifier {
   void setLimitToastMs(int ms) { limitToastMs_ = ms; }
 
  private:
+  // The screen's part of a confirmation's answer, through the answer guard; the busy flag is
+  // cleared after it, or at once for a screen that has gone.
+  void onAnswer(Context context, std::function<void()> effect);
   void onStepOneAnswer(Context context, const StepOneConfirmOTPResponseModel& answer);
   void countWrongCode(Context context, int& counter);
   void showMyDialog(Context context);

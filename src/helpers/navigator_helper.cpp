@@ -1,9 +1,5 @@
 #include "helpers/navigator_helper.h"
 
-#include <QPointer>
-#include <QTimer>
-#include <memory>
-
 #include "platform/base/log.h"
 #include "platform/navigator.h"
 
@@ -122,28 +118,4 @@ void NavigatorHelper::pushNamedWithCallback(QWidget* context, std::function<void
   addRoute(name);
   const Navigator::RouteId id = nav->pushNamed(name, QVariant(QString()));
   if (callback) nav->addRemovalListener(id, std::move(callback));
-}
-
-void NavigatorHelper::whenCurrent(QWidget* context, std::function<void()> action) {
-  if (!action) return;
-  if (Navigator::isCurrent(context)) return action();
-  Navigator* nav = Navigator::isLive(context) ? Navigator::of(context) : nullptr;
-  if (!nav) return;
-  // Looked at after each change of the stack is complete, on a turn of its own; runs once.
-  auto* watcher = new QObject(context);
-  auto fired = std::make_shared<bool>(false);
-  const QPointer<QWidget> page(context);
-  QObject::connect(nav, &Navigator::routeChanged, watcher, [watcher, fired, page, action] {
-    QTimer::singleShot(0, watcher, [watcher, fired, context = page, action] {
-      if (*fired) return;
-      if (!Navigator::isLive(context)) {
-        *fired = true;
-        return watcher->deleteLater();
-      }
-      if (!Navigator::isCurrent(context)) return;
-      *fired = true;
-      watcher->deleteLater();
-      action();
-    });
-  });
 }

@@ -13,8 +13,10 @@ class QWidget;
 //
 // Every operation that takes a context acts on behalf of the page of that context, and only
 // while the person is on it (Navigator::isCurrent: the page on top, dialogs and sheets over it
-// included). An answer, a timer or a host reply that comes after the person has left the page
-// (back, closed, or covered by another page) changes neither the page stack nor the history.
+// included); asked for a page that is not shown, it changes neither the page stack nor the
+// history. When an answer, a timer or a host reply navigates (now, on the person's return to a
+// covered page, or never once the page is gone) is AnswerGuard's decision: such navigation
+// runs through AnswerGuard::run.
 class NavigatorHelper {
  public:
   NavigatorHelper() = delete;
@@ -35,9 +37,6 @@ class NavigatorHelper {
   // place; the routing history stays as it is. A page that cannot go on the stack is deleted.
   static void push(QWidget* context, QWidget* page);
   static void pushReplacement(QWidget* context, QWidget* page);
-  // Runs `action` once the page of `context` is the one the person is on: at once when it is,
-  // else when the pages over it have closed; never when that page leaves the stack first.
-  static void whenCurrent(QWidget* context, std::function<void()> action);
   static bool contains(const QString& name);
   // Keeps the history in step with `navigator`'s system back action: a named page it closes
   // takes its entry along, so that a later back action does not aim at a page that is gone.

@@ -237,6 +237,29 @@ bool Navigator::isCurrent(const QWidget* widget) {
   return true;
 }
 
+Navigator::Standing Navigator::standing(const QWidget* widget) {
+  if (isCurrent(widget)) return Standing::Shown;
+  return isLive(widget) ? Standing::Covered : Standing::Gone;
+}
+
+QWidget* Navigator::routeWidgetOf(const QWidget* widget) const {
+  const QWidget* w = widget;
+  while (w && w->parentWidget() != this) w = w->parentWidget();
+  return w && hasRoute(w) ? const_cast<QWidget*>(w) : nullptr;
+}
+
+QStringList Navigator::routeNamesAbove(const QWidget* widget) const {
+  const QWidget* route = routeWidgetOf(widget);
+  QStringList names;
+  bool above = false;
+  for (const Route& r : routes_) {
+    if (!r.widget) continue;
+    if (above) names.append(r.name);
+    above = above || r.widget.data() == route;
+  }
+  return names;
+}
+
 QString Navigator::topRouteName() const {
   for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
     if (it->widget) return it->name;

@@ -66,8 +66,18 @@ class Navigator : public QWidget {
   static bool isLive(const QWidget* widget);
   // Whether `widget` belongs to the page the person is on: live, and inside the topmost full
   // page of its navigator (dialogs and sheets above that page do not count as leaving it).
-  // A late answer for a covered or removed screen must neither show nor navigate.
+  // What an answer does about it is AnswerGuard's decision (helpers/answer_guard.h).
   static bool isCurrent(const QWidget* widget);
+  // Where the page of `widget` stands: shown (isCurrent), covered by another page but still in
+  // the stack, or gone (destroyed, removed, never in it).
+  enum class Standing { Shown, Covered, Gone };
+  static Standing standing(const QWidget* widget);
+  // The route of this stack that holds `widget` (the page itself, or the modal route it lies
+  // in); nullptr when it lies in none.
+  QWidget* routeWidgetOf(const QWidget* widget) const;
+  // Names of the routes above the one that holds `widget`, bottom first ("" for unnamed pages
+  // and modal routes); empty when it lies in none.
+  QStringList routeNamesAbove(const QWidget* widget) const;
 
   // Whether `widget` lies inside the bottom route: the page opened first, below which a way back
   // finds nothing to return to.

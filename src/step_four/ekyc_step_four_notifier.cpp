@@ -6,13 +6,13 @@
 
 #include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
@@ -563,12 +563,14 @@ void EKycStepFourNotifier::submitFourPointOne(Context context) {
       logFailure("Screen 4.1 submission", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
     }
-    if (isSuccess(answer)) {
+    const bool accepted = isSuccess(answer);
+    // The back end has the data: the host hears of it, wherever the person is.
+    if (accepted)
       EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
                                  request.gender == QLatin1String("0") ? QStringLiteral("Male") : QStringLiteral("Female"));
-      if (Navigator::isCurrent(context)) NavigatorHelper::pushNamed(context, QStringLiteral("/step_four_point_two"));
-    }
-    self->setIsLoading(false);
+    self->onSubmitAnswer(context, [context, accepted] {
+      if (accepted) NavigatorHelper::pushNamed(context, QStringLiteral("/step_four_point_two"));
+    });
   });
 }
 
@@ -657,13 +659,14 @@ bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
 }
 
 void EKycStepFourNotifier::showDialogChooseCard(Context context) {
-  if (!Navigator::isCurrent(context)) return;
-  AlertDialogSpec spec;
-  spec.objectName = QStringLiteral("alert_dialog_choose_card");
-  spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
-  // Closing the dialog leaves the routing history as it is.
-  spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
-  showAlertDialog(context, spec);
+  AnswerGuard::run(context, [context] {
+    AlertDialogSpec spec;
+    spec.objectName = QStringLiteral("alert_dialog_choose_card");
+    spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
+    // Closing the dialog leaves the routing history as it is.
+    spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
+    showAlertDialog(context, spec);
+  });
 }
 
 FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {
@@ -707,15 +710,30 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
       logFailure("Screen 4.2 submission", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
     }
-    if (isSuccess(answer) && Navigator::isCurrent(context)) {
+    const bool accepted = isSuccess(answer);
+    self->onSubmitAnswer(context, [self, context, accepted] {
+      if (!accepted || !self) return;
       // An unnamed page: the routing history stays as it is.
       if (self->isTeenCustomer())
         NavigatorHelper::push(context, new EKycStepFourConfirm1518);
       else
         NavigatorHelper::push(context, new EKycStepFourConfirm);
-    }
-    self->setIsLoading(false);
+    });
   });
+}
+
+void EKycStepFourNotifier::onSubmitAnswer(Context context, std::function<void()> effect) {
+  QPointer<EKycStepFourNotifier> self(this);
+  auto end = [self] {
+    if (self) self->setIsLoading(false);
+  };
+  AnswerGuard::run(
+      context,
+      [end, effect = std::move(effect)] {
+        end();
+        effect();
+      },
+      end);
 }
 
 // ---- Final OTP and success events ----
@@ -727,21 +745,31 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> answer) {
     if (!self) return;
-    self->isRegisteringOtp_ = false;
+    const bool sent = answer.ok() && answer->status == kSuccess;
     if (!answer.ok()) {
       logFailure("Final OTP request", answer.error());
       EndpointCall::showUnshownFailure(context, answer.error());
-    } else if (answer->status == kSuccess) {
+    } else if (sent) {
+      // The code is on its way to the phone, and the code screen confirms against this token.
       lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
-      // The code is on its way to the phone. A confirm page the person covered meanwhile (the
-      // contract opened while waiting) goes on to the code screen when it is shown again,
-      // rather than leaving a "Xác nhận" that would ask for a second code.
-      NavigatorHelper::whenCurrent(context, [context] {
-        NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
-                                   QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
-      });
     }
-    self->notifyListeners();
+    // A confirm page the person covered meanwhile (the contract opened while waiting) keeps its
+    // busy "Xác nhận" until it is shown again: then it goes on to the code screen, or shows why
+    // not, rather than offering a press that would ask for a second code.
+    auto end = [self] {
+      if (!self) return;
+      self->isRegisteringOtp_ = false;
+      self->notifyListeners();
+    };
+    AnswerGuard::run(
+        context,
+        [end, context, sent] {
+          end();
+          if (sent)
+            NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
+                                       QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
+        },
+        end);
   });
 }
 

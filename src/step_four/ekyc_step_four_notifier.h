@@ -25,8 +25,11 @@
 // notifies.
 //
 // Operations take the calling screen: the back-end client toasts on it and navigation starts
-// from it. A late answer still stores its data, but shows and navigates only while the
-// person is on that screen. Busy flags return to idle on every path.
+// from it. Answers act through the answer guard: at once on that screen shown, on the return to
+// it when a pick list, the confirm page or the contract covers it (a busy flag stays set until
+// then), never once it is gone (then only the busy flag is cleared). The loads (lead data,
+// catalogues, the referrer's name) store their data as it comes: the page shows it whenever it
+// is shown. Busy flags return to idle on every path.
 class EKycStepFourNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -211,14 +214,17 @@ class EKycStepFourNotifier : public ChangeNotifier {
   FourPointTwoRequestModel fourPointTwoRequest() const;
 
   // ---- Final OTP and success events ----
-  // Asks for the final code; on "SUCCESS" hands the token to step one and opens "/otp_step_four"
-  // over the confirm page, at once or, when another page covers it, once it is shown again.
+  // Asks for the final code; on "SUCCESS" hands the token to step one at once and opens
+  // "/otp_step_four" over the confirm page, at once or, when another page covers it, once it is
+  // shown again (the busy flag set until then).
   void registerOTPFinalStep(Context context);
   // Reads the lead once more and sends the success usage events; nobody waits for it.
   void logEventEkycSuccess(Context context, const QString& accountNumber, const QString& transactionId);
 
  private:
   void showDialogChooseCard(Context context);
+  // The page's part of a submit's answer, through the answer guard, with the busy flag cleared.
+  void onSubmitAnswer(Context context, std::function<void()> effect);
   void finishLeadInfo42(Context context, bool ok);
   void loadCatalogues(Context context, std::function<void(bool ok)> done);
 

@@ -11,10 +11,10 @@
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_edit_text_phone_number.h"
 #include "components/ekyc_step_indicator.h"
+#include "helpers/answer_guard.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/target_platform.h"
 #include "platform/method_channel.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "platform/window_closer.h"
 #include "splash/splash_screen_notifier.h"
@@ -129,8 +129,8 @@ void EKycStepOne::onStepOneBackPressed() {
                       // A host that fails the call (an error, no handler) keeps the module where it is.
                       if (!reply.isValue()) return;
                       if (reply.isTextTrue()) WindowCloser::requestClose();
-                      // A late reply finds the person elsewhere: the splash is not pushed over that page.
-                      if (Navigator::isCurrent(self)) self->leaveToSplash();
+                      // A late reply does not push the splash over a page the person went to.
+                      AnswerGuard::run(self, [self] { self->leaveToSplash(); });
                     });
 }
 

@@ -6,6 +6,7 @@
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "helpers/event_helper.h"
@@ -14,7 +15,6 @@
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
@@ -77,10 +77,17 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
     if (!result.ok()) {
       Log::write(QStringLiteral("Step one registration failed: ") + result.error());
       EndpointCall::showUnshownFailure(context, result.error());
-    } else if (Navigator::isCurrent(context)) {
-      self->onRegisterAnswer(context, result.value());
     }
-    self->setIsLoading(false);
+    auto end = [self] {
+      if (self) self->setIsLoading(false);
+    };
+    AnswerGuard::run(
+        context,
+        [self, context, result, end] {
+          if (self && result.ok()) self->onRegisterAnswer(context, result.value());
+          end();
+        },
+        end);
   };
   const StepOneApi api(context.data());
   if (isChangePhoneNumber)
@@ -141,11 +148,14 @@ void EKycStepOneNotifier::resendOtp(Context context) {
       .stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(),
                      [self, context](Result<StepOneResponseModel> result) {
                        if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
-                       if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
-                       if (result->status == kSuccess)
-                         self->sessionToConfirmed_ = result->data.sessionToConfirmed;
-                       else
-                         ToastHelper::showError(context, result->message);
+                       if (!self || !result.ok()) return;
+                       AnswerGuard::run(context, [self, context, answer = result.value()] {
+                         if (!self) return;
+                         if (answer.status == kSuccess)
+                           self->sessionToConfirmed_ = answer.data.sessionToConfirmed;
+                         else
+                           ToastHelper::showError(context, answer.message);
+                       });
                      });
 }
 
@@ -158,13 +168,16 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
   StepFourApi(context.data())
       .registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> result) {
         if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
-        if (!self || !result.ok() || !Navigator::isCurrent(context)) return;
-        if (result->status == kSuccess) {
-          self->setSessionToConfirmed(result->data.sessionToConfirmed);
-          EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND"));
-        } else {
-          ToastHelper::showError(context, result->message);
-        }
+        if (!self || !result.ok()) return;
+        AnswerGuard::run(context, [self, context, answer = result.value()] {
+          if (!self) return;
+          if (answer.status == kSuccess) {
+            self->setSessionToConfirmed(answer.data.sessionToConfirmed);
+            EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND"));
+          } else {
+            ToastHelper::showError(context, answer.message);
+          }
+        });
       });
 }
 

@@ -10,6 +10,7 @@
 #include "apis/models/response/capture_liveness_response_model.h"
 #include "components/ekyc_medium_text.h"
 #include "face_validation/face_validation.h"
+#include "helpers/answer_guard.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
@@ -169,7 +170,7 @@ void EKycStepThreeLiveness::hideEvent(QHideEvent* event) {
 void EKycStepThreeLiveness::resumeShown() {
   if (!Navigator::isLive(this)) return;
   const int p = phase();
-  // An upload answered while the person was away was dropped: that video starts over too.
+  // A phase left at uploading without an upload of this screen on its way starts over too.
   const bool dropped = p == kUploading && !uploading_;
   if (hasReset_ && !dropped && (p == kSuccess || p == kUploading || p == kFailed)) return reopenCamera();
   // A countdown or a recording that was cut off starts over from the waiting phase.
@@ -369,13 +370,19 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
 }
 
 void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message) {
+  // An accepted video is reported wherever the person is.
+  if (success) EventHelper::registerEventOnly(kVideoAccepted);
+  // Under the instruction screen that × opened over it, the screen shows the outcome (still
+  // uploading until then) when the person comes back to it.
+  QPointer<EKycStepThreeLiveness> self(this);
+  AnswerGuard::run(this, [self, success, message] {
+    if (self) self->showUploadOutcome(success, message);
+  });
+}
+
+void EKycStepThreeLiveness::showUploadOutcome(bool success, const QString& message) {
   uploading_ = false;
-  // The person left the screen (also when × put another page over it): an accepted video is
-  // still reported, nothing else happens.
-  const bool left = !Navigator::isCurrent(this);
   if (success) {
-    EventHelper::registerEventOnly(kVideoAccepted);
-    if (left) return;
     state_.setSaptureButtonState(kSuccess);
     state_.setLivenessMessage(QStringLiteral("Thành công"));
     _disposeCamera();
@@ -387,7 +394,6 @@ void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message)
     });
     return;
   }
-  if (left) return;
   state_.setSaptureButtonState(kFailed);
   ++livenessRetryCount_;
   // The limit holds from the third failed upload on, also at every later one (one notice at a time).

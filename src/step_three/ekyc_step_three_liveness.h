@@ -84,6 +84,7 @@ class EKycStepThreeLiveness : public QWidget {
   void onRecordingTick();
   void onRecordingStopped(const Result<QString>& file);
   void onUploadAnswer(bool success, const QString& message);
+  void showUploadOutcome(bool success, const QString& message);
   void openAudio(const QString& assetKey);
   void disposeAssetAudioPlayer();
   void _handleVideoError(const QString& message = kDefaultVideoError);

@@ -5,11 +5,11 @@
 
 #include "apis/api_helper.h"
 #include "apis/models/json_reader.h"
+#include "helpers/answer_guard.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
 #include "platform/capture_files.h"
-#include "platform/navigator.h"
 #include "step_three/step_three_widgets.h"
 
 namespace {
@@ -154,7 +154,7 @@ void EKycStepThreeNotifier::upload(Side side, Context context, const QImage& pic
   const QString file = writeCaptureFile(side == Side::Front ? kFrontFileName : kBackFileName, jpeg);
   if (file.isEmpty()) {
     Log::write(QStringLiteral("Cannot write the card picture to the capture directory"));
-    if (Navigator::isCurrent(context)) ToastHelper::showError(context, kRetryLaterText);
+    AnswerGuard::run(context, [context] { ToastHelper::showError(context, kRetryLaterText); });
     endWithoutReview(side, std::nullopt);
     return;
   }
@@ -178,8 +178,21 @@ void EKycStepThreeNotifier::onAnswer(Side side, quint64 serial, Context context,
   if (!upload.waiting || serial != upload.serial) return;
   upload.waiting = false;
   upload.stop = {};
-  // The screen that asked is gone or covered: nothing is shown and the flow stays where it is.
-  if (!Navigator::isCurrent(context)) return endWithoutReview(side, std::nullopt);
+  // For a screen that has gone nothing is shown and the flow stays where it is; one that is
+  // covered shows the outcome, busy until then, when the person is back on it.
+  QPointer<EKycStepThreeNotifier> self(this);
+  AnswerGuard::run(
+      context,
+      [self, side, context, result, onAccepted] {
+        if (self) self->judge(side, context, result, onAccepted);
+      },
+      [self, side] {
+        if (self) self->endWithoutReview(side, std::nullopt);
+      });
+}
+
+void EKycStepThreeNotifier::judge(Side side, Context context, const Result<HttpAnswer>& result,
+                                  const std::function<void()>& onAccepted) {
   if (!result.ok()) {
     Log::write(QStringLiteral("Card picture upload failed: ") + result.error());
     ToastHelper::showError(context, kRetryLaterText);
@@ -246,7 +259,7 @@ void EKycStepThreeNotifier::judgeBack(Context context, const CaptureBackResponse
     setIsCaptureBackCameraError(false);
     setIsLoading(false);
     ToastHelper::showErrorWithCallback(context, answer.message, [context] {
-      if (Navigator::isCurrent(context)) StepThree::returnTo(context, kStepTwo);
+      AnswerGuard::run(context, [context] { StepThree::returnTo(context, kStepTwo); });
     }, 4000);
     return;
   }

@@ -18,8 +18,8 @@
 // review screens, and the two uploads, which decide where the flow goes (the review of that
 // side, the red error box, or, for the back side, a return to step two). Never reset.
 //
-// An upload's answer is acted on only while the screen that asked is the page the person is
-// on; otherwise it only returns the busy flag and the capture window to idle.
+// An upload's answer acts through the answer guard on the screen that asked; for a screen that
+// has gone it only returns the busy flag and the capture window to idle.
 class EKycStepThreeNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -89,6 +89,7 @@ class EKycStepThreeNotifier : public ChangeNotifier {
   void upload(Side side, Context context, const QImage& picture, std::function<void()> onAccepted);
   void onAnswer(Side side, quint64 serial, Context context, const Result<HttpAnswer>& result,
                 const std::function<void()>& onAccepted);
+  void judge(Side side, Context context, const Result<HttpAnswer>& result, const std::function<void()>& onAccepted);
   void judgeFront(Context context, const CaptureFrontResponseModel& answer, const std::function<void()>& onAccepted);
   void judgeBack(Context context, const CaptureBackResponseModel& answer, const std::function<void()>& onAccepted);
   // The picture leaves the window and the busy flag clears; `error` (when set) fills the error box.

@@ -6,10 +6,10 @@
 
 #include "apis/endpoint_call.h"
 #include "apis/step_two_api.h"
+#include "helpers/answer_guard.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/log.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "utils/amount_format.h"
@@ -28,10 +28,6 @@ QString groupName(int length) {
   if (length == 3) return QStringLiteral("TK 3 - 4 ký tự");
   return QStringLiteral("TK %1 ký tự").arg(length);
 }
-
-// A screen the person has left (destroyed, its page removed, or covered by another page) gets
-// no late effects.
-bool isCurrent(const EKycStepTwoNotifier::Context& context) { return Navigator::isCurrent(context.data()); }
 
 void sendInputEvents(const QString& type, const QString& adjType, const QString& length) {
   EventHelper::registerEvents(kNumberInput, {EventKeyValue(kAccountType, type), EventKeyValue(kAccountLength, length)});
@@ -116,15 +112,17 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
     const QString phone = lookupState<EKycStepOneNotifier>().phoneNumber();
     api.selectSpecialAccount(phone, true, [self, context](Result<SelectAccountResponseModel> answer) {
       if (!self) return;
-      self->setIsLoading(false);
       const auto result = EndpointCall::withStatus(std::move(answer));
       if (!result.ok()) {
         Log::write(QStringLiteral("Taking the phone number as account number failed: ") + result.error());
-        return EndpointCall::showUnshownFailure(context, result.error());
+        EndpointCall::showUnshownFailure(context, result.error());
       }
-      if (!isCurrent(context) || result->status != kSuccess) return;
-      sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
-      self->navigateStep(context);
+      const bool accepted = result.ok() && result->status == kSuccess;
+      self->onAnswer(context, Call::Search, [self, context, accepted] {
+        if (!accepted) return;
+        sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
+        self->navigateStep(context);
+      });
     });
     return;
   }
@@ -138,16 +136,18 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
   api.searchSpecialAccount(request, [self, context, range = request.range, mode = modeChanges_](
                                         Result<SearchSpecialAccountResponseModel> result) {
     if (!self) return;
-    if (mode != self->modeChanges_) {
-      // The person took another option meanwhile: this answer is not for what the page asks.
-      Log::write(QStringLiteral("A special-number answer for an option left meanwhile is dropped"));
-    } else if (!result.ok()) {
+    if (!result.ok()) {
       Log::write(QStringLiteral("Special-number search failed: ") + result.error());
-      EndpointCall::showUnshownFailure(context, result.error());
-    } else if (isCurrent(context)) {
-      self->onSearchAnswer(result.value(), range);
+      if (mode == self->modeChanges_) EndpointCall::showUnshownFailure(context, result.error());
     }
-    self->setIsLoading(false);
+    self->onAnswer(context, Call::Search, [self, result, range, mode] {
+      if (mode != self->modeChanges_) {
+        // The person took another option meanwhile: this answer is not for what the page asks.
+        Log::write(QStringLiteral("A special-number answer for an option left meanwhile is dropped"));
+      } else if (result.ok()) {
+        self->onSearchAnswer(result.value(), range);
+      }
+    });
   });
 }
 
@@ -174,20 +174,25 @@ void EKycStepTwoNotifier::selectSpecialAccount(Context context, const EKycAccoun
       .selectSpecialAccount(model.accountNumber, isPhoneNumberMode(),
                             [self, context, fee = model.fee](Result<SelectAccountResponseModel> answer) {
                               if (!self) return;
-                              self->setSelectingAccountNumber(QString());
                               const auto result = EndpointCall::withStatus(std::move(answer));
                               if (!result.ok()) {
                                 Log::write(QStringLiteral("Special-number selection failed: ") + result.error());
-                                return EndpointCall::showUnshownFailure(context, result.error());
+                                EndpointCall::showUnshownFailure(context, result.error());
                               }
-                              if (!isCurrent(context) || result->status != kSuccess) return;
-                              // A fee that does not read as a number is not claimed to be free.
-                              const std::optional<double> amount = readAmount(fee);
-                              const bool free = amount && *amount == 0.0;
-                              EventHelper::registerEvent(kChooseAccount, QStringLiteral("luckyaccount_paid"),
-                                                         free ? QStringLiteral("no") : QStringLiteral("yes"));
-                              self->navigateStep(context);
+                              const bool accepted = result.ok() && result->status == kSuccess;
+                              self->onAnswer(context, Call::Choice, [self, context, fee, accepted] {
+                                if (accepted) self->onNumberChosen(context, fee);
+                              });
                             });
+}
+
+void EKycStepTwoNotifier::onNumberChosen(Context context, const QString& fee) {
+  // A fee that does not read as a number is not claimed to be free.
+  const std::optional<double> amount = readAmount(fee);
+  const bool free = amount && *amount == 0.0;
+  EventHelper::registerEvent(kChooseAccount, QStringLiteral("luckyaccount_paid"),
+                             free ? QStringLiteral("no") : QStringLiteral("yes"));
+  navigateStep(context);
 }
 
 void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
@@ -197,16 +202,43 @@ void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
   StepTwoApi(context.data())
       .uselectedSpecialAccount([self, context](Result<StepTwoUnSelectSpecialAccountResponseModal> answer) {
         if (!self) return;
-        self->setIsLoadingUnselectedAccount(false);
         const auto result = EndpointCall::withStatus(std::move(answer));
         if (!result.ok()) {
           Log::write(QStringLiteral("Declining a special number failed: ") + result.error());
-          return EndpointCall::showUnshownFailure(context, result.error());
+          EndpointCall::showUnshownFailure(context, result.error());
         }
-        if (!isCurrent(context) || result->status != kSuccess) return;
-        sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
-        self->navigateStep(context);
+        const bool accepted = result.ok() && result->status == kSuccess;
+        self->onAnswer(context, Call::Decline, [self, context, accepted] {
+          if (!accepted) return;
+          sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
+          self->navigateStep(context);
+        });
       });
+}
+
+void EKycStepTwoNotifier::onAnswer(Context context, Call call, std::function<void()> effect) {
+  QPointer<EKycStepTwoNotifier> self(this);
+  AnswerGuard::run(
+      context,
+      [self, call, effect = std::move(effect)] {
+        if (!self) return;
+        self->endCall(call);
+        effect();
+      },
+      [self, call] {
+        if (self) self->endCall(call);
+      });
+}
+
+void EKycStepTwoNotifier::endCall(Call call) {
+  switch (call) {
+    case Call::Search:
+      return setIsLoading(false);
+    case Call::Choice:
+      return setSelectingAccountNumber(QString());
+    case Call::Decline:
+      return setIsLoadingUnselectedAccount(false);
+  }
 }
 
 std::optional<QString> EKycStepTwoNotifier::routeForLastStep(const QString& lastStep) {
@@ -223,8 +255,11 @@ std::optional<QString> EKycStepTwoNotifier::routeForLastStep(const QString& last
 void EKycStepTwoNotifier::navigateStep(Context /*context*/) {
   clearData();
   const std::optional<QString> route = routeForLastStep(lastStep_);
-  // Only through the step-two screen that was shown last, and only while the person is on it.
-  if (route && isCurrent(buildContext_)) NavigatorHelper::pushNamed(buildContext_.data(), *route);
+  // Only through the step-two screen that was shown last, while the person is on it.
+  if (route)
+    AnswerGuard::run(buildContext_, [context = buildContext_, route = *route] {
+      NavigatorHelper::pushNamed(context.data(), route);
+    });
   // The screen stays in the stack (or on top, when nothing leads on): let it show the cleared state.
   notifyListeners();
 }

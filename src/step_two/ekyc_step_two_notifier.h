@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "components/ekyc_drop_down_button.h"
@@ -19,8 +20,10 @@ struct SearchSpecialAccountResponseModel;
 //
 // One back-end request at a time: while a search, a selection or the ordinary-number request
 // is under way, the other two operations do nothing, so two answers cannot navigate twice.
-// An answer whose asking screen is gone clears its busy flag and does nothing else; so does a
-// search answer that comes after the person took another option.
+// An answer acts through the answer guard: at once on the step-two screen shown, on the return
+// to it when the fee page covers it (its busy flag set until then), and for a screen that has
+// gone it only clears its busy flag; so does a search answer that comes after the person took
+// another option.
 class EKycStepTwoNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -83,6 +86,13 @@ class EKycStepTwoNotifier : public ChangeNotifier {
   static std::optional<double> readAmount(const QString& amount);
 
  private:
+  // The three back-end calls, each with its busy flag.
+  enum class Call { Search, Choice, Decline };
+  // Runs `effect` for the answer of `call` through the answer guard, the call's busy flag
+  // cleared first; for a screen that has gone only the flag is cleared.
+  void onAnswer(Context context, Call call, std::function<void()> effect);
+  void endCall(Call call);
+  void onNumberChosen(Context context, const QString& fee);
   void onSearchAnswer(const SearchSpecialAccountResponseModel& answer, const QString& range);
   // Stores the option, counting the changes (without notifying).
   void changeSpecialNumberType(const QString& type);

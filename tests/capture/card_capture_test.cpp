@@ -648,7 +648,7 @@ TEST_F(CaptureTest, AnUploadLeftBehindNeitherBlocksNorReachesTheNextVisit) {
   EXPECT_FALSE(backState.isLoading());
 
   // Front, covered by another page while its upload times out: the failure goes into no box of a
-  // screen the person is not on, and back on the front screen none shows.
+  // screen the person is not on; back on the front screen it shows.
   ApiTimeouts quick = ApiTimeouts::current();
   quick.dravikHeadersMs = 300;
   ApiTimeouts::setCurrent(quick);
@@ -668,7 +668,8 @@ TEST_F(CaptureTest, AnUploadLeftBehindNeitherBlocksNorReachesTheNextVisit) {
   nav->pop();
   settle();
   ASSERT_EQ(pageAs<CaptureFrontID>(), covered);
-  EXPECT_FALSE(covered->errorBox()->isVisible());
+  EXPECT_TRUE(frontState.isCaptureFrontCameraError());
+  EXPECT_TRUE(covered->errorBox()->isVisible());
 }
 
 // On iOS the front screen waits for the host's reply to its close request. A card check or an

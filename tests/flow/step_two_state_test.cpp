@@ -1,7 +1,9 @@
 #include "step_two_fixture.h"
 
 #include <QAbstractButton>
+#include <QNetworkReply>
 
+#include "apis/api_network.h"
 #include "components/ekyc_button_action.h"
 
 namespace steptwotest {
@@ -324,9 +326,10 @@ TEST_F(StepTwoState, LateAnswerForAClosedScreenNavigatesNowhere) {
   backend->clearFaults();
 }
 
-// The fee page covers step two while an answer is on its way: the person is no longer on step
-// two, so the accepted choice leads nowhere and sends no event; step two stays below the page.
-TEST_F(StepTwoState, AnAnswerWhileAnotherPageCoversStepTwoNavigatesNowhere) {
+// The fee page covers step two while an answer is on its way: under the page nothing happens and
+// the request stays busy; closing the page finds step two, and the accepted choice sends its
+// event and leads on to step three then.
+TEST_F(StepTwoState, AnAnswerWhileTheFeePageCoversStepTwoActsOnTheReturn) {
   backend->setStallMs(500);
   for (int call = 0; call < 2; ++call) {
     SCOPED_TRACE(call == 0 ? "decline" : "select");
@@ -344,14 +347,22 @@ TEST_F(StepTwoState, AnAnswerWhileAnotherPageCoversStepTwoNavigatesNowhere) {
     find<QAbstractButton>(QStringLiteral("step_two_fee_link"))->click();
     settle();
     ASSERT_NE(nav->currentPage(), screen.data()) << "the fee page is shown";
-    ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(host.events.empty());
-    EXPECT_NE(nav->currentPage(), nullptr);
-    EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_two"}));
-    // Closing the page finds step two as it was left.
-    root->findChild<QAbstractButton*>(QStringLiteral("fee_close"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return ApiNetwork::manager().findChildren<QNetworkReply*>().isEmpty(); }));
     settle();
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_TRUE(state().isBusy()) << "a second press would send the choice again";
+    EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_two"}));
+
+    root->findChild<QAbstractButton*>(QStringLiteral("fee_close"))->click();
     EXPECT_EQ(nav->currentPage(), screen.data());
+    settle();
+    EXPECT_FALSE(state().isBusy());
+    const QStringList told = call == 0 ? QStringList{"REGISTER_ESODEP_NUMBER_INPUT", "REGISTER_ESODEP_NUMBER_INPUT_INS_ADJ"}
+                                       : QStringList{"REGISTER_ESODEP_CHOOSE_ACCOUNT"};
+    EXPECT_EQ(host.eventNames(), told);
+    EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_two", "/step_three"}));
+    NavigatorHelper::popUntil(nav->currentPage(), QStringLiteral("/step_two"));
+    settle();
   }
 }
 

@@ -176,42 +176,4 @@ TEST_F(NavigatorHelperTest, NothingActsForAPageThePersonHasLeft) {
   EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_two"}));
 }
 
-// What is due once the person is back on a page: at once when they are on it, after the page
-// over it closed (the change done), never for a page that went away first.
-TEST_F(NavigatorHelperTest, WhenCurrentWaitsForThePersonToComeBack) {
-  NavigatorHelper::pushNamed(top(), QStringLiteral("/step_one"));
-  QPointer<QWidget> confirm = top();
-  int runs = 0;
-  NavigatorHelper::whenCurrent(confirm, [&] { ++runs; });
-  EXPECT_EQ(runs, 1);
-
-  NavigatorHelper::pushNamed(confirm, QStringLiteral("/ekyc_contract"));
-  NavigatorHelper::whenCurrent(confirm, [&] {
-    ++runs;
-    EXPECT_EQ(nav->currentPage(), confirm.data());
-    NavigatorHelper::pushNamed(confirm, QStringLiteral("/otp_step_four"));
-  });
-  nav->pushModal(new QLabel(QStringLiteral("toast over the contract")));
-  QCoreApplication::processEvents();
-  nav->pop();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(runs, 1) << "the contract is still on top";
-  NavigatorHelper::pop(top());
-  EXPECT_EQ(runs, 1) << "not while the stack is changing";
-  QCoreApplication::processEvents();
-  EXPECT_EQ(runs, 2);
-  EXPECT_EQ(nav->routeNames(), (QStringList{"/", "/step_one", "/otp_step_four"}));
-  NavigatorHelper::pop(top());
-  QCoreApplication::processEvents();
-  EXPECT_EQ(runs, 2) << "once";
-
-  NavigatorHelper::pushNamed(confirm, QStringLiteral("/ekyc_contract"));
-  NavigatorHelper::whenCurrent(confirm, [&] { ++runs; });
-  NavigatorHelper::popUntil(top(), QStringLiteral("/"));
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(runs, 2) << "its page went away first";
-}
-
 }  // namespace

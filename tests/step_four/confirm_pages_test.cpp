@@ -101,8 +101,8 @@ TEST_F(ConfirmTest, ConfirmIsBusyWhileTheCodeIsRequestedAndWorksAgainAfterAFailu
 }
 
 // The contract opened while "Xác nhận" waits: the code sent meanwhile is not lost. Nothing opens
-// over the contract; back on the confirm page the code screen follows at once, and no second
-// code is asked for.
+// over the contract and "Xác nhận" stays busy; back on the confirm page the code screen follows
+// at once, and no second code is asked for.
 TEST_F(ConfirmTest, TheContractOpenedWhileTheCodeIsRequestedLeadsOnToTheCodeScreen) {
   login();
   auto* confirm = openPage<EKycStepFourConfirm>();
@@ -113,10 +113,10 @@ TEST_F(ConfirmTest, TheContractOpenedWhileTheCodeIsRequestedLeadsOnToTheCodeScre
   settle();
   ASSERT_EQ(nav->topRouteName(), QStringLiteral("/ekyc_contract"));
   backend->releaseHeld();
-  ASSERT_TRUE(pumpUntil([&] { return !state().isRegisteringOtp(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !lookupState<EKycStepOneNotifier>().sessionToConfirmed().isEmpty(); }));
   settle();
   EXPECT_EQ(nav->topRouteName(), QStringLiteral("/ekyc_contract")) << "nothing opens over the contract";
-  EXPECT_FALSE(lookupState<EKycStepOneNotifier>().sessionToConfirmed().isEmpty());
+  EXPECT_TRUE(state().isRegisteringOtp()) << "a press on the return would ask for a second code";
 
   tap(page()->findChild<QWidget*>(QStringLiteral("contract_agree")));
   settle();

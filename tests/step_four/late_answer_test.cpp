@@ -1,12 +1,15 @@
-// Answers that arrive after the person has left the screen that asked, or covered it with
-// another: they may store their data, but nothing navigates or shows.
+// Answers that arrive after the person has left the screen that asked, or while another page
+// covers it: they may store their data, but nothing navigates or shows; back on a covered screen
+// the answer is handled then.
 #include "step_four/step_four_fixture.h"
 
 #include <QDialog>
+#include <QNetworkReply>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "apis/api_network.h"
 #include "support/raw_http_server.h"
 
 namespace stepfourtest {
@@ -133,7 +136,11 @@ TEST_P(LateAnswerTest, NothingNavigatesOrShows) {
   QWidget* top = page();
 
   losing.release();
-  ASSERT_TRUE(pumpUntil([&] { return c.handled(state()); }, 8000));
+  // A covered screen's busy flag stays set until the person is back: the answer is in once
+  // nothing is on its way any more.
+  ASSERT_TRUE(pumpUntil([&] {
+    return leave == Leave::Back ? c.handled(state()) : ApiNetwork::manager().findChildren<QNetworkReply*>().isEmpty();
+  }, 8000));
   pumpUntil([] { return false; }, 100);  // whatever the answer starts runs by now
   settle();
   EXPECT_EQ(nav->routeNames(), routes);
@@ -143,6 +150,10 @@ TEST_P(LateAnswerTest, NothingNavigatesOrShows) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<QDialog*>(w) && w->isVisible()) ADD_FAILURE() << "dialog: " << w->objectName().toStdString();
   EXPECT_TRUE(root->findChildren<QWidget*>(QStringLiteral("alert_dialog_choose_card")).isEmpty());
+  if (leave == Leave::Cover) {
+    NavigatorHelper::pop(page());
+    EXPECT_TRUE(pumpUntil([&] { return c.handled(state()); }, 8000)) << "back on the screen that asked";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LateAnswerTest,

@@ -435,9 +435,9 @@ TEST_F(Liveness, ClosingDuringTheUploadDropsItsAnswerButReportsTheVideo) {
 }
 
 // Without the instruction screen in the history, × opens it anew and this screen stays under
-// it: the late "SUCCESS" still only reports the video. Back on this screen, the video starts
-// over: its upload was answered while the person was away.
-TEST_F(Liveness, ClosingDuringTheUploadUnderTheInstructionOpenedAnewDropsItsAnswerToo) {
+// it: while the instruction is shown the late "SUCCESS" only reports the video. Back on this
+// screen, the accepted video leads on to screen 4.1, as it would have had it come there.
+TEST_F(Liveness, ClosingDuringTheUploadUnderTheInstructionOpenedAnewKeepsItsAnswerForTheReturn) {
   backend->setFault(kUploadPath, sim::Fault::Hold, 1);
   open(QStringLiteral("/step_three_back_camera_review"));
   screen = open<EKycStepThreeLiveness>(kRoute);
@@ -461,12 +461,13 @@ TEST_F(Liveness, ClosingDuringTheUploadUnderTheInstructionOpenedAnewDropsItsAnsw
   EXPECT_EQ(message(), QStringLiteral("Đang xử lý video"));
 
   nav->back();  // the phone's back action closes the instruction screen
+  EXPECT_EQ(nav->currentPage(), screen.data());
   settle();
-  ASSERT_EQ(nav->currentPage(), screen.data());
   advance(600);
-  EXPECT_EQ(phase(), kWaiting);
-  EXPECT_EQ(message(), QStringLiteral("Đưa mặt vào khung hình"));
-  EXPECT_EQ(topRoute(), kRoute);
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_four_point_one"));
+  EXPECT_EQ(phase(), kSuccess);
+  EXPECT_EQ(eventNames(host), QStringList{QStringLiteral("REGISTER_eKYC_VIDEO")}) << "reported once";
+  EXPECT_EQ(requestsTo(kUploadPath).size(), 1u);
 }
 
 // Once its upload has ended nothing names a face video any more: refused, left during its

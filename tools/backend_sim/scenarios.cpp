@@ -16,6 +16,8 @@ namespace {
 
 const std::string kPublic = "user-api/lead-auth/public/api/";
 const std::string kPrivate = "user-api/lead-auth/private/api/";
+// A lead gets this many final codes; the back end refuses any further one.
+constexpr int kFinalCodesPerCustomer = 5;
 
 std::string lastDigits(const std::string& s, std::size_t n) {
   std::string digits;
@@ -558,6 +560,7 @@ std::optional<Answer> Scenarios::stepFour(const Request& r, Customer& c, const s
     return json(env);
   }
   if (name == "registerOTP") {
+    if (++c.finalCodes > kFinalCodesPerCustomer) return fail("OTP-03", "Quý khách đã hết lượt gửi OTP");
     c.finalSession = newToken("final");
     sendOtp(c.phone);
     return json({{"status", "SUCCESS"}, {"code", "00"}, {"message", "Mã OTP đã được gửi về số điện thoại của Quý khách"},

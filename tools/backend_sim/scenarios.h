@@ -79,6 +79,7 @@ class Scenarios {
     std::string session;
     std::string jwt;
     std::string finalSession;
+    int finalCodes = 0;  // final codes sent, for the limit
     std::string account;
     bool accountIsPhone = false;
     Scenario scenario;

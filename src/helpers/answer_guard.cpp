@@ -1,0 +1,135 @@
+#include "helpers/answer_guard.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "platform/base/log.h"
+#include "platform/navigator.h"
+
+namespace {
+
+// Where the page of `widget` stands for its answers. A page under the splash belongs to a run the
+// person has left (the module closed over it and waits for a new configuration): gone.
+Navigator::Standing standingOf(const QWidget* widget) {
+  const Navigator::Standing standing = Navigator::standing(widget);
+  if (standing != Navigator::Standing::Covered) return standing;
+  for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+    if (auto* navigator = qobject_cast<const Navigator*>(w))
+      return navigator->routeNamesAbove(widget).contains(QStringLiteral("/")) ? Navigator::Standing::Gone : standing;
+  return standing;
+}
+
+struct Held {
+  std::function<void()> effect;
+  std::function<void()> dropped;
+};
+
+// The effects held for one covered page, in the order they came. Owned by the page's navigator,
+// not by the page: when the page goes, its effects are dropped, not lost unseen.
+class HeldEffects : public QObject {
+ public:
+  HeldEffects(Navigator* navigator, QWidget* page) : QObject(navigator), page_(page) {
+    connect(navigator, &Navigator::routeChanged, this, &HeldEffects::schedule);
+    connect(page, &QObject::destroyed, this, &HeldEffects::schedule);
+  }
+
+  bool isFor(const QWidget* page) const { return page_ && page_.data() == page; }
+  bool isRunning() const { return running_; }
+  int count() const { return static_cast<int>(held_.size()); }
+
+  void add(std::function<void()> effect, std::function<void()> dropped) {
+    held_.push_back({std::move(effect), std::move(dropped)});
+    schedule();
+  }
+
+ private:
+  // Looked at once the change of the stack is complete (a pick list hands on its pick first).
+  void schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+      scheduled_ = false;
+      settle();
+    });
+  }
+
+  void settle() {
+    const QPointer<HeldEffects> self(this);
+    while (!held_.empty()) {
+      const Navigator::Standing standing = standingOf(page_);
+      if (standing == Navigator::Standing::Covered) return;
+      Held next = std::move(held_.front());
+      held_.pop_front();
+      if (standing == Navigator::Standing::Gone) {
+        Log::write(QStringLiteral("An answer for a page that has gone is dropped"));
+        if (next.dropped) next.dropped();
+      } else {
+        // An effect that navigates away leaves the rest held for the next return.
+        running_ = true;
+        if (next.effect) next.effect();
+        if (!self) return;
+        running_ = false;
+      }
+      if (!self) return;
+    }
+    deleteLater();
+  }
+
+  QPointer<QWidget> page_;
+  std::deque<Held> held_;
+  bool scheduled_ = false;
+  bool running_ = false;
+};
+
+std::vector<QPointer<HeldEffects>>& queues() {
+  static std::vector<QPointer<HeldEffects>> list;
+  return list;
+}
+
+HeldEffects* queueFor(const QWidget* page) {
+  std::erase_if(queues(), [](const QPointer<HeldEffects>& q) { return q.isNull(); });
+  for (const QPointer<HeldEffects>& q : queues())
+    if (q->isFor(page) && q->count() + (q->isRunning() ? 1 : 0) > 0) return q.data();
+  return nullptr;
+}
+
+// The route of the page stack that `context` lies in, or `context` outside any.
+QWidget* pageOf(QWidget* context) {
+  for (QWidget* w = context ? context->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (auto* navigator = qobject_cast<Navigator*>(w)) return navigator->routeWidgetOf(context);
+  return context;
+}
+
+}  // namespace
+
+void AnswerGuard::run(QWidget* context, std::function<void()> effect, std::function<void()> dropped) {
+  const Navigator::Standing standing = standingOf(context);
+  QWidget* page = standing == Navigator::Standing::Gone ? nullptr : pageOf(context);
+  if (!page) {
+    if (dropped) dropped();
+    return;
+  }
+  HeldEffects* held = queueFor(page);
+  if (standing == Navigator::Standing::Shown && (!held || held->isRunning())) {
+    // Shown with nothing held, or from inside an effect of this page: in its place.
+    if (effect) effect();
+    return;
+  }
+  if (!held) {
+    Log::write(QStringLiteral("An answer for a covered page waits for the person's return"));
+    auto* queue = new HeldEffects(Navigator::of(context), page);
+    queues().push_back(queue);
+    held = queue;
+  }
+  held->add(std::move(effect), std::move(dropped));
+}
+
+int AnswerGuard::heldFor(QWidget* context) {
+  QWidget* page = standingOf(context) == Navigator::Standing::Gone ? nullptr : pageOf(context);
+  HeldEffects* held = page ? queueFor(page) : nullptr;
+  return held ? held->count() : 0;
+}
