@@ -1,7 +1,5 @@
 #include "apis/api_dravik_helper.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,27 +62,28 @@ QByteArray ApiDravikHelper::failureBody() {
 }
 
 void ApiDravikHelper::upload(QWidget* context, const QString& path, const QString& file, const QString& name,
-                             Done done) const {
-  send(context, Kind::Picture, path, file, "image", name.toUtf8() + ".jpeg", "image/jpeg", std::move(done));
+                             Course course) const {
+  send(context, Kind::Picture, path, file, "image", name.toUtf8() + ".jpeg", "image/jpeg", std::move(course));
 }
 
-void ApiDravikHelper::uploadImageLivenessCard(QWidget* context, const QString& file, Done done) const {
+void ApiDravikHelper::uploadImageLivenessCard(QWidget* context, const QString& file, Course course) const {
   send(context, Kind::Picture, QString::fromLatin1(kPathLivenessCard), file, "filename", "liveness_card.jpeg",
-       "image/jpeg", std::move(done));
+       "image/jpeg", std::move(course));
 }
 
-void ApiDravikHelper::uploadVideo(const QString& path, const QString& file, Done done) const {
+void ApiDravikHelper::uploadVideo(const QString& path, const QString& file, Course course) const {
   const bool ios = PlatformQuery::isIOS();
   send(nullptr, Kind::Video, path, file, "video", ios ? "livenss.mov" : "liveness.mp4", ios ? "file/mov" : "file/mp4",
-       std::move(done));
+       std::move(course));
 }
 
 void ApiDravikHelper::send(QWidget* context, Kind kind, const QString& path, const QString& file,
                            const QByteArray& field, const QByteArray& fileName, const QByteArray& contentType,
-                           Done done) const {
+                           Course course) const {
   const QString url = getUrl() + path;
   if (kind == Kind::Picture) Log::write(QStringLiteral("url: ") + url);
   const HeaderList headers = getHeaderFileUPload();
+  const Done done = std::move(course.done);
   const auto wire = ApiNetwork::wireUrl(url);
   if (!wire) {
     ApiNetwork::later([done, url] { done(Result<HttpAnswer>::failure(QStringLiteral("Unusable URL: ") + url)); });
@@ -106,24 +105,32 @@ void ApiDravikHelper::send(QWidget* context, Kind kind, const QString& path, con
   };
   if (!isSafeAddress(*wire)) return refuse(QStringLiteral("Refused to send the Dravik credentials without TLS to ") + url);
   ApiNetwork::FileUpload upload = std::move(body).value();
-  const Result<QNetworkReply*> sent =
-      ApiNetwork::sendPost(*wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body));
-  if (!sent.ok()) return refuse(sent.error());
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().dravikHeadersMs;
   limits.bodyMs = ApiTimeouts::current().dravikBodyMs;
-  ApiNetwork::watch(sent.value(), limits, [kind, context = QPointer<QWidget>(context), done](ApiNetwork::Outcome outcome) {
-    if (outcome.end == ApiNetwork::End::TimedOut) {
-      if (kind == Kind::Picture)
-        AnswerGuard::run(context, [context] { ToastHelper::showError(context.data(), QStringLiteral("Timed out")); });
-      return done(HttpAnswer{408, {}, timeoutBody()});
-    }
-    if (outcome.end == ApiNetwork::End::Failed) {
-      Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
-      return done(HttpAnswer{408, {}, failureBody()});
-    }
-    Log::write((kind == Kind::Picture ? QStringLiteral("===API_RESPONSE: ") : QStringLiteral("===> API_RESPONSE: ")) +
-               maskSecretsForLog(outcome.answer.body));
-    done(outcome.answer);
-  });
+  // The log line and the caller's reading are made away from the UI thread.
+  ApiNetwork::Prepare prepare = [read = std::move(course.read)](ApiNetwork::Outcome& outcome) {
+    if (outcome.end != ApiNetwork::End::Answer) return;
+    HttpAnswer& answer = outcome.answer;
+    Result<Json> parsed = decodeJsonObject(answer.body);
+    if (read) answer.read = read(answer.body, parsed);
+    answer.logBody = parsed.ok() ? logBodyOf(answer.body, std::move(parsed)) : logBodyOf(answer.body);
+  };
+  const auto sent = ApiNetwork::send(
+      *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits, std::move(prepare),
+      [kind, context = QPointer<QWidget>(context), done](ApiNetwork::Outcome outcome) {
+        if (outcome.end == ApiNetwork::End::TimedOut) {
+          if (kind == Kind::Picture)
+            AnswerGuard::run(context, [context] { ToastHelper::showError(context.data(), QStringLiteral("Timed out")); });
+          return done(HttpAnswer{408, {}, timeoutBody()});
+        }
+        if (outcome.end == ApiNetwork::End::Failed) {
+          Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
+          return done(HttpAnswer{408, {}, failureBody()});
+        }
+        Log::write((kind == Kind::Picture ? QStringLiteral("===API_RESPONSE: ") : QStringLiteral("===> API_RESPONSE: ")) +
+                   outcome.answer.logBody);
+        done(std::move(outcome.answer));
+      });
+  if (!sent.ok()) refuse(sent.error());
 }

@@ -1,7 +1,5 @@
 #include "apis/api_helper.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QWidget>
 
@@ -112,52 +110,84 @@ HttpAnswer ApiHelper::handleTimeout(QWidget* context, const QString& url) const 
   return HttpAnswer{408, {}, timeoutBody()};
 }
 
-void ApiHelper::post(QWidget* context, const QString& path, const std::optional<QString>& body, Done done) const {
+namespace {
+
+// What the reading thread makes of an answer before the UI thread sees it: the envelope the
+// toasts go by (when asked), the caller's model and the log line.
+ApiNetwork::Prepare readAnswer(AnswerRead read, bool envelope, bool logBody) {
+  return [read = std::move(read), envelope, logBody](ApiNetwork::Outcome& outcome) {
+    if (outcome.end != ApiNetwork::End::Answer) return;
+    HttpAnswer& answer = outcome.answer;
+    Result<Json> parsed = decodeJsonObject(answer.body);
+    if (envelope) outcome.prepared = decodeModel<BaseResponseModel>(answer.body, parsed);
+    if (read) answer.read = read(answer.body, parsed);
+    if (logBody) answer.logBody = parsed.ok() ? logBodyOf(answer.body, std::move(parsed)) : logBodyOf(answer.body);
+  };
+}
+
+Result<BaseResponseModel> envelopeOf(const ApiNetwork::Outcome& outcome) {
+  if (const auto* envelope = std::any_cast<Result<BaseResponseModel>>(&outcome.prepared)) return *envelope;
+  return decodeModel<BaseResponseModel>(outcome.answer.body);
+}
+
+// A server text in a log line: its head only.
+QString logText(const QString& text) {
+  if (text.size() <= kLogBodyChars) return text;
+  qsizetype cut = kLogBodyChars;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;
+  return text.left(cut) + QStringLiteral("…");
+}
+
+}  // namespace
+
+void ApiHelper::post(QWidget* context, const QString& path, const std::optional<QString>& body, Course course) const {
   const QString url = getUrl() + path;
   HeaderList headers = getHeader();
   Log::write(QStringLiteral("API_REQUEST: ") + url);
   QByteArray bytes;
   if (body) {
     bytes = body->toUtf8();
-    Log::write(QStringLiteral("API_REQUEST: ") + maskSecretsForLog(bytes));
+    Log::write(QStringLiteral("API_REQUEST: ") + logBodyOf(bytes));
     headers.first().second = "application/json; charset=utf-8";
   }
+  const Done done = std::move(course.done);
   const auto wire = ApiNetwork::wireUrl(url);
   if (!wire) {
     ApiNetwork::later([done, url] { done(unusableUrl(url)); });
     return;
   }
-  const Result<QNetworkReply*> sent = ApiNetwork::sendPost(*wire, headers, ApiNetwork::bytesBody(bytes));
-  if (!sent.ok()) return refuse(Context(context), sent.error(), done);
   ApiNetwork::Limits limits;
   limits.wholeMs = ApiTimeouts::current().requestMs;
   const ApiHelper self = *this;
-  ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
-    if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
-    if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
-    const HttpAnswer& answer = outcome.answer;
-    const Result<BaseResponseModel> envelope = decodeModel<BaseResponseModel>(answer.body);
-    if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
-    Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(answer.body));
-    Log::write(QStringLiteral("API_RESPONSE: ") + envelope->message);
-    if (answer.statusCode == 200) {
-      if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
-    } else {
-      redToast(context, kRetryText);
-    }
-    done(answer);
-  });
+  const auto sent = ApiNetwork::send(
+      *wire, headers, ApiNetwork::bytesBody(bytes), limits, readAnswer(std::move(course.read), true, true),
+      [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
+        if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
+        if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+        const Result<BaseResponseModel> envelope = envelopeOf(outcome);
+        if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
+        HttpAnswer& answer = outcome.answer;
+        Log::write(QStringLiteral("API_RESPONSE: ") + answer.logBody);
+        Log::write(QStringLiteral("API_RESPONSE: ") + logText(envelope->message));
+        if (answer.statusCode == 200) {
+          if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
+        } else {
+          redToast(context, kRetryText);
+        }
+        done(std::move(answer));
+      });
+  if (!sent.ok()) refuse(Context(context), sent.error(), done);
 }
 
-void ApiHelper::get(QWidget* context, const QString& path, Done done) const {
-  sendGet(context, path, getHeader(), GetLog::Full, std::move(done));
+void ApiHelper::get(QWidget* context, const QString& path, Course course) const {
+  sendGet(context, path, getHeader(), GetLog::Full, std::move(course));
 }
 
-void ApiHelper::getNoLog(QWidget* context, const QString& path, Done done) const {
-  sendGet(context, path, getHeader(), GetLog::None, std::move(done));
+void ApiHelper::getNoLog(QWidget* context, const QString& path, Course course) const {
+  sendGet(context, path, getHeader(), GetLog::None, std::move(course));
 }
 
-void ApiHelper::getWithAppendHeaders(QWidget* context, const HeaderList& extra, Done done) const {
+void ApiHelper::getWithAppendHeaders(QWidget* context, const HeaderList& extra, Course course) const {
   HeaderList headers = getHeader();
   for (const auto& [name, value] : extra) {
     auto it = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return h.first == name; });
@@ -166,38 +196,41 @@ void ApiHelper::getWithAppendHeaders(QWidget* context, const HeaderList& extra, 
     else
       headers.append({name, value});
   }
-  sendGet(context, QString::fromLatin1(kPathCardInfo), headers, GetLog::Full, std::move(done));
+  sendGet(context, QString::fromLatin1(kPathCardInfo), headers, GetLog::Full, std::move(course));
 }
 
-void ApiHelper::sendGet(QWidget* context, const QString& path, const HeaderList& headers, GetLog log, Done done) const {
+void ApiHelper::sendGet(QWidget* context, const QString& path, const HeaderList& headers, GetLog log, Course course) const {
   const QString url = getUrl() + path;
   Log::write((log == GetLog::Full ? QStringLiteral("API_REQUEST: ") : QStringLiteral("API_REQUEST (no log): ")) + url);
+  const Done done = std::move(course.done);
   const auto wire = ApiNetwork::wireUrl(url);
   if (!wire) {
     ApiNetwork::later([done, url] { done(unusableUrl(url)); });
     return;
   }
-  const Result<QNetworkReply*> sent = ApiNetwork::sendGet(*wire, headers);
-  if (!sent.ok()) return refuse(Context(context), sent.error(), done);
   ApiNetwork::Limits limits;
   limits.wholeMs = ApiTimeouts::current().requestMs;
   const ApiHelper self = *this;
-  ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, log, done](ApiNetwork::Outcome outcome) {
-    if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
-    if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
-    const HttpAnswer& answer = outcome.answer;
-    if (log == GetLog::Full) Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(answer.body));
-    const Result<BaseResponseModel> envelope = decodeModel<BaseResponseModel>(answer.body);
-    if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
-    if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
-    done(answer);
-  });
+  const auto sent = ApiNetwork::send(
+      *wire, headers, std::nullopt, limits, readAnswer(std::move(course.read), true, log == GetLog::Full),
+      [self, context = Context(context), url, log, done](ApiNetwork::Outcome outcome) {
+        if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
+        if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+        HttpAnswer& answer = outcome.answer;
+        if (log == GetLog::Full) Log::write(QStringLiteral("API_RESPONSE: ") + answer.logBody);
+        const Result<BaseResponseModel> envelope = envelopeOf(outcome);
+        if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
+        if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
+        done(std::move(answer));
+      });
+  if (!sent.ok()) refuse(Context(context), sent.error(), done);
 }
 
 ApiHelper::Stop ApiHelper::upload(QWidget* context, const QString& path, const QString& file, const QString& name,
-                       Done done) const {
+                                  Course course) const {
   const QString url = getUrl() + path;
   HeaderList headers = getHeaderFileUPload();
+  const Done done = std::move(course.done);
   Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, "file", name.toUtf8() + ".jpeg", "file/jpeg");
   if (!body.ok()) {
     ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
@@ -209,29 +242,32 @@ ApiHelper::Stop ApiHelper::upload(QWidget* context, const QString& path, const Q
     return {};
   }
   ApiNetwork::FileUpload upload = std::move(body).value();
-  const Result<QNetworkReply*> sent =
-      ApiNetwork::sendPost(*wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body));
-  if (!sent.ok()) {
-    refuse(Context(context), sent.error(), done);
-    return {};
-  }
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().pictureHeadersMs;
   limits.bodyMs = ApiTimeouts::current().pictureBodyMs;
   const ApiHelper self = *this;
-  return ApiNetwork::watch(sent.value(), limits, [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
-    if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
-    if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
-    Log::write(QStringLiteral("API_RESPONSE: ") + maskSecretsForLog(outcome.answer.body));
-    if (outcome.answer.statusCode != 200) redToast(context, kRetryLaterText);
-    done(outcome.answer);
-  });
+  const auto sent = ApiNetwork::send(
+      *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits,
+      readAnswer(std::move(course.read), false, true),
+      [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
+        if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
+        if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+        Log::write(QStringLiteral("API_RESPONSE: ") + outcome.answer.logBody);
+        if (outcome.answer.statusCode != 200) redToast(context, kRetryLaterText);
+        done(std::move(outcome.answer));
+      });
+  if (!sent.ok()) {
+    refuse(Context(context), sent.error(), done);
+    return {};
+  }
+  return sent.value();
 }
 
-void ApiHelper::uploadVideo(const QString& file, Done done) const {
+void ApiHelper::uploadVideo(const QString& file, Course course) const {
   const QString url = getUrl() + QString::fromLatin1(kPathLiveness);
   HeaderList headers = getHeaderFileUPload();
   const bool ios = PlatformQuery::isIOS();
+  const Done done = std::move(course.done);
   Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, "file", ios ? "livenss.mov" : "liveness.mp4",
                                                                ios ? "file/video/quicktime" : "file/video/mp4");
   if (!body.ok()) {
@@ -245,28 +281,27 @@ void ApiHelper::uploadVideo(const QString& file, Done done) const {
   }
   Log::write(QStringLiteral("===> API_REQUEST: ") + url);
   ApiNetwork::FileUpload upload = std::move(body).value();
-  const Result<QNetworkReply*> sent =
-      ApiNetwork::sendPost(*wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body));
+  ApiNetwork::Limits limits;
+  limits.headersMs = ApiTimeouts::current().videoHeadersMs;
+  limits.bodyMs = ApiTimeouts::current().videoBodyMs;
+  const auto sent = ApiNetwork::send(
+      *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits,
+      readAnswer(std::move(course.read), false, true), [done](ApiNetwork::Outcome outcome) {
+        if (outcome.end == ApiNetwork::End::TimedOut) return done(HttpAnswer{408, {}, videoTimeoutBody()});
+        if (outcome.end == ApiNetwork::End::Failed) {
+          Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
+          return done(HttpAnswer{408, {}, videoFailureBody()});
+        }
+        Log::write(QStringLiteral("===> API_RESPONSE: ") + outcome.answer.logBody);
+        done(std::move(outcome.answer));
+      });
   if (!sent.ok()) {
     // Shows nothing, like every failure of this call.
     ApiNetwork::later([done, error = sent.error()] {
       Log::write(QStringLiteral("===> API_ERROR: ") + error);
       done(HttpAnswer{408, {}, videoFailureBody()});
     });
-    return;
   }
-  ApiNetwork::Limits limits;
-  limits.headersMs = ApiTimeouts::current().videoHeadersMs;
-  limits.bodyMs = ApiTimeouts::current().videoBodyMs;
-  ApiNetwork::watch(sent.value(), limits, [done](ApiNetwork::Outcome outcome) {
-    if (outcome.end == ApiNetwork::End::TimedOut) return done(HttpAnswer{408, {}, videoTimeoutBody()});
-    if (outcome.end == ApiNetwork::End::Failed) {
-      Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
-      return done(HttpAnswer{408, {}, videoFailureBody()});
-    }
-    Log::write(QStringLiteral("===> API_RESPONSE: ") + maskSecretsForLog(outcome.answer.body));
-    done(outcome.answer);
-  });
 }
 
 void ApiHelper::setExtraCaCertificates(const QList<QSslCertificate>& certificates) {

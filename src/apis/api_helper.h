@@ -12,11 +12,14 @@
 class QWidget;
 
 // Client of the onboarding back end. Holds no state: every call reads the environment, the
-// configuration and the stored token afresh. Completions run on the UI thread; the screen
-// context only receives toasts, and a context gone by then gets none.
+// configuration and the stored token afresh. An answer is read away from the UI thread (its
+// envelope, the caller's model, its log line); completions run on the UI thread, in the order
+// the answers arrived; the screen context only receives toasts, and a context gone by then gets
+// none.
 class ApiHelper {
  public:
-  using Done = std::function<void(Result<HttpAnswer>)>;
+  using Done = AnswerCourse::Done;
+  using Course = AnswerCourse;
 
   static constexpr const char* VERSION = "1.0.0";
   static constexpr const char* kPathCardInfo = "user-api/lead-auth/private/api/cardInfo";
@@ -30,12 +33,12 @@ class ApiHelper {
   // Address of a card picture named by the card catalogue; the name stays one query value.
   QString cardImageUrl(const QString& fileName) const;
 
-  void post(QWidget* context, const QString& path, const std::optional<QString>& body, Done done) const;
-  void get(QWidget* context, const QString& path, Done done) const;
-  void getNoLog(QWidget* context, const QString& path, Done done) const;
+  void post(QWidget* context, const QString& path, const std::optional<QString>& body, Course course) const;
+  void get(QWidget* context, const QString& path, Course course) const;
+  void getNoLog(QWidget* context, const QString& path, Course course) const;
   // GET of the card catalogue with the JSON headers plus `headers` (same name: new value
   // in its old place; new name: appended).
-  void getWithAppendHeaders(QWidget* context, const HeaderList& headers, Done done) const;
+  void getWithAppendHeaders(QWidget* context, const HeaderList& headers, Course course) const;
 
   // Logs and toasts a time-out of the request to `url`; the synthetic 408 answer.
   HttpAnswer handleTimeout(QWidget* context, const QString& url) const;
@@ -45,9 +48,9 @@ class ApiHelper {
 
   // JPEG picture to base URL + path as "<name>.jpeg". Returns what stops the transfer (empty
   // when nothing could be sent).
-  Stop upload(QWidget* context, const QString& path, const QString& file, const QString& name, Done done) const;
+  Stop upload(QWidget* context, const QString& path, const QString& file, const QString& name, Course course) const;
   // Face video to the liveness path; shows nothing, turns transfer failures into answers.
-  void uploadVideo(const QString& file, Done done) const;
+  void uploadVideo(const QString& file, Course course) const;
 
   // Test hook: CA certificates trusted besides the system ones.
   static void setExtraCaCertificates(const QList<QSslCertificate>& certificates);
@@ -58,6 +61,6 @@ class ApiHelper {
 
  private:
   enum class GetLog { Full, None };
-  void sendGet(QWidget* context, const QString& path, const HeaderList& headers, GetLog log, Done done) const;
+  void sendGet(QWidget* context, const QString& path, const HeaderList& headers, GetLog log, Course course) const;
   HeaderList headerSet(const QByteArray& contentType) const;
 };

@@ -2,238 +2,393 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
+#include <QMutex>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
+#include <atomic>
 #include <memory>
 #include <vector>
+
+#include "apis/api_timeouts.h"
+#include "apis/http_response_reader.h"
 
 namespace ApiNetwork {
 
 namespace {
+
+// How much of the connection Qt may buffer ahead of the reader, and how much of a request body
+// is handed to the socket ahead of what has gone out.
+constexpr qint64 kSocketBufferBytes = 256 * 1024;
+constexpr qint64 kReadPieceBytes = 64 * 1024;
+
+QMutex& caMutex() {
+  static QMutex mutex;
+  return mutex;
+}
 
 QList<QSslCertificate>& extraCas() {
   static QList<QSslCertificate> certificates;
   return certificates;
 }
 
-// A status code with one of these errors is still an HTTP answer (4xx/5xx).
-bool isHttpLevelError(QNetworkReply::NetworkError error) {
-  const int e = static_cast<int>(error);
-  return error == QNetworkReply::NoError || (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+class Exchange;
+
+// One call, from send() until its `done` has run. The request part is fixed before the
+// transfer starts; `done` and `over` belong to the UI thread, `exchange` to the network thread.
+struct Call {
+  QUrl url;
+  HeaderList headers;
+  std::optional<Body> body;
+  Limits limits;
+  int headEndMs = 0;
+  Prepare prepare;
+  QObject* reading = nullptr;  // where `prepare` runs
+  std::function<void(Outcome)> done;
+  bool over = false;
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> headersSeen{false};
+  QPointer<Exchange> exchange;
+};
+
+// The calls whose `done` has not run yet (UI thread).
+std::vector<std::shared_ptr<Call>>& calls() {
+  static std::vector<std::shared_ptr<Call>> list;
+  return list;
 }
 
-// A jar that keeps nothing: the clients send their own headers only, whatever an answer sets.
-class NoCookies : public QNetworkCookieJar {
+void deliver(const std::shared_ptr<Call>& call, Outcome outcome) {
+  if (call->over) return;
+  call->over = true;
+  auto& list = calls();
+  list.erase(std::remove(list.begin(), list.end(), call), list.end());
+  auto done = std::move(call->done);
+  done(std::move(outcome));
+}
+
+// The network thread and the reading thread, with an object in each to run work there. They
+// are asked to end before the application object goes, since they hand their results to it.
+class Threads {
  public:
-  using QNetworkCookieJar::QNetworkCookieJar;
-  QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-  bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-// Managers taken out of service after a transfer was given up mid-answer. Qt's network thread
-// of such a manager may go on parsing a hostile answer (a header of many megabytes) for minutes,
-// and every later request through it would wait behind that. Once its last reply is gone it is
-// deleted on a thread of its own, since its destructor waits for that network thread.
-struct ManagerPool {
-  QPointer<QNetworkAccessManager> current;
-  std::vector<QNetworkAccessManager*> retired;  // alive until reaped; only the pool deletes them
-
-  static ManagerPool& instance() {
-    static ManagerPool pool;
-    return pool;
-  }
-
-  QNetworkAccessManager& active() {
-    if (!current) {
-      current = new QNetworkAccessManager(QCoreApplication::instance());
-      current->setCookieJar(new NoCookies(current));
+  static Threads& get() {
+    static Threads* threads = nullptr;
+    if (!threads) {
+      threads = new Threads;
+      qAddPostRoutine([] {
+        Threads* ending = threads;
+        threads = nullptr;  // a later application object starts anew; these are never deleted
+        ending->end();
+      });
     }
-    return *current;
+    return *threads;
   }
 
-  void retire(QNetworkAccessManager* manager) {
-    if (!manager || manager != current) return;
-    current = nullptr;
-    manager->setParent(nullptr);
-    retired.push_back(manager);
-    for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-      QObject::connect(reply, &QObject::destroyed, manager, [manager] { later([manager] { reapWhenIdle(manager); }); });
-    later([manager] { reapWhenIdle(manager); });
-  }
-
-  static void reapWhenIdle(QNetworkAccessManager* manager) {
-    auto& list = instance().retired;
-    const auto it = std::find(list.begin(), list.end(), manager);
-    if (it == list.end() || !manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) return;
-    list.erase(it);
-    // Never stopped: at exit it may still be waiting for a busy network thread.
-    static QThread* reaper = [] {
-      auto* thread = new QThread;
-      thread->setObjectName(QStringLiteral("ekyc network reaper"));
-      thread->start();
-      return thread;
-    }();
-    manager->moveToThread(reaper);
-    QMetaObject::invokeMethod(manager, [manager] { delete manager; }, Qt::QueuedConnection);
-  }
-};
-
-// A body that Qt may read once: asked to rewind after reading began, for sending the request
-// again on a new connection, it refuses, and the transfer fails instead. An empty body refuses
-// always: Qt asks only to send again, and a request without content is whole once its head has
-// gone out, which nothing here can see.
-class SinglePassBody : public QIODevice {
- public:
-  SinglePassBody(QByteArray head, std::unique_ptr<QIODevice> middle, QByteArray tail)
-      : head_(std::move(head)), middle_(std::move(middle)), tail_(std::move(tail)) {
-    total_ = head_.size() + (middle_ ? middle_->size() : 0) + tail_.size();
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-  }
-
-  bool isSequential() const override { return true; }
-  qint64 size() const override { return total_; }
-  qint64 bytesAvailable() const override { return total_ - read_; }
-  bool atEnd() const override { return read_ >= total_; }
-  bool reset() override { return total_ > 0 && read_ == 0; }
-
- protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    qint64 done = 0;
-    while (done < maxSize && read_ < total_) {
-      qint64 n = 0;
-      const qint64 middleSize = middle_ ? middle_->size() : 0;
-      if (read_ < head_.size()) {
-        n = qMin(maxSize - done, head_.size() - read_);
-        std::memcpy(data + done, head_.constData() + read_, static_cast<size_t>(n));
-      } else if (read_ < head_.size() + middleSize) {
-        n = middle_->read(data + done, qMin(maxSize - done, head_.size() + middleSize - read_));
-        if (n <= 0) return done > 0 ? done : -1;  // the file shrank or cannot be read
-      } else {
-        const qint64 at = read_ - head_.size() - middleSize;
-        n = qMin(maxSize - done, tail_.size() - at);
-        std::memcpy(data + done, tail_.constData() + at, static_cast<size_t>(n));
-      }
-      done += n;
-      read_ += n;
-    }
-    return done;
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
+  QObject* network() const { return networkContext_; }
+  QObject* reading() const { return readingContext_; }
 
  private:
-  QByteArray head_;
-  std::unique_ptr<QIODevice> middle_;
-  QByteArray tail_;
-  qint64 total_ = 0;
-  qint64 read_ = 0;
+  Threads() {
+    start(network_, networkContext_, "ekyc network");
+    start(reading_, readingContext_, "ekyc answers");
+  }
+
+  static void start(QThread& thread, QObject*& context, const char* name) {
+    thread.setObjectName(QLatin1String(name));
+    context = new QObject;
+    context->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, context, &QObject::deleteLater);
+    thread.start();
+  }
+
+  void end();
+
+  QThread network_, reading_;
+  QObject* networkContext_ = nullptr;
+  QObject* readingContext_ = nullptr;
 };
 
-struct Watch {
-  QPointer<QNetworkReply> reply;
-  QObject* scope = nullptr;  // owns our connections and timers
-  QTimer* bodyTimer = nullptr;
-  bool headersSeen = false;
-  bool over = false;
-  int bodyMs = 0;
-  qint64 maxAnswerBytes = kMaxAnswerBytes;
-  QByteArray body;  // what has arrived so far
-  std::function<void(Outcome)> done;
+// One request on a connection of its own, on the network thread.
+class Exchange : public QObject {
+ public:
+  explicit Exchange(std::shared_ptr<Call> call) : call_(std::move(call)), reader_(call_->limits.maxAnswerBytes) {
+    call_->exchange = this;
+  }
 
-  void finish(Outcome outcome) {
-    if (over) return;
-    over = true;
-    scope->deleteLater();
-    if (reply) {
-      if (reply->isRunning()) {
-        // Given up mid-answer: the manager's network thread may stay busy with it.
-        ManagerPool::instance().retire(reply->manager());
-        reply->abort();
+  void start();
+
+  // Closes the connection without an outcome: the caller has one already.
+  void abandon() {
+    ended_ = true;
+    close();
+    deleteLater();
+  }
+
+ private:
+  void arm(QTimer& timer, int ms, End end, const QString& error) {
+    if (ms <= 0) return;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, this, [this, end, error] {
+      Outcome o;
+      o.end = end;
+      o.error = error;
+      finish(std::move(o));
+    });
+    timer.start(ms);
+  }
+
+  void fail(const QString& error) {
+    Outcome o;
+    o.error = error;
+    finish(std::move(o));
+  }
+
+  QByteArray head(qint64 bodySize) const;
+  void onConnected();
+  void pumpBody();
+  void onReadyRead();
+  void onClosed();
+  void finish(Outcome outcome);
+
+  void close() {
+    for (QTimer* t : {&whole_, &headers_, &body_, &headEnd_}) t->stop();
+    if (socket_) {
+      socket_->disconnect(this);
+      socket_->abort();
+    }
+  }
+
+  std::shared_ptr<Call> call_;
+  HttpResponseReader reader_;
+  QTcpSocket* socket_ = nullptr;
+  QTimer whole_, headers_, body_, headEnd_;
+  std::unique_ptr<QFile> file_;
+  int bodyPart_ = 0;  // 0 head, 1 file, 2 tail, 3 all written
+  qint64 partOffset_ = 0;
+  qint64 fileLeft_ = 0;
+  bool ended_ = false;
+};
+
+void Threads::end() {
+  // Connections still open are closed; their callers hear nothing more.
+  QMetaObject::invokeMethod(
+      networkContext_,
+      [context = networkContext_] {
+        for (QObject* child : context->children())
+          if (auto* e = dynamic_cast<Exchange*>(child)) e->abandon();
+      },
+      Qt::BlockingQueuedConnection);
+  for (QThread* t : {&network_, &reading_}) {
+    t->quit();
+    t->wait(5000);
+  }
+}
+
+QSslConfiguration tlsConfiguration() {
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  {
+    QMutexLocker lock(&caMutex());
+    if (!extraCas().isEmpty()) tls.addCaCertificates(extraCas());
+  }
+  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  // HTTP/2 would let the server send ahead of the reader: it is never offered.
+  tls.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+  return tls;
+}
+
+void Exchange::start() {
+  const bool tls = call_->url.scheme() == QLatin1String("https");
+  if (tls) {
+    auto* secure = new QSslSocket(this);
+    secure->setSslConfiguration(tlsConfiguration());
+    QObject::connect(secure, &QSslSocket::encrypted, this, &Exchange::onConnected);
+    QObject::connect(secure, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+      fail(errors.isEmpty() ? QStringLiteral("TLS handshake failed") : errors.first().errorString());
+    });
+    socket_ = secure;
+  } else {
+    socket_ = new QTcpSocket(this);
+    QObject::connect(socket_, &QTcpSocket::connected, this, &Exchange::onConnected);
+  }
+  socket_->setReadBufferSize(kSocketBufferBytes);
+  QObject::connect(socket_, &QTcpSocket::readyRead, this, &Exchange::onReadyRead);
+  QObject::connect(socket_, &QTcpSocket::bytesWritten, this, &Exchange::pumpBody);
+  QObject::connect(socket_, &QTcpSocket::disconnected, this, &Exchange::onClosed);
+  QObject::connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::RemoteHostClosedError) return onClosed();
+    fail(socket_->errorString());
+  });
+  const Limits& limits = call_->limits;
+  arm(whole_, limits.wholeMs, End::TimedOut, {});
+  arm(headers_, limits.headersMs, End::TimedOut, {});
+  const QString host = call_->url.host();
+  const quint16 port = static_cast<quint16>(call_->url.port(tls ? 443 : 80));
+  if (tls)
+    static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(host, port);
+  else
+    socket_->connectToHost(host, port);
+}
+
+QByteArray Exchange::head(qint64 bodySize) const {
+  const QUrl& url = call_->url;
+  QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+  if (target.isEmpty()) target = "/";
+  if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+  QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+  if (host.contains(':')) host = '[' + host + ']';
+  if (url.port() != -1) host += ':' + QByteArray::number(url.port());
+  QByteArray text = (call_->body ? "POST " : "GET ") + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  for (const auto& [name, value] : call_->headers) text += name + ": " + value + "\r\n";
+  if (call_->body) text += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
+  text += "Accept-Encoding: gzip, deflate\r\nConnection: close\r\n\r\n";
+  return text;
+}
+
+void Exchange::onConnected() {
+  qint64 size = 0;
+  if (call_->body) {
+    const Body& body = *call_->body;
+    if (!body.file.isEmpty()) {
+      file_ = std::make_unique<QFile>(body.file);
+      if (!file_->open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot read %1: %2").arg(body.file, file_->errorString()));
+      fileLeft_ = file_->size();
+    }
+    size = body.head.size() + fileLeft_ + body.tail.size();
+  }
+  socket_->write(head(size));
+  if (!call_->body) bodyPart_ = 3;
+  pumpBody();
+}
+
+// Hands the body to the socket piece by piece as it goes out, the file read as it is sent.
+void Exchange::pumpBody() {
+  if (ended_ || !call_->body || bodyPart_ == 3) return;
+  const Body& body = *call_->body;
+  while (bodyPart_ < 3 && socket_->bytesToWrite() < kSocketBufferBytes) {
+    if (bodyPart_ == 1) {
+      if (fileLeft_ == 0) {
+        bodyPart_ = 2;
+        partOffset_ = 0;
+        continue;
       }
-      reply->deleteLater();
+      const QByteArray piece = file_->read(qMin(fileLeft_, kReadPieceBytes));
+      if (piece.isEmpty()) return fail(QStringLiteral("Cannot read %1: it changed while it was sent").arg(body.file));
+      fileLeft_ -= piece.size();
+      socket_->write(piece);
+      continue;
     }
-    auto callback = std::move(done);
-    callback(std::move(outcome));
-  }
-
-  void cancel() {
-    Outcome o;
-    o.error = QStringLiteral("Request cancelled");
-    finish(std::move(o));
-  }
-
-  void tooLarge() {
-    Outcome o;
-    o.error = QStringLiteral("Answer larger than %1 bytes").arg(maxAnswerBytes);
-    finish(std::move(o));
-  }
-
-  void noteHeaders() {
-    if (headersSeen || !reply) return;
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
-    headersSeen = true;
-    if (auto* t = scope->findChild<QTimer*>(QStringLiteral("headers"))) t->stop();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > maxAnswerBytes) return tooLarge();
-    if (bodyMs > 0) bodyTimer->start(bodyMs);
-  }
-
-  // Takes what Qt holds of the answer, which lets its network thread read on; an answer that
-  // would grow beyond the limit ends here.
-  void take() {
-    if (over || !reply) return;
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0) return;
-    if (body.size() + available > maxAnswerBytes) return tooLarge();
-    body += reply->read(available);
-  }
-
-  void onFinished() {
-    take();
-    if (over || !reply) return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    Outcome outcome;
-    if (status.isValid() && isHttpLevelError(reply->error())) {
-      outcome.end = End::Answer;
-      outcome.answer.statusCode = status.toInt();
-      for (const auto& pair : reply->rawHeaderPairs()) outcome.answer.headers.append({pair.first, pair.second});
-      outcome.answer.body = std::move(body);
-    } else {
-      outcome.end = End::Failed;
-      outcome.error = reply->errorString();
+    const QByteArray& part = bodyPart_ == 0 ? body.head : body.tail;
+    const qint64 n = qMin<qint64>(part.size() - partOffset_, kReadPieceBytes);
+    if (n > 0) socket_->write(part.constData() + partOffset_, n);
+    partOffset_ += n;
+    if (partOffset_ >= part.size()) {
+      ++bodyPart_;
+      partOffset_ = 0;
     }
-    finish(std::move(outcome));
   }
-};
+}
+
+void Exchange::onReadyRead() {
+  char buffer[16 * 1024];
+  while (!ended_ && socket_->bytesAvailable() > 0) {
+    const qint64 n = socket_->read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    const bool begun = reader_.begun(), headed = reader_.headComplete();
+    const HttpResponseReader::State state = reader_.feed(buffer, n);
+    if (!begun && reader_.begun())
+      arm(headEnd_, call_->headEndMs, End::Failed,
+          QStringLiteral("The answer's headers did not end within %1 ms").arg(call_->headEndMs));
+    if (!headed && reader_.headComplete()) {
+      headers_.stop();
+      headEnd_.stop();
+      call_->headersSeen = true;
+      arm(body_, call_->limits.bodyMs, End::TimedOut, {});
+    }
+    if (state == HttpResponseReader::State::Failed) return fail(reader_.error());
+    if (state == HttpResponseReader::State::Complete) {
+      Outcome o;
+      o.end = End::Answer;
+      o.answer.statusCode = reader_.statusCode();
+      o.answer.headers = reader_.headers();
+      o.answer.body = reader_.takeBody();
+      return finish(std::move(o));
+    }
+  }
+}
+
+void Exchange::onClosed() {
+  if (ended_) return;
+  onReadyRead();  // what arrived before the close
+  if (ended_) return;
+  if (reader_.closed() != HttpResponseReader::State::Complete) return fail(reader_.error());
+  Outcome o;
+  o.end = End::Answer;
+  o.answer.statusCode = reader_.statusCode();
+  o.answer.headers = reader_.headers();
+  o.answer.body = reader_.takeBody();
+  finish(std::move(o));
+}
+
+void Exchange::finish(Outcome outcome) {
+  if (ended_) return;
+  ended_ = true;
+  close();
+  deleteLater();
+  auto result = std::make_shared<Outcome>(std::move(outcome));
+  QMetaObject::invokeMethod(
+      call_->reading,
+      [call = call_, result] {
+        if (call->stopped) return;
+        if (call->prepare) call->prepare(*result);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [call, result] { deliver(call, std::move(*result)); }, Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+}
+
+void stopCall(const std::shared_ptr<Call>& call) {
+  if (call->over) return;
+  call->stopped = true;
+  QMetaObject::invokeMethod(
+      Threads::get().network(),
+      [call] {
+        if (call->exchange) call->exchange->abandon();
+      },
+      Qt::QueuedConnection);
+  Outcome o;
+  o.error = QStringLiteral("Request cancelled");
+  deliver(call, std::move(o));
+}
+
+QByteArray randomBoundary() {
+  // Letters and digits only, so the Content-Type parameter needs no quoting.
+  QByteArray boundary = "ekyc-";
+  for (int i = 0; i < 4; ++i) boundary += QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+  return boundary;
+}
 
 }  // namespace
 
-QNetworkAccessManager& manager() { return ManagerPool::instance().active(); }
-
 void setExtraCaCertificates(const QList<QSslCertificate>& certificates) {
+  QMutexLocker lock(&caMutex());
   extraCas() = certificates;
-  manager().clearConnectionCache();
 }
 
-QList<QSslCertificate> extraCaCertificates() { return extraCas(); }
+QList<QSslCertificate> extraCaCertificates() {
+  QMutexLocker lock(&caMutex());
+  return extraCas();
+}
 
 std::optional<QUrl> wireUrl(const QString& text) {
   QUrl url = QUrl::fromEncoded(text.toUtf8(), QUrl::TolerantMode);
   const QString scheme = url.scheme();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return std::nullopt;
-  // Qt drops one slash of a path beginning with "//" when it writes the request line;
-  // a leading "/." segment is removed by the same step and keeps both slashes.
-  const QString path = url.path(QUrl::FullyEncoded);
-  if (path.startsWith(QLatin1String("//"))) url.setPath(QStringLiteral("/.") + path, QUrl::TolerantMode);
   return url;
 }
 
@@ -249,43 +404,19 @@ bool isSafeHeaderValue(const QByteArray& value) {
   return true;
 }
 
-Result<QNetworkRequest> makeRequest(const QUrl& url, const HeaderList& headers) {
-  QNetworkRequest request(url);
-  for (const auto& [name, value] : headers) {
-    if (name.isEmpty() || name.contains(':') || name.contains(' ') || !isSafeHeaderValue(name) ||
-        !isSafeHeaderValue(value))
-      return Result<QNetworkRequest>::failure(QStringLiteral("Refused to send the header \"%1\": it holds a control character")
-                                                  .arg(QString::fromUtf8(name).toHtmlEscaped()));
-    request.setRawHeader(name, value);
-  }
-  // Answers are delivered as received, a redirect too.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  // Over HTTP/2 Qt grants the server more data as fast as it arrives, whatever the reader has
-  // taken, so the bound on reading ahead holds over HTTP/1.1 only.
-  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  if (!extraCas().isEmpty()) tls.addCaCertificates(extraCas());
-  request.setSslConfiguration(tls);
-  return request;
-}
-
-std::unique_ptr<QIODevice> bytesBody(const QByteArray& bytes) {
-  return std::make_unique<SinglePassBody>(bytes, nullptr, QByteArray());
-}
+Body bytesBody(const QByteArray& bytes) { return Body{bytes, QString(), QByteArray()}; }
 
 Result<FileUpload> fileUpload(const QString& file, const QByteArray& field, const QByteArray& fileName,
                               const QByteArray& contentType) {
-  auto device = std::make_unique<QFile>(file);
-  if (!device->open(QIODevice::ReadOnly))
-    return Result<FileUpload>::failure(QStringLiteral("Cannot read %1: %2").arg(file, device->errorString()));
-  // Letters and digits only, so the Content-Type parameter needs no quoting.
-  QByteArray boundary = "ekyc-";
-  for (int i = 0; i < 4; ++i) boundary += QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-  const QByteArray head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field + "\"; filename=\"" +
-                          fileName + "\"\r\nContent-Type: " + contentType + "\r\n\r\n";
-  const QByteArray tail = "\r\n--" + boundary + "--\r\n";
+  QFile device(file);
+  if (!device.open(QIODevice::ReadOnly))
+    return Result<FileUpload>::failure(QStringLiteral("Cannot read %1: %2").arg(file, device.errorString()));
+  const QByteArray boundary = randomBoundary();
   FileUpload upload;
-  upload.body = std::make_unique<SinglePassBody>(head, std::move(device), tail);
+  upload.body.head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field + "\"; filename=\"" + fileName +
+                     "\"\r\nContent-Type: " + contentType + "\r\n\r\n";
+  upload.body.file = file;
+  upload.body.tail = "\r\n--" + boundary + "--\r\n";
   upload.boundary = boundary;
   return upload;
 }
@@ -300,93 +431,51 @@ HeaderList withBoundary(HeaderList headers, const QByteArray& boundary) {
   return headers;
 }
 
-namespace {
-
-// Bounds how far Qt's network thread reads the answer ahead of the reader. The size must reach
-// that thread after the transfer has started there: a GET starts inside get(), an upload only
-// once the event loop runs, and a size given before that is lost. So it is given at once and
-// again right after Qt has started the transfer, before any answer can have arrived.
-void boundReadAhead(QNetworkReply* reply) {
-  reply->setReadBufferSize(kReadAheadBytes);
-  QMetaObject::invokeMethod(reply, [reply] { reply->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
-}
-
-}  // namespace
-
-QNetworkReply* get(const QNetworkRequest& request) {
-  QNetworkReply* reply = manager().get(request);
-  boundReadAhead(reply);
-  return reply;
-}
-
-Result<QNetworkReply*> sendGet(const QUrl& url, const HeaderList& headers) {
-  Result<QNetworkRequest> request = makeRequest(url, headers);
-  if (!request.ok()) return Result<QNetworkReply*>::failure(request.error());
-  return get(request.value());
-}
-
-Result<QNetworkReply*> sendPost(const QUrl& url, const HeaderList& headers, std::unique_ptr<QIODevice> body) {
-  Result<QNetworkRequest> request = makeRequest(url, headers);
-  if (!request.ok()) return Result<QNetworkReply*>::failure(request.error());
-  QNetworkRequest& r = request.value();
-  // With a known length and no buffering Qt reads the body as it sends it, and cannot rewind it.
-  r.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-  r.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-  QNetworkReply* reply = manager().post(r, body.get());
-  boundReadAhead(reply);
-  body.release()->setParent(reply);
-  return reply;
-}
-
-Stop watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcome)> done) {
-  auto w = std::make_shared<Watch>();
-  w->reply = reply;
-  w->scope = new QObject(reply);
-  w->bodyMs = limits.bodyMs;
-  w->maxAnswerBytes = limits.maxAnswerBytes;
-  w->done = std::move(done);
-
-  auto timedOut = [w] {
-    Outcome o;
-    o.end = End::TimedOut;
-    w->finish(std::move(o));
-  };
-  auto makeTimer = [&](const char* name) {
-    auto* t = new QTimer(w->scope);
-    t->setObjectName(QLatin1String(name));
-    t->setSingleShot(true);
-    QObject::connect(t, &QTimer::timeout, w->scope, timedOut);
-    return t;
-  };
-  w->bodyTimer = makeTimer("body");
-  if (limits.wholeMs > 0) makeTimer("whole")->start(limits.wholeMs);
-  if (limits.headersMs > 0) makeTimer("headers")->start(limits.headersMs);
-
-  // A reply issued elsewhere would still be read whole by Qt's network thread.
-  if (reply->readBufferSize() == 0) boundReadAhead(reply);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, w->scope, [w] { w->noteHeaders(); });
-  QObject::connect(reply, &QNetworkReply::readyRead, w->scope, [w] {
-    w->noteHeaders();
-    w->take();
+Result<Stop> send(const QUrl& url, const HeaderList& headers, std::optional<Body> body, const Limits& limits,
+                  Prepare prepare, std::function<void(Outcome)> done) {
+  for (const auto& [name, value] : headers) {
+    if (name.isEmpty() || name.contains(':') || name.contains(' ') || !isSafeHeaderValue(name) ||
+        !isSafeHeaderValue(value))
+      return Result<Stop>::failure(QStringLiteral("Refused to send the header \"%1\": it holds a control character")
+                                       .arg(QString::fromUtf8(name).toHtmlEscaped()));
+  }
+  auto call = std::make_shared<Call>();
+  call->url = url;
+  call->headers = headers;
+  call->body = std::move(body);
+  call->limits = limits;
+  call->headEndMs = ApiTimeouts::current().answerHeadMs;
+  call->prepare = std::move(prepare);
+  call->done = std::move(done);
+  call->reading = Threads::get().reading();
+  calls().push_back(call);
+  QMetaObject::invokeMethod(
+      Threads::get().network(),
+      [call, context = Threads::get().network()] {
+        if (call->stopped) return;
+        auto* exchange = new Exchange(call);
+        exchange->setParent(context);
+        exchange->start();
+      },
+      Qt::QueuedConnection);
+  return Stop([weak = std::weak_ptr<Call>(call)] {
+    if (const std::shared_ptr<Call> c = weak.lock()) stopCall(c);
   });
-  QObject::connect(reply, &QNetworkReply::finished, w->scope, [w] { w->onFinished(); });
-  // A reply deleted from outside still completes the call, except while the application
-  // shuts down, when the callers' objects may be gone already.
-  QObject::connect(reply, &QObject::destroyed, w->scope, [w] {
-    if (QCoreApplication::closingDown()) {
-      w->over = true;
-      return;
-    }
-    w->cancel();
-  });
-  if (reply->isFinished()) later([w] { w->onFinished(); });
-  return [weak = std::weak_ptr<Watch>(w)] {
-    if (const std::shared_ptr<Watch> watched = weak.lock()) watched->cancel();
-  };
 }
 
 void later(std::function<void()> task) {
   QTimer::singleShot(0, QCoreApplication::instance(), std::move(task));
+}
+
+std::vector<InFlight> inFlight() {
+  std::vector<InFlight> list;
+  for (const auto& call : calls()) list.push_back({call->url, call->limits, call->headersSeen.load()});
+  return list;
+}
+
+void stopAll() {
+  const auto running = calls();
+  for (const auto& call : running) stopCall(call);
 }
 
 }  // namespace ApiNetwork

@@ -1,41 +1,34 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
-#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+#include <any>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include "apis/http_answer.h"
 #include "platform/base/result.h"
 
-class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
-
-// Transport shared by the back-end clients: one network manager for the module, TLS
-// settings, wire-exact URLs and transfers with phase time-outs.
+// Transport shared by the back-end clients: HTTP/1.1 over TCP or verified TLS, one connection a
+// transfer, run on a network thread of its own; what an answer becomes (its JSON read, its
+// models, its log line) is made on a reading thread; the UI thread only gets the finished record,
+// in the order the answers arrived.
 //
-// What a server can do to the module is bounded here: a request carries no header value with
-// a control character; a POST goes out at most once (a connection that drops before the answer
-// fails the transfer, where Qt would silently send it again); an answer is read as it arrives,
-// never more than kReadAheadBytes ahead, over HTTP/1.1, and one larger than kMaxAnswerBytes is
-// dropped as a failure; no cookie an answer sets is kept or sent back; and a transfer given up
-// while its answer is still pouring in takes its network manager (and the manager's network
-// thread, which may stay busy with a hostile header long after) out of service, so that later
-// calls are not held up.
+// What a server can do to the module is bounded here: a request carries no header value with a
+// control character; a request goes out at most once (a connection that drops fails the
+// transfer); an answer of any status holds at most kMaxAnswerBytes, as sent and once decompressed,
+// and its status line and headers at most HttpResponseReader::kMaxHeadBytes, which must also end
+// within ApiTimeouts::answerHeadMs of the answer's first byte; no cookie is kept or sent; and a transfer that
+// ends for any reason (its answer, a limit, a stop) closes its connection at once.
 namespace ApiNetwork {
 
 // Answers of the back ends are small JSON texts (the largest, the address catalogue, is well
 // under 2 MB); anything beyond this is not read.
 constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
-
-// How far Qt's network thread may read an answer ahead of its reader. Without a bound it reads
-// as fast as the server sends and queues it all for the UI thread, which counts it only later.
-constexpr qint64 kReadAheadBytes = 64 * 1024;
 
 // Limits of one transfer in milliseconds; 0 means none.
 struct Limits {
@@ -51,18 +44,23 @@ struct Outcome {
   End end = End::Failed;
   HttpAnswer answer;  // End::Answer
   QString error;      // End::Failed
+  std::any prepared;  // what the client's Prepare made of it
 };
 
-// The manager new transfers go through (replaced after a transfer was given up mid-answer).
-QNetworkAccessManager& manager();
+// A request body: `head`, then the whole of `file` (when named), then `tail`; the file is read
+// as it is sent.
+struct Body {
+  QByteArray head;
+  QString file;
+  QByteArray tail;
+};
 
-// CA certificates trusted besides the system ones (tests add a test CA). Connections
-// already open keep their old TLS settings, so they are dropped here.
+// CA certificates trusted besides the system ones (tests add a test CA).
 void setExtraCaCertificates(const QList<QSslCertificate>& certificates);
 QList<QSslCertificate> extraCaCertificates();
 
-// The URL for the joined text, such that the request target on the wire keeps the text's
-// path unchanged ("//" after the host included). Nothing when it has no http(s) host.
+// The URL for the joined text; the request target on the wire keeps the text's path and query
+// unchanged ("//" after the host included). Nothing when it has no http(s) host.
 std::optional<QUrl> wireUrl(const QString& text);
 
 // `text` percent-encoded as one query-component value.
@@ -73,17 +71,12 @@ QString queryValue(const QString& text);
 // of the sender's choosing.
 bool isSafeHeaderValue(const QByteArray& value);
 
-// A request to `url` with the raw headers in order and the module's TLS settings; fails,
-// naming the header (never its value), when a name or value is not safe to send.
-Result<QNetworkRequest> makeRequest(const QUrl& url, const HeaderList& headers);
+Body bytesBody(const QByteArray& bytes);
 
-// A request body that can be read only once, so that it is never sent twice.
-std::unique_ptr<QIODevice> bytesBody(const QByteArray& bytes);
-
-// A multipart/form-data body (RFC 7578) with one file part holding the whole file, read as it
-// is sent; fails when the file cannot be read.
+// A multipart/form-data body (RFC 7578) with one file part holding the whole file; fails when
+// the file cannot be read.
 struct FileUpload {
-  std::unique_ptr<QIODevice> body;
+  Body body;
   QByteArray boundary;
 };
 Result<FileUpload> fileUpload(const QString& file, const QByteArray& field, const QByteArray& fileName,
@@ -91,24 +84,31 @@ Result<FileUpload> fileUpload(const QString& file, const QByteArray& field, cons
 // `headers` with the first "Content-Type" completed by the body's boundary.
 HeaderList withBoundary(HeaderList headers, const QByteArray& boundary);
 
-// Starts a GET of a request made by makeRequest, its answer read no further ahead than above.
-QNetworkReply* get(const QNetworkRequest& request);
+// Runs on the reading thread once the transfer has ended, before `done`; it may read the answer
+// and leave what it made in `prepared` or in the answer.
+using Prepare = std::function<void(Outcome&)>;
 
-// Starts a GET, or a POST of a body made above. Fails without sending anything when a header
-// is not safe to send (see makeRequest).
-Result<QNetworkReply*> sendGet(const QUrl& url, const HeaderList& headers);
-Result<QNetworkReply*> sendPost(const QUrl& url, const HeaderList& headers, std::unique_ptr<QIODevice> body);
-
-// Ends a watched transfer at once as a failure ("Request cancelled"), aborting what is still
-// being sent or received; nothing once the transfer has ended.
+// Ends a transfer at once as a failure ("Request cancelled"), closing its connection; nothing
+// once the transfer has ended.
 using Stop = std::function<void()>;
 
-// Watches a transfer, reading its answer as it arrives; `done` runs once on the UI thread. A
-// transfer that times out or whose answer grows beyond the limit is aborted. The reply (and its
-// body) is deleted afterwards. Every reply of the module goes through here.
-Stop watch(QNetworkReply* reply, const Limits& limits, std::function<void(Outcome)> done);
+// Sends a GET (no body) or a POST of `body`, and runs `done` once on the UI thread with the
+// outcome, after `prepare` has read it. Fails without sending anything when a header name or
+// value is not safe to send (naming the header, never its value).
+Result<Stop> send(const QUrl& url, const HeaderList& headers, std::optional<Body> body, const Limits& limits,
+                  Prepare prepare, std::function<void(Outcome)> done);
 
 // Runs `task` on the event loop, after the current call has returned.
 void later(std::function<void()> task);
+
+// Test hooks: the transfers whose `done` has not run yet, with their limits and whether their
+// headers have arrived; and a stop of all of them.
+struct InFlight {
+  QUrl url;
+  Limits limits;
+  bool headersSeen = false;
+};
+std::vector<InFlight> inFlight();
+void stopAll();
 
 }  // namespace ApiNetwork

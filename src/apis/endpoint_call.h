@@ -21,16 +21,17 @@ inline void showFailure(const QPointer<QWidget>& context) {
   AnswerGuard::run(context, [context] { ToastHelper::show(context.data(), failureText()); });
 }
 
+// The model is read on the reading thread; the UI thread only takes it.
 template <class Model>
-ApiHelper::Done readModel(QPointer<QWidget> context, std::function<void(Result<Model>)> done) {
-  return [context, done = std::move(done)](Result<HttpAnswer> answer) {
+ApiHelper::Course readModel(QPointer<QWidget> context, std::function<void(Result<Model>)> done) {
+  return ApiHelper::Course(&readModelOf<Model>, [context, done = std::move(done)](Result<HttpAnswer> answer) {
     if (!answer.ok()) return done(Result<Model>::failure(answer.error()));
     if (answer->statusCode != 200) {
       showFailure(context);
       return done(Result<Model>::failure(failureText()));
     }
-    done(decodeModel<Model>(answer->body));
-  };
+    done(modelOf<Model>(answer.value()));
+  });
 }
 
 // An answer without a status says neither yes nor no: it fails as one that cannot be read.

@@ -2,8 +2,7 @@
 
 #include <QHash>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QImage>
 #include <QPointer>
 #include <utility>
 
@@ -36,12 +35,50 @@ QHash<Key, QList<Waiting>>& pending() {
   return transfers;
 }
 
-QNetworkReply* sendGet(const QUrl& url, NetworkPicture::Redirects redirects) {
-  Result<QNetworkRequest> request = ApiNetwork::makeRequest(url, {});
-  if (!request.ok()) return nullptr;
-  if (redirects == NetworkPicture::Redirects::NoLessSafe)
-    request.value().setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  return ApiNetwork::get(request.value());
+// A redirect answer's next address, as a browser would follow it; nothing when it is none or
+// not to be followed.
+std::optional<QUrl> redirectTarget(const QUrl& from, const HttpAnswer& answer, NetworkPicture::Redirects redirects) {
+  const int status = answer.statusCode;
+  if (redirects != NetworkPicture::Redirects::NoLessSafe ||
+      (status != 301 && status != 302 && status != 303 && status != 307 && status != 308))
+    return std::nullopt;
+  QByteArray location;
+  for (const auto& [name, value] : answer.headers)
+    if (name.compare("Location", Qt::CaseInsensitive) == 0) location = value;
+  if (location.isEmpty()) return std::nullopt;
+  const QUrl next = from.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+  if (from.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https")) return std::nullopt;
+  return ApiNetwork::wireUrl(QString::fromUtf8(next.toEncoded()));
+}
+
+// Redirects followed for one picture at most.
+constexpr int kMaxRedirects = 5;
+
+void get(const Key& key, const QUrl& url, NetworkPicture::Redirects redirects, int redirectsLeft) {
+  ApiNetwork::Limits limits;
+  limits.wholeMs = ApiTimeouts::current().requestMs;
+  limits.maxAnswerBytes = NetworkPicture::kMaxBytes;
+  // The picture is decoded away from the UI thread.
+  ApiNetwork::Prepare decode = [](ApiNetwork::Outcome& outcome) {
+    if (outcome.end == ApiNetwork::End::Answer && outcome.answer.statusCode == 200)
+      outcome.prepared = QImage::fromData(outcome.answer.body);
+  };
+  const auto sent = ApiNetwork::send(url, {}, std::nullopt, limits, std::move(decode),
+                                     [key, url, redirects, redirectsLeft](ApiNetwork::Outcome outcome) {
+    if (outcome.end == ApiNetwork::End::Answer && redirectsLeft > 0) {
+      if (const std::optional<QUrl> next = redirectTarget(url, outcome.answer, redirects))
+        return get(key, *next, redirects, redirectsLeft - 1);
+    }
+    const QList<Waiting> waiting = pending().take(key);
+    const QImage* image = std::any_cast<QImage>(&outcome.prepared);
+    if (!image || image->isNull()) return;
+    const QPixmap pixmap = QPixmap::fromImage(*image);
+    if (cache().size() >= kCacheSize) cache().clear();
+    cache().insert(key, pixmap);
+    for (const Waiting& w : waiting)
+      if (w.receiver) w.done(pixmap);
+  });
+  if (!sent.ok()) pending().remove(key);
 }
 
 }  // namespace
@@ -60,22 +97,8 @@ void fetch(const QString& url, Redirects redirects, QObject* receiver, std::func
   }
   const std::optional<QUrl> wire = ApiNetwork::wireUrl(url);
   if (!wire) return;
-  QNetworkReply* reply = sendGet(*wire, redirects);
-  if (!reply) return;
   pending().insert(key, {{receiver, std::move(done)}});
-  ApiNetwork::Limits limits;
-  limits.wholeMs = ApiTimeouts::current().requestMs;
-  limits.maxAnswerBytes = kMaxBytes;
-  ApiNetwork::watch(reply, limits, [key](ApiNetwork::Outcome outcome) {
-    const QList<Waiting> waiting = pending().take(key);
-    if (outcome.end != ApiNetwork::End::Answer || outcome.answer.statusCode != 200) return;
-    QPixmap pixmap;
-    if (!pixmap.loadFromData(outcome.answer.body)) return;
-    if (cache().size() >= kCacheSize) cache().clear();
-    cache().insert(key, pixmap);
-    for (const Waiting& w : waiting)
-      if (w.receiver) w.done(pixmap);
-  });
+  get(key, *wire, redirects, kMaxRedirects);
 }
 
 }  // namespace NetworkPicture

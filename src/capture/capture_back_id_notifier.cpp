@@ -26,6 +26,14 @@ void leaveToSplash(CaptureBackIDNotifier* state, const QPointer<QWidget>& contex
   });
 }
 
+// The back result around the answer, built where the answer is read; it repeats the last front.
+CaptureUploadSteps::Document backDocument(const QString& frontPath, std::shared_ptr<const std::string> frontAnswer,
+                                          const QString& backPath) {
+  return [frontPath, frontAnswer = std::move(frontAnswer), backPath](const std::string& answer) {
+    return HostCaptureResult::back(frontPath, *frontAnswer, backPath, answer);
+  };
+}
+
 }  // namespace
 
 void CaptureBackIDNotifier::setIsLoading(bool value) {
@@ -75,8 +83,11 @@ void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& pictu
   QPointer<CaptureBackIDNotifier> self(this);
   const QString path = file.value();
   const unsigned visit = visit_;
+  const CaptureFrontIDNotifier& front = lookupState<CaptureFrontIDNotifier>();
+  const CaptureUploadSteps::Document document = backDocument(front.frontImagePath(), front.frontAnswer(), path);
   ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardBackPath(), path, QStringLiteral("back"),
-                           [self, context, path, onAccepted, visit](Result<HttpAnswer> result) {
+                           ApiDravikHelper::Course(CaptureUploadSteps::reader<CaptureBackIDModel>(document),
+                                                   [self, context, document, onAccepted, visit](Result<HttpAnswer> result) {
                              if (!self) return;
                              if (visit != self->visit_) {
                                Log::write(QStringLiteral("The answer for a back screen that was left is dropped"));
@@ -84,10 +95,11 @@ void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& pictu
                              }
                              self->isUploading_ = false;
                              self->setIsCapturedBackImage();
-                             self->onAnswer(context, path, CaptureUploadSteps::answerBody(result), onAccepted);
+                             self->onAnswer(context, CaptureUploadSteps::takeAnswer<CaptureBackIDModel>(result, document),
+                                            onAccepted);
                              // Cleared on every way the run ends, so the button never keeps a stale spinner.
                              self->setIsLoading(false);
-                           });
+                           }));
 }
 
 void CaptureBackIDNotifier::abandonVisit() {
@@ -99,19 +111,15 @@ void CaptureBackIDNotifier::abandonVisit() {
   notifyListeners();
 }
 
-void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const QByteArray& body,
+void CaptureBackIDNotifier::onAnswer(Context context, CaptureUploadSteps::ReadAnswer read,
                                      const std::function<void()>& onAccepted) {
   Log::write(QStringLiteral("--RESPONSE UPLOAD--"));
-  Log::write(maskSecretsForLog(body));
-  const Result<std::string> answer = compactJsonText(body);
-  if (!answer.ok()) {
-    Log::write(QStringLiteral("Back answer not handed on: ") + answer.error());
+  Log::write(read.bodyLog);
+  if (!read.handedOn.ok()) {
+    Log::write(QStringLiteral("Back answer not handed on: ") + read.handedOn.error());
     return showUploadFailed(context);
   }
-  const CaptureFrontIDNotifier& front = lookupState<CaptureFrontIDNotifier>();
-  const Result<std::string> frontRead = compactJsonText(front.frontDravikResponseData().toUtf8());
-  const HostCaptureResult::Answer frontAnswer = frontRead.ok() ? frontRead.value() : HostCaptureResult::kNoAnswer;
-  const Result<CaptureBackIDModel> model = decodeModel<CaptureBackIDModel>(body);
+  Result<CaptureBackIDModel> model = std::move(*std::any_cast<Result<CaptureBackIDModel>>(&read.model));
   if (!model.ok()) {
     Log::write(QStringLiteral("Back answer not handed on: ") + model.error());
     return showUploadFailed(context);
@@ -119,7 +127,7 @@ void CaptureBackIDNotifier::onAnswer(Context context, const QString& path, const
   captureBackIDModel_ = model.value();
   QPointer<CaptureBackIDNotifier> self(this);
   HostCaptureResult::send(
-      HostCaptureResult::back(front.frontImagePath(), frontAnswer, path, answer.value()),
+      read.document,
       [self, context, onAccepted](const ChannelReply& reply) {
         if (reply.isTextTrue()) leaveToSplash(self, context, onAccepted);
       });

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "capture/capture_back_id_model.h"
+#include "capture/capture_upload_steps.h"
 #include "platform/change_notifier.h"
 
 // Shared state of the host card capture, back side. Nothing ever resets it.
@@ -46,7 +47,7 @@ class CaptureBackIDNotifier : public ChangeNotifier {
   void abandonVisit();
 
  private:
-  void onAnswer(Context context, const QString& path, const QByteArray& body, const std::function<void()>& onAccepted);
+  void onAnswer(Context context, CaptureUploadSteps::ReadAnswer read, const std::function<void()>& onAccepted);
   // The picture did not go through: the error box asks for another, while the person is still
   // on the screen (a host that ended the capture on this answer has moved the module on).
   void showUploadFailed(const Context& context);

@@ -12,6 +12,15 @@
 #include "platform/base/log.h"
 #include "platform/window_closer.h"
 
+namespace {
+
+// The front result around the answer, built where the answer is read.
+CaptureUploadSteps::Document frontDocument(const QString& path) {
+  return [path](const std::string& answer) { return HostCaptureResult::front(path, answer); };
+}
+
+}  // namespace
+
 void CaptureFrontIDNotifier::setIsLoading(bool value) {
   isLoading_ = value;
   notifyListeners();
@@ -61,7 +70,8 @@ void CaptureFrontIDNotifier::uploadImageFront(const std::vector<CameraDescriptio
   const QString path = file.value();
   const unsigned visit = visit_;
   ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardFrontPath(), path, QStringLiteral("front"),
-                           [self, cameras, context, path, onAccepted, visit](Result<HttpAnswer> result) {
+                           ApiDravikHelper::Course(CaptureUploadSteps::reader<CaptureFrontIDModel>(frontDocument(path)),
+                                                   [self, cameras, context, path, onAccepted, visit](Result<HttpAnswer> result) {
                              if (!self) return;
                              if (visit != self->visit_) {
                                Log::write(QStringLiteral("The answer for a front screen that was left is dropped"));
@@ -70,9 +80,8 @@ void CaptureFrontIDNotifier::uploadImageFront(const std::vector<CameraDescriptio
                              self->isUploading_ = false;
                              self->setIsLoading(false);
                              self->setIsCapturedFrontImage();
-                             self->onAnswer(cameras, context, path, CaptureUploadSteps::answerBody(result), onAccepted,
-                                            visit);
-                           });
+                             self->onAnswer(cameras, context, path, std::move(result), onAccepted, visit);
+                           }));
 }
 
 void CaptureFrontIDNotifier::abandonVisit() {
@@ -85,25 +94,26 @@ void CaptureFrontIDNotifier::abandonVisit() {
 }
 
 void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& cameras, Context context,
-                                      const QString& path, const QByteArray& body,
+                                      const QString& path, Result<HttpAnswer> result,
                                       const std::function<void()>& onAccepted, unsigned visit) {
+  CaptureUploadSteps::ReadAnswer read = CaptureUploadSteps::takeAnswer<CaptureFrontIDModel>(result, frontDocument(path));
   Log::write(QStringLiteral("--API RESPONSE--"));
-  Log::write(maskSecretsForLog(body));
-  const Result<std::string> answer = compactJsonText(body);
-  if (!answer.ok()) {
-    Log::write(QStringLiteral("Front answer not handed on: ") + answer.error());
+  Log::write(read.bodyLog);
+  if (!read.handedOn.ok()) {
+    Log::write(QStringLiteral("Front answer not handed on: ") + read.handedOn.error());
     return showUploadFailed(context);
   }
-  frontDravikResponseData_ = QString::fromUtf8(body);
+  frontDravikResponseData_ = std::move(read.text);
+  frontAnswer_ = std::make_shared<const std::string>(std::move(read.handedOn).value());
   frontImagePath_ = path;
-  const Result<CaptureFrontIDModel> model = decodeModel<CaptureFrontIDModel>(body);
+  Result<CaptureFrontIDModel> model = std::move(*std::any_cast<Result<CaptureFrontIDModel>>(&read.model));
   if (!model.ok()) {
     Log::write(QStringLiteral("Front answer not handed on: ") + model.error());
     return showUploadFailed(context);
   }
   captureFrontIDModel_ = model.value();
   QPointer<CaptureFrontIDNotifier> self(this);
-  HostCaptureResult::send(HostCaptureResult::front(path, answer.value()), [self, visit](const ChannelReply& reply) {
+  HostCaptureResult::send(read.document, [self, visit](const ChannelReply& reply) {
     // The host may close the window whatever page of this capture is shown by now, but not a
     // capture it opened again after the person had left this one.
     if (reply.isTextTrue() && self && visit == self->visit_) WindowCloser::requestClose();

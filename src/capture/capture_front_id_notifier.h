@@ -5,9 +5,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
+#include "apis/http_answer.h"
 #include "capture/capture_front_id_model.h"
 #include "platform/base/camera_types.h"
 #include "platform/change_notifier.h"
@@ -25,6 +28,9 @@ class CaptureFrontIDNotifier : public ChangeNotifier {
   const QImage& capturedFrontImage() const { return capturedFrontImage_; }
   const QString& frontImagePath() const { return frontImagePath_; }
   const QString& frontDravikResponseData() const { return frontDravikResponseData_; }
+  // The last front answer as the host got it (its compact JSON text), for the back result;
+  // "null" before any.
+  std::shared_ptr<const std::string> frontAnswer() const { return frontAnswer_; }
   bool isLoading() const { return isLoading_; }
   // An upload of this side runs (the busy flag shows it, but the back action clears that).
   bool isUploading() const { return isUploading_; }
@@ -53,7 +59,7 @@ class CaptureFrontIDNotifier : public ChangeNotifier {
 
  private:
   void onAnswer(const std::vector<CameraDescription>& cameras, Context context, const QString& path,
-                const QByteArray& body, const std::function<void()>& onAccepted, unsigned visit);
+                Result<HttpAnswer> result, const std::function<void()>& onAccepted, unsigned visit);
   // The picture did not go through: the error box asks for another, while the person is still
   // on the screen (a host that ended the capture on this answer has moved the module on).
   void showUploadFailed(const Context& context);
@@ -62,6 +68,7 @@ class CaptureFrontIDNotifier : public ChangeNotifier {
   QImage capturedFrontImage_;
   QString frontImagePath_;
   QString frontDravikResponseData_;
+  std::shared_ptr<const std::string> frontAnswer_ = std::make_shared<const std::string>("null");
   bool isLoading_ = false;
   bool isUploading_ = false;
   unsigned visit_ = 0;

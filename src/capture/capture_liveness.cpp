@@ -395,22 +395,26 @@ void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>
   }
   const QString imagePath = selfiePath.value();
   QPointer<CaptureLiveness> self(this);
-  auto done = [self, video, imagePath, visit = backActions_](Result<HttpAnswer> result) {
+  // The result names the video the host may read; it is built where the answer is read.
+  const CaptureUploadSteps::Document document = [videoPath = video->path(), imagePath](const std::string& answer) {
+    return HostCaptureResult::liveness(videoPath, imagePath, answer);
+  };
+  ApiDravikHelper::Course course(CaptureUploadSteps::reader<void>(document),
+                                 [self, video, document, visit = backActions_](Result<HttpAnswer> result) {
     if (!self) return;
     if (visit != self->backActions_) {
       Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
       return;
     }
-    self->sendResult(*video, imagePath, CaptureUploadSteps::answerBody(result));
-  };
-  if (livenessType == kOpenCard) ApiDravikHelper().uploadImageLivenessCard(this, imagePath, done);
-  else ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), videoPath, done);
+    self->sendResult(*video, CaptureUploadSteps::takeAnswer<void>(result, document));
+  });
+  if (livenessType == kOpenCard) ApiDravikHelper().uploadImageLivenessCard(this, imagePath, std::move(course));
+  else ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), videoPath, std::move(course));
 }
 
-void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, const QString& imagePath, const QByteArray& body) {
-  const Result<std::string> answer = compactJsonText(body);
-  if (!answer.ok()) {
-    Log::write(QStringLiteral("Liveness answer not handed on: ") + answer.error());
+void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::ReadAnswer read) {
+  if (!read.handedOn.ok()) {
+    Log::write(QStringLiteral("Liveness answer not handed on: ") + read.handedOn.error());
     QPointer<CaptureLiveness> self(this);
     AnswerGuard::run(this, [self] {
       if (self && !self->leaving_) self->restartWithToast(CaptureUploadSteps::uploadFailedMessage());
@@ -419,12 +423,11 @@ void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, const QStr
   }
   // The host may read the video it is given.
   video.keep();
-  const QString document = HostCaptureResult::liveness(video.path(), imagePath, answer.value());
   Log::write(QStringLiteral("===> Response JSON String"));
   // The host gets the answer as received; the log masks it like the answer's own log line.
-  Log::write(maskSecretsForLog(document.toUtf8()));
+  Log::write(read.documentLog);
   QPointer<CaptureLiveness> self(this);
-  HostCaptureResult::send(document, [self](const ChannelReply& reply) {
+  HostCaptureResult::send(read.document, [self](const ChannelReply& reply) {
     // A reply for a screen the person has left changes nothing.
     AnswerGuard::run(self, [self, reply] {
       if (!self || self->leaving_) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai_service/models/detection.h"
+#include "capture/capture_upload_steps.h"
 #include "helpers/throttler.h"
 #include "platform/base/camera_types.h"
 
@@ -77,7 +78,7 @@ class CaptureLiveness : public QWidget {
   void startTimer();
   void onTick();
   void upload(const std::shared_ptr<CaptureFiles::DisposableFile>& video);
-  void sendResult(CaptureFiles::DisposableFile& video, const QString& imagePath, const QByteArray& body);
+  void sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::ReadAnswer read);
   // The capture cannot go on from where it is: a toast, then the start again.
   void restartWithToast(const QString& message);
   void refresh();

@@ -59,7 +59,8 @@ VideoVerdict judgeVideoAnswer(const Result<HttpAnswer>& result) {
     Log::write(QStringLiteral("Face video upload failed: ") + result.error());
     return {};
   }
-  const Result<CaptureLivenessResponseModel> model = decodeModel<CaptureLivenessResponseModel>(result->body);
+  HttpAnswer answer = result.value();
+  const Result<CaptureLivenessResponseModel> model = modelOf<CaptureLivenessResponseModel>(answer);
   if (!model.ok()) {
     Log::write(QStringLiteral("Face video answer cannot be read: ") + model.error());
     return {};
@@ -358,7 +359,8 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
   QPointer<EKycStepThreeLiveness> self(this);
   // Once its upload has ended nothing names the video: it goes with the answer's handler.
   auto video = std::make_shared<CaptureFiles::DisposableFile>(file.value());
-  ApiHelper().uploadVideo(file.value(), [self, video](Result<HttpAnswer> result) {
+  ApiHelper().uploadVideo(file.value(), ApiHelper::Course(&readModelOf<CaptureLivenessResponseModel>,
+                                                          [self, video](Result<HttpAnswer> result) {
     const VideoVerdict verdict = judgeVideoAnswer(result);
     if (!self) {
       // The screen was left: the accepted video is still reported, nothing else happens.
@@ -366,7 +368,7 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
       return;
     }
     self->onUploadAnswer(verdict.success, verdict.message);
-  });
+  }));
 }
 
 void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message) {

@@ -162,11 +162,15 @@ void EKycStepThreeNotifier::upload(Side side, Context context, const QImage& pic
   const quint64 serial = ++pending.serial;
   QPointer<EKycStepThreeNotifier> self(this);
   const bool front = side == Side::Front;
+  // The side's model is read with the answer, away from the UI thread.
+  AnswerRead read = front ? AnswerRead(&readModelOf<CaptureFrontResponseModel>)
+                          : AnswerRead(&readModelOf<CaptureBackResponseModel>);
   ApiHelper::Stop stop = ApiHelper().upload(
       context.data(), front ? kFrontPath : kBackPath, file, front ? QStringLiteral("front") : QStringLiteral("back"),
-      [self, side, serial, context, onAccepted = std::move(onAccepted)](Result<HttpAnswer> result) {
+      ApiHelper::Course(std::move(read), [self, side, serial, context, onAccepted = std::move(onAccepted)](
+                                             Result<HttpAnswer> result) {
         if (self) self->onAnswer(side, serial, context, result, onAccepted);
-      });
+      }));
   // Unless the answer came already.
   if (pending.waiting && pending.serial == serial) pending.stop = std::move(stop);
 }
@@ -198,17 +202,17 @@ void EKycStepThreeNotifier::judge(Side side, Context context, const Result<HttpA
     ToastHelper::showError(context, kRetryLaterText);
     return endWithoutReview(side, std::nullopt);
   }
-  const HttpAnswer& answer = result.value();
+  HttpAnswer answer = result.value();
   const bool front = side == Side::Front;
   std::optional<BaseResponseModel> envelope;
   if (front) {
-    Result<CaptureFrontResponseModel> model = decodeModel<CaptureFrontResponseModel>(answer.body);
+    Result<CaptureFrontResponseModel> model = modelOf<CaptureFrontResponseModel>(answer);
     if (model.ok()) {
       _captureFrontResponseModel = model.value();
       envelope = model.value();
     }
   } else {
-    Result<CaptureBackResponseModel> model = decodeModel<CaptureBackResponseModel>(answer.body);
+    Result<CaptureBackResponseModel> model = modelOf<CaptureBackResponseModel>(answer);
     if (model.ok()) {
       _captureBackResponseModel = model.value();
       envelope = model.value();

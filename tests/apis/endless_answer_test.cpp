@@ -8,24 +8,33 @@
 
 namespace {
 
-class EndlessAnswerTest : public ApiTest {};
+// Each way an answer can go on without end: the body under 200, 401 or 407, compressed, or a
+// header line.
+struct EndlessCase {
+  const char* name;
+  sim::Fault fault;
+  const char* failure;  // how a JSON call ends
+};
 
-TEST_F(EndlessAnswerTest, EveryTransferStopsAtItsLimitWithItsMemoryBounded) {
-  backend->setFault("*", sim::Fault::Endless);
+class EndlessAnswerTest : public ApiTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessAnswerTest, EveryTransferStopsAtItsLimitWithItsMemoryBounded) {
+  backend->setFault("*", GetParam().fault);
+  const QString failed = QStringLiteral("failed: ") + QLatin1String(GetParam().failure);
   // What each call ends with: the size limit as a failure, or the call's synthetic answer.
   const std::map<QString, QString> calls = {
-      {QStringLiteral("register"), QStringLiteral("failed: Answer larger than")},
-      {QStringLiteral("daoInfo"), QStringLiteral("failed: Answer larger than")},
-      {QStringLiteral("province"), QStringLiteral("failed: Answer larger than")},
-      {QStringLiteral("cardInfo"), QStringLiteral("failed: Answer larger than")},
-      {QStringLiteral("front"), QStringLiteral("failed: Answer larger than")},
+      {QStringLiteral("register"), failed},
+      {QStringLiteral("daoInfo"), failed},
+      {QStringLiteral("province"), failed},
+      {QStringLiteral("cardInfo"), failed},
+      {QStringLiteral("front"), failed},
       {QStringLiteral("video"), QStringLiteral("answer 408: {\"status\":\"SOMETHING_WENT_WRONG\"")},
       {QStringLiteral("dravikFront"), QStringLiteral("answer 408: {\"statusCode\": -2")},
       {QStringLiteral("dravikSelfie"), QStringLiteral("answer 408: {\"statusCode\": -2")},
       {QStringLiteral("dravikVideo"), QStringLiteral("answer 408: {\"statusCode\": -2")},
       {QStringLiteral("picture"), QStringLiteral("dropped")},
   };
-  // The UI thread busy for 200 ms as each answer begins, as a screen often is: Qt's network
+  // The UI thread busy for 200 ms as each answer begins, as a screen often is: the network
   // thread reads on meanwhile, as far as it is let.
   QStringList args = {QStringLiteral("--limit-mb"), QStringLiteral("1024"), QStringLiteral("--busy-ms"),
                       QStringLiteral("200"), s(backend->baseUrl())};
@@ -55,7 +64,18 @@ TEST_F(EndlessAnswerTest, EveryTransferStopsAtItsLimitWithItsMemoryBounded) {
     const qint64 startKb = fields.at(2).toLongLong(), peakKb = fields.at(3).toLongLong();
     EXPECT_GT(startKb, 0);
     EXPECT_LT(peakKb - startKb, 64 * 1024) << "peak " << peakKb << " kB from " << startKb << " kB";
+    // Ended by its bound, not by a time-out.
+    EXPECT_LT(fields.at(4).toLongLong(), 10000);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EndlessAnswerTest,
+    ::testing::Values(EndlessCase{"body", sim::Fault::Endless, "Answer larger than"},
+                      EndlessCase{"body401", sim::Fault::Endless401, "Answer larger than"},
+                      EndlessCase{"body407", sim::Fault::Endless407, "Answer larger than"},
+                      EndlessCase{"compressed", sim::Fault::GzipBomb, "Answer larger than"},
+                      EndlessCase{"headerLine", sim::Fault::EndlessHeader, "Answer headers larger than"}),
+    [](const ::testing::TestParamInfo<EndlessCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

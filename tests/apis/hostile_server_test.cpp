@@ -11,6 +11,13 @@
 #include "helpers/shown_text.h"
 #include "support/raw_http_server.h"
 
+#include <zlib.h>
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString kRegister = QStringLiteral("user-api/lead-auth/public/api/register");
@@ -230,28 +237,123 @@ TEST_F(HostileServerTest, AVeryLongServerMessageIsCutBeforeItIsShown) {
   EXPECT_TRUE(toasts[0].message.endsWith(QChar(0x2026)));
 }
 
-// Qt's network thread can spend minutes on a header of many megabytes after the call has
-// given up; the next call must still reach the server within its own time-out.
-TEST_F(HostileServerTest, AHugeHeaderDoesNotHoldUpTheNextCall) {
-  serve([](RawHttpServer::Connection& c) {
-    const std::string request = c.readRequest();
-    if (request.rfind("GET /huge", 0) == 0) {
-      if (c.send("HTTP/1.1 200 OK\r\nX-Filler: ")) c.sendRepeated('h', 3 * 1024 * 1024);
-      c.send("\r\nContent-Length: 2\r\n\r\n{}");
-      return;
-    }
-    if (!request.empty()) c.send(RawHttpServer::jsonAnswer(kRegisterAnswer));
-  });
-  setTimeoutsMs(300);
-  const Result<HttpAnswer> first = get(QStringLiteral("huge"));
-  ASSERT_TRUE(first.ok());
-  EXPECT_EQ(first->statusCode, 408) << "the first call ends by its own time-out";
+// A gzip stream without end: each piece the compressed form of a megabyte of one letter.
+class EndlessGzip {
+ public:
+  EndlessGzip() { deflateInit2(&z_, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY); }
+  ~EndlessGzip() { deflateEnd(&z_); }
+  std::string next() {
+    std::string input(1024 * 1024, 'x'), output(deflateBound(&z_, input.size()), '\0');
+    z_.next_in = reinterpret_cast<Bytef*>(input.data());
+    z_.avail_in = static_cast<uInt>(input.size());
+    z_.next_out = reinterpret_cast<Bytef*>(output.data());
+    z_.avail_out = static_cast<uInt>(output.size());
+    deflate(&z_, Z_SYNC_FLUSH);
+    output.resize(output.size() - z_.avail_out);
+    return output;
+  }
 
-  setTimeoutsMs(3000);
-  const Result<HttpAnswer> next = post(kRegister, kBody);
-  ASSERT_TRUE(next.ok());
-  EXPECT_EQ(next->statusCode, 200) << next->body.toStdString();
-  EXPECT_EQ(raw->count("POST "), 1);
+ private:
+  z_stream z_{};
+};
+
+// Answers that never end, whatever the status, framing or compression, and headers that never
+// end: each call fails at once at its bound (well before its time-out, which is long here), its
+// connection is closed by the client, and the next call goes through.
+TEST_F(HostileServerTest, AnswersWithoutEndEndAtTheirBoundAndCloseTheirConnection) {
+  using Send = std::function<void(RawHttpServer::Connection&)>;
+  const std::size_t endless = std::size_t(1) << 34;
+  struct Case {
+    const char* name;
+    Send send;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"401 without end",
+       [endless](auto& c) {
+         if (c.send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Bearer\r\nConnection: close\r\n\r\n{\"x\":\""))
+           c.sendRepeated('x', endless);
+       },
+       "Answer larger than"},
+      {"407 without end",
+       [endless](auto& c) {
+         if (c.send("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic\r\nConnection: close\r\n\r\n"))
+           c.sendRepeated('x', endless);
+       },
+       "Answer larger than"},
+      {"a header line without end",
+       [endless](auto& c) {
+         if (c.send("HTTP/1.1 200 OK\r\nX-Filler: ")) c.sendRepeated('h', endless);
+       },
+       "Answer headers larger than"},
+      {"interim answers without end",
+       [](auto& c) {
+         while (c.send("HTTP/1.1 100 Continue\r\n\r\n")) {
+         }
+       },
+       "Answer headers larger than"},
+      {"headers dripped without end",
+       [](auto& c) {
+         for (int i = 0; c.send(i == 0 ? "HTTP/1.1 200 OK\r\n" : "X-Drip: 1\r\n"); ++i)
+           std::this_thread::sleep_for(std::chrono::milliseconds(50));
+       },
+       "headers did not end within"},
+      {"compressed 1000:1 without end",
+       [](auto& c) {
+         EndlessGzip gzip;
+         if (c.send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n"))
+           while (c.send(gzip.next())) {
+           }
+       },
+       "Answer larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> closedByClient{0};
+    serve([&c, &closedByClient](RawHttpServer::Connection& connection) {
+      const std::string request = connection.readRequest();
+      if (request.rfind("POST /user-api/lead-auth/public/api/register", 0) == 0)
+        return connection.send(RawHttpServer::jsonAnswer(kRegisterAnswer)), void();
+      if (request.empty()) return;
+      c.send(connection);
+      if (!connection.stopping()) ++closedByClient;
+    });
+    setTimeoutsMs(60000);
+    ApiTimeouts t = ApiTimeouts::current();
+    t.answerHeadMs = 500;
+    ApiTimeouts::setCurrent(t);
+    QElapsedTimer clock;
+    clock.start();
+    const Result<HttpAnswer> r = get(QStringLiteral("user-api/lead-auth/private/api/leadInfo"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QLatin1String(c.error))) << r.error().toStdString();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(pumpUntil([&] { return closedByClient.load() == 1; }, 5000)) << "the connection stayed open";
+    const Result<HttpAnswer> next = post(kRegister, kBody);
+    ASSERT_TRUE(next.ok()) << next.error().toStdString();
+    EXPECT_EQ(next->statusCode, 200);
+    raw->stop();
+  }
+}
+
+// A time-out, or a stop, ends the connection at once, whatever the server goes on sending.
+TEST_F(HostileServerTest, ATimeOutClosesItsConnectionAtOnce) {
+  std::atomic<qint64> closedAtMs{-1};
+  QElapsedTimer clock;
+  serve([&](RawHttpServer::Connection& c) {
+    if (c.readRequest().empty()) return;
+    // Headers, then the body a byte every 50 ms: never idle, never done.
+    if (!c.send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+    while (c.send("x")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!c.stopping()) closedAtMs = clock.elapsed();
+  });
+  setTimeoutsMs(400);
+  clock.start();
+  const Result<HttpAnswer> r = get(QStringLiteral("user-api/lead-auth/private/api/leadInfo"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->statusCode, 408);
+  ASSERT_TRUE(pumpUntil([&] { return closedAtMs.load() >= 0; }, 5000)) << "the connection stayed open";
+  EXPECT_LT(closedAtMs.load(), 1500);
 }
 
 }  // namespace

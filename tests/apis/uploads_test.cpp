@@ -192,8 +192,8 @@ TEST_F(UploadTest, EachUploadLimitsOnlyItsOwnPhase) {
   }
 }
 
-// The limits every call starts with when nobody shortened them, read from the transfer's own
-// timers (named after their phase) instead of waiting for them to run out.
+// The limits every call starts with when nobody shortened them, read from the transfer itself
+// instead of waiting for them to run out.
 TEST_F(UploadTest, EveryCallStartsWithItsDefaultLimits) {
   storeToken();
   useSimulatedDravik();
@@ -222,30 +222,23 @@ TEST_F(UploadTest, EveryCallStartsWithItsDefaultLimits) {
       {"dravikVideo", [&](auto done) { ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), video, done); }, 0,
        240'000, 240'000},
   };
-  auto running = [] {
-    for (QNetworkReply* r : ApiNetwork::manager().findChildren<QNetworkReply*>())
-      if (r->isRunning()) return r;
-    return static_cast<QNetworkReply*>(nullptr);
-  };
-  auto limit = [](QNetworkReply* reply, const char* phase) {
-    const QTimer* t = reply ? reply->findChild<QTimer*>(QLatin1String(phase)) : nullptr;
-    return t && t->isActive() ? t->interval() : 0;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The headers and half the body at once, then a pause in which the body limit runs.
     backend->setFault("*", sim::Fault::StallMidBody, 1);
     Outcome<Result<HttpAnswer>> out;
     c.start(out.callback());
-    QPointer<QNetworkReply> reply = running();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(limit(reply, "whole"), c.wholeMs);
-    EXPECT_EQ(limit(reply, "headers"), c.headersMs);
-    ASSERT_TRUE(pumpUntil([&] { return !reply || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }));
-    ASSERT_TRUE(reply) << "ended before its body was complete";
-    EXPECT_EQ(limit(reply, "body"), c.bodyMs);
-    EXPECT_EQ(limit(reply, "headers"), 0);  // over with the headers
-    reply->abort();
+    std::vector<ApiNetwork::InFlight> running = ApiNetwork::inFlight();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].limits.wholeMs, c.wholeMs);
+    EXPECT_EQ(running[0].limits.headersMs, c.headersMs);
+    EXPECT_EQ(running[0].limits.bodyMs, c.bodyMs);
+    ASSERT_TRUE(pumpUntil([&] {
+      running = ApiNetwork::inFlight();
+      return running.empty() || running[0].headersSeen;
+    }));
+    ASSERT_FALSE(running.empty()) << "ended before its body was complete";
+    ApiNetwork::stopAll();
     out.wait();
     settle();
   }

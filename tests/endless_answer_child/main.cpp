@@ -1,8 +1,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -141,7 +139,7 @@ int main(int argc, char** argv) {
                                NetworkPicture::Redirects::Refused, &screen, [f](const QPixmap&) { f(QStringLiteral("read")); });
          auto* poll = new QTimer(&screen);
          QObject::connect(poll, &QTimer::timeout, poll, [poll, f] {
-           if (!ApiNetwork::manager().findChildren<QNetworkReply*>().isEmpty()) return;
+           if (!ApiNetwork::inFlight().empty()) return;
            poll->deleteLater();
            f(QStringLiteral("dropped"));
          });
@@ -164,19 +162,14 @@ int main(int argc, char** argv) {
       outcome = std::move(text);
     });
     // The UI thread busy for a while as the answer begins to arrive, as a screen is while it
-    // lays itself out or judges a picture: Qt's network thread goes on meanwhile.
-    if (busyMs > 0) {
-      auto once = std::make_shared<bool>(false);
-      for (QNetworkReply* reply : ApiNetwork::manager().findChildren<QNetworkReply*>())
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [busyMs, once] {
-          if (*once) return;
-          *once = true;
-          QElapsedTimer busy;
-          busy.start();
-          while (busy.elapsed() < busyMs) {
-          }
-        });
-    }
+    // lays itself out or judges a picture: the network thread goes on meanwhile.
+    if (busyMs > 0)
+      QTimer::singleShot(20, &app, [busyMs] {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < busyMs) {
+        }
+      });
     while (!ended) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     std::printf("%s\t%s\t%lld\t%lld\t%lld\n", qPrintable(name), qPrintable(outcome.left(120)), startKb,
                 statusKb("VmHWM:"), static_cast<long long>(clock.elapsed()));

@@ -4,7 +4,6 @@
 // still send for a screen that was left. And while the person has only opened another page over
 // that screen (the fee page, a pick list, the contract, the instruction screen): nothing happens
 // under it, and back on the screen the answer acts, once, with nothing sent twice.
-#include <QNetworkReply>
 #include <QScrollArea>
 
 #include "apis/api_network.h"
@@ -302,12 +301,12 @@ class HeldAnswerTest : public JourneyTest {
 
   // No transfer on its way and no answer held.
   bool quiet() const {
-    return backend->heldCount() == 0 && ApiNetwork::manager().findChildren<QNetworkReply*>().isEmpty();
+    return backend->heldCount() == 0 && ApiNetwork::inFlight().empty();
   }
 
   // A quiet moment: nothing on its way but the held answer.
   bool onlyTheHeldOneOnItsWay() const {
-    return backend->heldCount() == 1 && ApiNetwork::manager().findChildren<QNetworkReply*>().size() == 1;
+    return backend->heldCount() == 1 && ApiNetwork::inFlight().size() == 1;
   }
 
   static const std::vector<Row>& rows();

@@ -167,12 +167,15 @@ class JourneyTest : public FlowTest {
   };
   static QString hostBinary() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
   // `workDir`: where the script's relative paths lead (the build directory unless told).
-  HostRun runHostScript(const QString& script, const QStringList& cameraOptions, const QString& workDir = QString()) {
+  // `baseUrl`: another back end than this test's.
+  HostRun runHostScript(const QString& script, const QStringList& cameraOptions, const QString& workDir = QString(),
+                        const std::string& baseUrl = std::string()) {
     HostRun run;
     QProcess process;
     process.setWorkingDirectory(workDir.isEmpty() ? QStringLiteral(EKYC_BINARY_DIR) : workDir);
     process.start(hostBinary(), QStringList{QStringLiteral("--offscreen")} + cameraOptions +
-                                    QStringList{QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
+                                    QStringList{QStringLiteral("--backend"),
+                                                QString::fromStdString(baseUrl.empty() ? backend->baseUrl() : baseUrl),
                                                 QStringLiteral("--script"),
                                                 QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/") + script});
     if (!process.waitForStarted() || !process.waitForFinished(120000)) {

@@ -1,7 +1,6 @@
 #include "step_two_fixture.h"
 
 #include <QAbstractButton>
-#include <QNetworkReply>
 
 #include "apis/api_network.h"
 #include "components/ekyc_button_action.h"
@@ -347,7 +346,7 @@ TEST_F(StepTwoState, AnAnswerWhileTheFeePageCoversStepTwoActsOnTheReturn) {
     find<QAbstractButton>(QStringLiteral("step_two_fee_link"))->click();
     settle();
     ASSERT_NE(nav->currentPage(), screen.data()) << "the fee page is shown";
-    ASSERT_TRUE(pumpUntil([&] { return ApiNetwork::manager().findChildren<QNetworkReply*>().isEmpty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return ApiNetwork::inFlight().empty(); }));
     settle();
     EXPECT_TRUE(host.events.empty());
     EXPECT_TRUE(state().isBusy()) << "a second press would send the choice again";

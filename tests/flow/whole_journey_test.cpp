@@ -7,6 +7,7 @@
 
 #include "face_validation/face_validation.h"
 #include "journey_fixture.h"
+#include "support/stall_report.h"
 #include "sim_camera/card_pictures.h"
 #include "sim_camera/face_pictures.h"
 #include "sim_camera/sim_camera_controller.h"
@@ -155,6 +156,23 @@ class WholeJourney : public JourneyTest, public ::testing::WithParamInterface<Ta
     platform = GetParam();
   }
 
+  // The host prints every stall of its event loop above this, and its longest at exit.
+  static constexpr int kStallReportMs = 100;
+
+  // The whole journey's script through the desktop host, with a picture of every screen checked
+  // (--audit) and the stalls of its event loop reported.
+  HostRun runJourney(const QString& workDir, const std::string& baseUrl = std::string()) {
+    QDir(workDir + QStringLiteral("/screenshots/journey")).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(workDir));
+    return runHostScript(QStringLiteral("whole_journey_script.jsonl"),
+                         {QStringLiteral("--platform"), QLatin1String(platformName(GetParam())), QStringLiteral("--camera"),
+                          QStringLiteral("sim"), QStringLiteral("--face-photo"),
+                          QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"), QStringLiteral("--audit"),
+                          QStringLiteral("--stall-report"), QString::number(kStallReportMs)},
+                         workDir, baseUrl);
+  }
+  void expectHostileJourneyLike(const HostRun& normal);
+
   static SimCameraController* simController(ScreenCamera* camera) {
     return camera ? qobject_cast<SimCameraController*>(camera->controller()) : nullptr;
   }
@@ -274,18 +292,15 @@ TEST_P(WholeJourney, FromTheConfigurationMessageToTheHostsResult) {
 }
 
 // The same journey through the desktop host's scripted mode, with a picture of every screen, in a
-// folder of each platform's own.
+// folder of each platform's own; then again from a hostile back end, which may not make the event
+// loop stall longer than this run did.
 TEST_P(WholeJourney, DesktopHostScript) {
   if (!QFileInfo::exists(hostBinary())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
   const QString workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/") + QLatin1String(platformName(GetParam()));
   const QString outDir = workDir + QStringLiteral("/screenshots/journey");
   QDir(outDir).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(workDir));
-  const HostRun run = runHostScript(QStringLiteral("whole_journey_script.jsonl"),
-                                    {QStringLiteral("--platform"), QLatin1String(platformName(GetParam())),
-                                     QStringLiteral("--camera"), QStringLiteral("sim"), QStringLiteral("--face-photo"),
-                                     QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")},
-                                    workDir);
+  const HostRun run = runJourney(workDir);
   const std::string out = run.out.toStdString();
   ASSERT_EQ(run.exitCode, 0) << out << run.err.right(3000).toStdString();
 
@@ -330,68 +345,29 @@ TEST_P(WholeJourney, DesktopHostScript) {
                            "13_liveness_turned_right", "14_four_one", "15_four_two", "16_four_two_premium", "17_confirm",
                            "18_contract", "19_otp_step_four", "20_success"})
     EXPECT_TRUE(QFileInfo::exists(outDir + QLatin1Char('/') + QLatin1String(shot) + QStringLiteral(".png"))) << shot;
+
+  expectHostileJourneyLike(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, WholeJourney,
                          ::testing::Values(TargetPlatform::Other, TargetPlatform::iOS, TargetPlatform::Android),
                          [](const ::testing::TestParamInfo<TargetPlatform>& info) { return std::string(platformName(info.param)); });
 
-// The whole journey's script from a hostile back end (every text with bidi controls, markup,
-// control characters and a long word, one text of each answer megabytes long, every list
-// thousands long): the journey still ends on "success", no screen shows a bidi control, server
-// markup or a control outside the window (the host checks each screenshot), and the event loop
-// never works long without turning. One platform: the answers, not the platform, are the point.
-class HostileJourney : public JourneyTest {
- protected:
-  // The host prints every stall of its event loop above this, and its longest at exit.
-  static constexpr int kStallReportMs = 100;
-  // What a person may wait for a screen to answer a tap or a keystroke, however hostile the data.
-  static constexpr int kLongestStallMs = 400;
-
-  // The longest and the busiest stall are printed (the figures a run is judged by); the UI
-  // thread's own work in any stall stays below the limit (on a busy machine a stall also holds
-  // the time the host waited for a processor, which is not the module's).
-  static void expectNoLongStall(const HostRun& run) {
-    QJsonObject longest, busiest;
-    QStringList stalls;
-    for (const QJsonObject& o : run.lines) {
-      const QString type = o.value(QStringLiteral("type")).toString();
-      if (type == QLatin1String("longest_stall")) longest = o;
-      if (type == QLatin1String("busiest_stall")) busiest = o;
-      if (type == QLatin1String("stall"))
-        stalls << QStringLiteral("%1 ms (%2 ms working) at line %3 (%4)")
-                      .arg(o.value(QStringLiteral("ms")).toInt())
-                      .arg(o.value(QStringLiteral("cpu_ms")).toInt())
-                      .arg(o.value(QStringLiteral("line")).toInt())
-                      .arg(o.value(QStringLiteral("cmd")).toString());
-    }
-    ASSERT_FALSE(longest.isEmpty() || busiest.isEmpty()) << "no stall report";
-    const auto figure = [](const QJsonObject& o) {
-      return QStringLiteral("%1 ms (%2 ms working) at line %3")
-          .arg(o.value(QStringLiteral("ms")).toInt())
-          .arg(o.value(QStringLiteral("cpu_ms")).toInt())
-          .arg(o.value(QStringLiteral("line")).toInt())
-          .toStdString();
-    };
-    std::cout << "longest stall of the event loop: " << figure(longest) << "; busiest: " << figure(busiest) << "; over "
-              << kStallReportMs << " ms: " << stalls.join(QStringLiteral(", ")).toStdString() << std::endl;
-    EXPECT_LT(busiest.value(QStringLiteral("cpu_ms")).toInt(), kLongestStallMs)
-        << stalls.join(QStringLiteral(", ")).toStdString();
-  }
-};
-
-TEST_F(HostileJourney, DesktopHostScript) {
-  if (!QFileInfo::exists(hostBinary())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
-  backend->setProfile(sim::Profile::Hostile);
-  const QString workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/android_hostile");
-  QDir(workDir + QStringLiteral("/screenshots/journey")).removeRecursively();
-  ASSERT_TRUE(QDir().mkpath(workDir));
-  const HostRun run = runHostScript(QStringLiteral("whole_journey_script.jsonl"),
-                                    {QStringLiteral("--platform"), QStringLiteral("android"), QStringLiteral("--camera"),
-                                     QStringLiteral("sim"), QStringLiteral("--face-photo"),
-                                     QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"), QStringLiteral("--audit"),
-                                     QStringLiteral("--stall-report"), QString::number(kStallReportMs)},
-                                    workDir);
+// The same script from a hostile back end (every text with bidi controls, markup, control
+// characters and a long word, one text of each answer megabytes long, every list thousands
+// long): the journey still ends on "success", no screen shows a bidi control, server markup or a
+// control outside the window (the host checks each screenshot), and the event loop stalls no
+// longer than it did for the ordinary answers of `normal`.
+void WholeJourney::expectHostileJourneyLike(const HostRun& normal) {
+  sim::Options options;
+  options.printOtp = false;
+  options.profile = sim::Profile::Hostile;
+  sim::BackendSim hostile(options);
+  ASSERT_TRUE(hostile.start());
+  const QString workDir =
+      QStringLiteral(EKYC_BINARY_DIR "/host_runs/") + QLatin1String(platformName(GetParam())) + QStringLiteral("_hostile");
+  const HostRun run = runJourney(workDir, hostile.baseUrl());
+  hostile.stop();
   const std::string out = run.out.left(20000).toStdString();
   ASSERT_EQ(run.exitCode, 0) << out << run.err.right(3000).toStdString();
 
@@ -404,7 +380,7 @@ TEST_F(HostileJourney, DesktopHostScript) {
   ASSERT_TRUE(finish.is_object());
   EXPECT_EQ(finish.value("status", ""), "SUCCESS");
 
-  expectNoLongStall(run);
+  expectHostileStallsAsNormal(StallReport::of(normal.lines), StallReport::of(run.lines));
   for (const char* shot : {"02_otp_step_one", "03_step_two", "07_front_review", "14_four_one", "15_four_two", "17_confirm",
                            "20_success"})
     EXPECT_TRUE(QFileInfo::exists(workDir + QStringLiteral("/screenshots/journey/") + QLatin1String(shot) +

@@ -4,7 +4,6 @@
 #include "step_four/step_four_fixture.h"
 
 #include <QDialog>
-#include <QNetworkReply>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -139,7 +138,7 @@ TEST_P(LateAnswerTest, NothingNavigatesOrShows) {
   // A covered screen's busy flag stays set until the person is back: the answer is in once
   // nothing is on its way any more.
   ASSERT_TRUE(pumpUntil([&] {
-    return leave == Leave::Back ? c.handled(state()) : ApiNetwork::manager().findChildren<QNetworkReply*>().isEmpty();
+    return leave == Leave::Back ? c.handled(state()) : ApiNetwork::inFlight().empty();
   }, 8000));
   pumpUntil([] { return false; }, 100);  // whatever the answer starts runs by now
   settle();

@@ -658,8 +658,12 @@ TEST_F(CardCamera, OnIosAPressTakesAStillPictureAndASecondPressWaits) {
   PlatformQuery::setCurrent(TargetPlatform::iOS);
   EKycStepThreeCardCamera* screen = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
   ASSERT_NE(screen, nullptr);
+  // The upload's answer waits until both presses are made.
+  backend->setFault(kFrontPath, sim::Fault::Hold, 1);
   capture(screen);
   capture(screen);
+  ASSERT_TRUE(pumpUntil([&] { return backend->heldCount() == 1; }));
+  backend->releaseHeld();
   ASSERT_TRUE(waitRoute(QStringLiteral("/step_three_front_camera_review")));
   EXPECT_EQ(requestsTo(kFrontPath).size(), 1u);
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "front_door.h"
+#include "raw_answers.h"
 #include "hostile_profile.h"
 #include "scenarios.h"
 #include "sim_data.h"
@@ -281,17 +282,18 @@ struct BackendSim::Impl {
     stopSignal.notify_all();
   }
 
-  bool onDropCheck(const RawHead& head) {
+  FrontDoor::Answer onDoor(const RawHead& head) {
     const std::string path = endpointPath(head.target);
-    if (path.rfind("__control/", 0) == 0) return false;
-    if (takeFault(head.target, [](Fault f) { return f == Fault::DropConnection; }) != Fault::DropConnection)
-      return false;
+    if (path.rfind("__control/", 0) == 0) return {};
+    const Fault fault = takeFault(head.target, [](Fault f) { return f == Fault::DropConnection || isRawFault(f); });
+    if (fault == Fault::None) return {};
     RecordedRequest r;
     r.method = head.method;
     r.target = head.target;
     r.headers = head.headers;
     record(std::move(r));
-    return true;
+    if (fault == Fault::DropConnection) return {FrontDoor::Answer::Kind::Drop, {}};
+    return {FrontDoor::Answer::Kind::Raw, rawAnswer(fault)};
   }
 
   void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
@@ -512,7 +514,12 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
       res.set_header("Set-Cookie", std::string(kSimCookie) + "; Path=/; Max-Age=3600");
       break;
     case Fault::DropConnection:
-      // Normally closed at the door; this is a connection that skipped it.
+    case Fault::Endless401:
+    case Fault::Endless407:
+    case Fault::EndlessHeader:
+    case Fault::DripHeaders:
+    case Fault::GzipBomb:
+      // Normally answered at the door; this is a connection that skipped it.
       res.status = reply.status;
       res.set_content_provider(reply.body.size() + 1, reply.contentType,
                                [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
@@ -544,7 +551,10 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"truncated", Fault::Truncated}, {"empty", Fault::EmptyBody},
       {"huge", Fault::Huge},           {"control", Fault::ControlChars},
       {"numbers", Fault::NumberTexts},
-      {"endless", Fault::Endless},     {"cookie", Fault::SetsCookie}};
+      {"endless", Fault::Endless},     {"cookie", Fault::SetsCookie},
+      {"endless401", Fault::Endless401}, {"endless407", Fault::Endless407},
+      {"endlessheader", Fault::EndlessHeader}, {"dripheaders", Fault::DripHeaders},
+      {"gzipbomb", Fault::GzipBomb}};
   auto it = names.find(name);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -700,7 +710,7 @@ bool BackendSim::start() {
   // stop() is a no-op for a server that is not listening yet, so wait until it is: otherwise a
   // stop right after start leaves the listen loop running and the join hangs.
   for (int i = 0; i < 5000 && !d.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDropCheck(head); });
+  d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDoor(head); });
   d.running = true;
   return true;
 }

@@ -57,6 +57,12 @@ enum class Fault {
   LeakyRtc,            // the page offers its address as user name to a relay server of another origin
   Endless,             // HTTP 200, a chunked JSON-looking body without end, as fast as it is read
   SetsCookie,          // the normal answer with a Set-Cookie header
+  // Written by the front door itself, bytes no HTTP library would send:
+  Endless401,          // HTTP 401 with a chunked body without end
+  Endless407,          // HTTP 407 with a chunked body without end
+  EndlessHeader,       // the status line, then one header line without end
+  DripHeaders,         // the status line, then a header line every half second, never a blank line
+  GzipBomb,            // HTTP 200, gzip-compressed at about 1000:1, without end
 };
 
 // The cookie a `SetsCookie` answer sets ("name=value").

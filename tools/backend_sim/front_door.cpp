@@ -260,7 +260,16 @@ void FrontDoor::serve(Connection* c) {
     buffer.append(chunk, static_cast<std::size_t>(n));
   }
   auto head = parseRawHead(buffer.substr(0, headEnd + 4));
-  if (head && dropCheck_ && dropCheck_(*head)) {
+  const Answer answer = head && dropCheck_ ? dropCheck_(*head) : Answer{};
+  if (answer.kind == Answer::Kind::Drop) {
+    closeAll();
+    return;
+  }
+  if (answer.kind == Answer::Kind::Raw) {
+    while (!stopping_) {
+      const std::string bytes = answer.next();
+      if (bytes.empty() || !c->writeClient(bytes.data(), bytes.size())) break;
+    }
     closeAll();
     return;
   }

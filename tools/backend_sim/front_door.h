@@ -31,8 +31,15 @@ std::optional<RawHead> parseRawHead(const std::string& text);
 // to the library's server on an internal port. It also terminates TLS when asked.
 class FrontDoor {
  public:
-  // Returns true when the connection is to be closed without an answer.
-  using DropCheck = std::function<bool(const RawHead&)>;
+  // What the door does with a request instead of relaying it: nothing (relay), close the
+  // connection without an answer, or write bytes of its own: `next` gives the next bytes each
+  // time it is called, until it gives none, the client goes or the door stops.
+  struct Answer {
+    enum class Kind { Relay, Drop, Raw };
+    Kind kind = Kind::Relay;
+    std::function<std::string()> next;
+  };
+  using DropCheck = std::function<Answer(const RawHead&)>;
 
   FrontDoor();
   ~FrontDoor();

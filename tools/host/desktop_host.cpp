@@ -95,12 +95,15 @@ void DesktopHost::watchRoutes(Navigator* navigator) {
 
 void DesktopHost::onModuleCall(const QString& channel, const QString& method, const QVariant& argument,
                                std::function<void(const ChannelReply&)> reply) {
-  Json line;
-  line["type"] = "module_call";
-  line["channel"] = utf8(channel);
-  line["method"] = utf8(method);
-  line["argument"] = JsonLines::fromVariant(argument);
-  JsonLines::print(line);
+  // The argument may be megabytes: its line is made on the writing thread.
+  JsonLines::post([channel, method, argument] {
+    Json line;
+    line["type"] = "module_call";
+    line["channel"] = utf8(channel);
+    line["method"] = utf8(method);
+    line["argument"] = JsonLines::fromVariant(argument);
+    JsonLines::print(line);
+  });
 
   ChannelReply answer = ChannelReply::success();  // events, results: acknowledged
   if (const std::optional<Reply> chosen = replyFor(channel, method)) {
@@ -108,7 +111,8 @@ void DesktopHost::onModuleCall(const QString& channel, const QString& method, co
   } else if (channel == QLatin1String("init_channel") && method == QLatin1String("set_config")) {
     answer = ChannelReply::success(dravikSettingsText());
   }
-  if (channel == QLatin1String("close") && method == QLatin1String("close_capture")) printCaptureResult(argument, answer);
+  if (channel == QLatin1String("close") && method == QLatin1String("close_capture"))
+    JsonLines::post([argument, answer] { printCaptureResult(argument, answer); });
   if (reply) reply(answer);
 }
 

@@ -1,6 +1,11 @@
 #include "json_lines.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace JsonLines {
@@ -22,11 +27,79 @@ void printText(const std::string& text) {
   std::fflush(stdout);
 }
 
+// One thread writes every line, in order. Never destroyed: lines asked for late at exit still go
+// out (flush runs at exit as well).
+class Writer {
+ public:
+  static Writer& get() {
+    static Writer* writer = [] {
+      auto* w = new Writer;
+      std::atexit([] { get().flush(); });
+      return w;
+    }();
+    return *writer;
+  }
+
+  void post(std::function<void()> write) {
+    // A line made on the writing thread goes out at once, in its place.
+    if (std::this_thread::get_id() == id_) return write();
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(write));
+    ready_.notify_one();
+  }
+
+  void flush() {
+    if (std::this_thread::get_id() == id_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  }
+
+ private:
+  Writer() {
+    std::thread thread([this] { run(); });
+    id_ = thread.get_id();
+    thread.detach();
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return !queue_.empty(); });
+      std::function<void()> write = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      write();
+      lock.lock();
+      busy_ = false;
+      if (queue_.empty()) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_, idle_;
+  std::deque<std::function<void()>> queue_;
+  bool busy_ = false;
+  std::thread::id id_;
+};
+
 }  // namespace
 
-Sink setSink(Sink sink) { return std::exchange(sinkSlot(), std::move(sink)); }
+Sink setSink(Sink sink) {
+  flush();
+  return std::exchange(sinkSlot(), std::move(sink));
+}
 
-void print(const Json& line) { printText(dumped(line)); }
+void post(std::function<void()> write) {
+  if (sinkSlot()) return write();
+  Writer::get().post(std::move(write));
+}
+
+void flush() { Writer::get().flush(); }
+
+void print(const Json& line) {
+  post([line] { printText(dumped(line)); });
+}
 
 void printWithRaw(const Json& line, const std::string& name, const std::string& rawValue, const Json& after) {
   std::string text = dumped(line);

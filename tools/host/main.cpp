@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     JsonLines::print(stalls->longestLine());
     JsonLines::print(stalls->busiestLine());
   }
+  JsonLines::flush();
   CameraService::setInstance(nullptr);
   return code;
 }

@@ -391,9 +391,10 @@ Result<Json> decodeJsonObject(const QByteArray& text, const QString& subject) {
   return value;
 }
 
-QString maskSecretsForLog(const QByteArray& jsonText) {
+namespace {
+
+QString maskedText(const QByteArray& jsonText, Result<Json> parsed) {
   if (jsonText.isEmpty()) return QString();
-  Result<Json> parsed = parseJsonValue(jsonText);
   if (!parsed.ok()) return QStringLiteral("<non-JSON body, %1 bytes>").arg(jsonText.size());
   Json& root = parsed.value();
   std::vector<Json*> pending{&root};
@@ -413,4 +414,25 @@ QString maskSecretsForLog(const QByteArray& jsonText) {
     }
   }
   return QString::fromStdString(json_reader::dumpCompact(root));
+}
+
+}  // namespace
+
+QString maskSecretsForLog(const QByteArray& jsonText) {
+  if (jsonText.isEmpty()) return QString();
+  return maskedText(jsonText, parseJsonValue(jsonText));
+}
+
+QString logBodyOf(const QByteArray& body) {
+  if (body.isEmpty()) return QString();
+  return logBodyOf(body, parseJsonValue(body));
+}
+
+QString logBodyOf(const QByteArray& body, Result<Json> parsed) {
+  QString text = maskedText(body, std::move(parsed));
+  if (text.size() <= kLogBodyChars) return text;
+  qsizetype cut = kLogBodyChars;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;
+  text.truncate(cut);
+  return text + QStringLiteral("… (%1 bytes in all)").arg(body.size());
 }

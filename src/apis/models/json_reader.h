@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "apis/http_answer.h"
 #include "platform/base/result.h"
 
 using Json = nlohmann::ordered_json;
@@ -164,10 +165,9 @@ Result<Json> decodeJsonValue(const QByteArray& body);
 // escapes, where a parsed value would turn 123456789012345678901234567890 into 1.2345678901234568e+29.
 Result<std::string> compactJsonText(const QByteArray& body);
 
-// Decodes and reads an answer body into T; never throws.
+// Reads an answer body into T, given the body as decodeJsonObject reads it; never throws.
 template <class T>
-Result<T> decodeModel(const QByteArray& body) {
-  Result<Json> object = decodeJsonObject(body);
+Result<T> decodeModel(const QByteArray& body, const Result<Json>& object) {
   if (!object.ok()) return Result<T>::failure(object.error());
   try {
     const json_reader::NumberSource source(body, object.value());
@@ -177,11 +177,37 @@ Result<T> decodeModel(const QByteArray& body) {
   }
 }
 
+// Decodes and reads an answer body into T; never throws.
+template <class T>
+Result<T> decodeModel(const QByteArray& body) {
+  return decodeModel<T>(body, decodeJsonObject(body));
+}
+
+// The reading of a model as a call's course takes it (AnswerRead), and its result taken out of
+// the answer again, or read on the spot where the answer holds none (one the client made up).
+template <class T>
+std::any readModelOf(const QByteArray& body, const Result<Json>& object) {
+  return decodeModel<T>(body, object);
+}
+template <class T>
+Result<T> modelOf(HttpAnswer& answer) {
+  if (std::optional<Result<T>> read = takeRead<Result<T>>(answer)) return std::move(*read);
+  return decodeModel<T>(answer.body);
+}
+
 // A body for the log with the members that `LogMask` names masked at any depth: the secrets,
 // card read-outs and the customer's personal data as "***", the phone, identity, customer,
 // account and card numbers but for their last three characters ("***678"). A body that cannot
 // be read as JSON could hold a secret in any form, so it is replaced as a whole by
 // "<non-JSON body, N bytes>"; an empty body stays "".
 QString maskSecretsForLog(const QByteArray& jsonText);
+
+// How much of a body a log line carries.
+inline constexpr qsizetype kLogBodyChars = 2000;
+// A body as a log line carries it: masked as above, and no more than its first kLogBodyChars
+// characters, followed by the size of the whole. `parsed` is the body already read as JSON, if
+// it was.
+QString logBodyOf(const QByteArray& body);
+QString logBodyOf(const QByteArray& body, Result<Json> parsed);
 
 inline constexpr const char* kLogMask = "***";
