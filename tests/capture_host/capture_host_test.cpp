@@ -93,20 +93,27 @@ class CaptureHostScript : public ::testing::TestWithParam<const char*> {
   void runUnderBothProfiles(const QString& script, const QStringList& arguments,
                             const std::function<void(const HostRun&)>& check,
                             const std::function<void()>& prepare = {}) {
-    StallReport normal;
-    for (const sim::Profile profile : {sim::Profile::Normal, sim::Profile::Hostile}) {
-      const bool hostile = profile == sim::Profile::Hostile;
-      SCOPED_TRACE(hostile ? "hostile answers" : "ordinary answers");
-      ASSERT_NO_FATAL_FAILURE(startBackend(profile));
-      if (prepare) ASSERT_NO_FATAL_FAILURE(prepare());
-      const HostRun r = run(script, arguments);
-      ASSERT_EQ(r.exitCode, 0) << r.out.left(20000).toStdString() << r.err.right(5000).toStdString();
-      EXPECT_TRUE(r.ofType("script_error").isEmpty());
-      ASSERT_NO_FATAL_FAILURE(check(r));
-      if (hostile)
-        expectHostileStallsAsNormal(normal, StallReport::of(r.lines));
-      else
-        normal = StallReport::of(r.lines);
+    for (int attempt = 1; attempt <= kStallAttempts; ++attempt) {
+      StallReport reports[2];
+      for (const sim::Profile profile : {sim::Profile::Normal, sim::Profile::Hostile}) {
+        const bool hostile = profile == sim::Profile::Hostile;
+        SCOPED_TRACE(hostile ? "hostile answers" : "ordinary answers");
+        ASSERT_NO_FATAL_FAILURE(startBackend(profile));
+        if (prepare) {
+          ASSERT_NO_FATAL_FAILURE(prepare());
+        }
+        const HostRun r = run(script, arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.out.left(20000).toStdString() << r.err.right(5000).toStdString();
+        EXPECT_TRUE(r.ofType("script_error").isEmpty());
+        ASSERT_NO_FATAL_FAILURE(check(r));
+        reports[hostile] = StallReport::of(r.lines);
+      }
+      if (attempt == kStallAttempts || hostileStallsAsNormal(reports[0], reports[1])) {
+        expectHostileStallsAsNormal(reports[0], reports[1]);
+        return;
+      }
+      std::cout << "busiest stalls further apart than the margin (normal " << StallReport::figure(reports[0].busiest)
+                << ", hostile " << StallReport::figure(reports[1].busiest) << "): both once more" << std::endl;
     }
   }
 

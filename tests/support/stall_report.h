@@ -54,6 +54,15 @@ inline constexpr int kHostileStallMarginMs = 100;
 // Far above it: only a backstop should the normal run stall badly too.
 inline constexpr int kStallBackstopMs = 2000;
 
+inline bool hostileStallsAsNormal(const StallReport& normal, const StallReport& hostile) {
+  return !normal.busiest.isEmpty() && !hostile.busiest.isEmpty() &&
+         hostile.busiestCpuMs() <= normal.busiestCpuMs() + kHostileStallMarginMs;
+}
+
+// A pair of runs may meet a stall of the machine's own (another process taking the caches or the
+// core): a pair apart by more than the margin is run once more before it counts.
+inline constexpr int kStallAttempts = 2;
+
 inline void expectHostileStallsAsNormal(const StallReport& normal, const StallReport& hostile) {
   ASSERT_FALSE(normal.busiest.isEmpty() || hostile.busiest.isEmpty()) << "no stall report";
   std::cout << "busiest stall, normal run: " << StallReport::figure(normal.busiest)

@@ -32,6 +32,10 @@ Options:
                              201 | 204 | 302 |
                              endless (HTTP 200, a chunked body without end) |
                              cookie (the normal answer with a Set-Cookie header) |
+                             endless401 | endless407 (a body without end under HTTP 401 or
+                             407) | endlessheader (a header line without end) | dripheaders
+                             (a header line every half second, never the end of them) |
+                             gzipbomb (gzip at about 1000:1, without end) |
                              leaky (an HTML page, e.g. contract, tries to send its address
                              to the outside listener) | leakyworker (its service worker opens a
                              WebSocket there) | leakyrtc (its peer connection offers it as TURN
