@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/cpu_features.h"
 #include "runtime/simd_kernels.h"
@@ -13,28 +15,41 @@
 namespace nnrt {
 namespace {
 
-// The best target this build has for the processor the tests run on.
-std::string expectedBest() {
+// Every target this build compiles that the processor runs, best first: a target left out of
+// the build would otherwise go untested without a word.
+std::vector<std::string> expectedTargets() {
 #if defined(__aarch64__)
-  return "neon";
+  return {"neon"};
 #elif defined(__x86_64__)
+  std::vector<std::string> names;
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd"))
-    return "avx512";
+    names.push_back("avx512");
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2"))
-    return "avx2";
-  return "portable";
+    names.push_back("avx2");
+  return names;
 #else
-  return "portable";
+  return {};
 #endif
+}
+
+// The best target this build has for the processor the tests run on.
+std::string expectedBest() {
+  const std::vector<std::string> names = expectedTargets();
+  return names.empty() ? "portable" : names.front();
+}
+
+// The target EKYC_VISION_TARGET names, when the processor runs it.
+std::optional<std::string> askedTarget() {
+  const char* asked = std::getenv("EKYC_VISION_TARGET");
+  const std::optional<SimdTarget> t = asked && *asked ? findTarget(asked) : std::nullopt;
+  return t ? std::optional<std::string>(targetName(*t)) : std::nullopt;
 }
 
 // On aarch64 (the phones, and CI's run under emulation) this is the test that fails when the NEON
 // kernels are not the ones taken.
 TEST(SimdTargets, TheBestTargetOrTheOneAskedForIsTaken) {
-  const char* asked = std::getenv("EKYC_VISION_TARGET");
-  const std::optional<SimdTarget> named = asked && *asked ? findTarget(asked) : std::nullopt;
-  const std::string expected = portableOnly() ? "portable" : named ? targetName(*named) : expectedBest();
+  const std::string expected = portableOnly() ? "portable" : askedTarget().value_or(expectedBest());
   EXPECT_EQ(targetName(activeTarget()), expected);
   const SimdKernels* kernels = simdKernels();
   EXPECT_EQ(kernels ? targetName(kernels->target) : "portable", expected);
@@ -51,9 +66,12 @@ TEST(SimdTargets, TheBestTargetOrTheOneAskedForIsTaken) {
 
 TEST(SimdTargets, EveryRunnableTargetCanBeTakenForAScopeAndByName) {
   const std::vector<SimdTarget> targets = runnableTargets();
-  if (!portableOnly()) {
-    EXPECT_EQ(targets.empty(), expectedBest() == "portable");
-  }
+  std::vector<std::string> names, expected = expectedTargets();
+  for (SimdTarget t : targets) names.push_back(targetName(t));
+  // EKYC_VISION_TARGET leaves the one it names and those after it.
+  const auto named = std::find(expected.begin(), expected.end(), askedTarget().value_or(""));
+  if (named != expected.end()) expected.erase(expected.begin(), named);
+  EXPECT_EQ(names, expected);
   const SimdTarget before = activeTarget();
   for (SimdTarget t : targets) {
     EXPECT_EQ(findTarget(targetName(t)), t);

@@ -416,49 +416,57 @@ HWY_INLINE V shiftedDown(V v, V above) {
 #endif
 }
 
-// The depthwise row of one channel, stride 1: each vector of the three rows is loaded once, the
-// left and right windows shifted in from its neighbours (zeros past the row's ends).
+// The depthwise row of one channel, stride 1. Output x is L[x - 1] + C[x] + R[x + 1], with L, C
+// and R the sums over the three rows of the left, middle and right taps at one input column: two
+// one-lane shifts a vector, of sums, where shifting the inputs took six (on AVX2 each shift is two
+// shuffles, and the shuffles bounded the loop). Zeros past the row's ends.
 HWY_INLINE void depthwisePlaneChannel(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
   const D df;
   const V zero = hn::Zero(df);
-  V prev[3], cur[3];
-#pragma GCC unroll 3
-  for (int k = 0; k < 3; ++k) {
-    prev[k] = zero;
-    cur[k] = hn::LoadU(df, r[k]);
-  }
+  V lPrev = zero, l = zero, c = zero, rs = zero;
+  const auto sumsAt = [&](size_t j, V& ls, V& cs, V& rsum) {
+    const V a = hn::LoadU(df, r[0] + j * N), m = hn::LoadU(df, r[1] + j * N), e = hn::LoadU(df, r[2] + j * N);
+    ls = hn::MulAdd(e, w[6], hn::MulAdd(m, w[3], hn::Mul(a, w[0])));
+    cs = hn::MulAdd(e, w[7], hn::MulAdd(m, w[4], hn::MulAdd(a, w[1], bias)));
+    rsum = hn::MulAdd(e, w[8], hn::MulAdd(m, w[5], hn::Mul(a, w[2])));
+  };
+  sumsAt(0, l, c, rs);
   for (size_t j = 0; j < vectors; ++j) {
-    // One sum per row, added at the end: three short chains of multiply-adds instead of one long.
-    V acc[3] = {bias, zero, zero};
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-      const V next = j + 1 < vectors ? hn::LoadU(df, r[k] + (j + 1) * N) : zero;
-      acc[k] = hn::MulAdd(shiftedUp(prev[k], cur[k]), w[k * 3], acc[k]);
-      acc[k] = hn::MulAdd(cur[k], w[k * 3 + 1], acc[k]);
-      acc[k] = hn::MulAdd(shiftedDown(cur[k], next), w[k * 3 + 2], acc[k]);
-      prev[k] = cur[k];
-      cur[k] = next;
-    }
-    hn::Store(hn::Add(hn::Add(acc[0], acc[1]), acc[2]), df, d + j * N);
+    V ln = zero, cn = zero, rn = zero;
+    if (j + 1 < vectors) sumsAt(j + 1, ln, cn, rn);
+    hn::Store(hn::Add(hn::Add(shiftedUp(lPrev, l), c), shiftedDown(rs, rn)), df, d + j * N);
+    lPrev = l;
+    l = ln;
+    c = cn;
+    rs = rn;
   }
 }
 
 // The same with stride 2 (a halving block): output column c takes input columns 2c, 2c + 1 and
-// 2c + 2, the even and odd lanes of two input vectors and the even ones shifted by one lane.
+// 2c + 2, the even and odd lanes of two input vectors; the right taps' sums of the even lanes,
+// shifted by one lane, give the third column.
 void depthwiseHalvingChannel(const V* w, V bias, const float* const* r, size_t inFloats, size_t vectors, float* d) {
   const D df;
-  for (size_t j = 0; j < vectors; ++j) {
-    V acc[3] = {bias, hn::Zero(df), hn::Zero(df)};
+  const auto sumsAt = [&](size_t j, V& ab, V& rsum) {
+    ab = bias;
+    rsum = hn::Zero(df);
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       const size_t at = 2 * j * N;
       const V a = planeAt(r[k], at, inFloats), e = planeAt(r[k], at + N, inFloats);
       const V even = hn::ConcatEven(df, e, a);
-      acc[k] = hn::MulAdd(even, w[k * 3], acc[k]);
-      acc[k] = hn::MulAdd(hn::ConcatOdd(df, e, a), w[k * 3 + 1], acc[k]);
-      acc[k] = hn::MulAdd(shiftedDown(even, planeAt(r[k], at + 2 * N, inFloats)), w[k * 3 + 2], acc[k]);
+      ab = hn::MulAdd(hn::ConcatOdd(df, e, a), w[k * 3 + 1], hn::MulAdd(even, w[k * 3], ab));
+      rsum = hn::MulAdd(even, w[k * 3 + 2], rsum);
     }
-    hn::Store(hn::Add(hn::Add(acc[0], acc[1]), acc[2]), df, d + j * N);
+  };
+  V ab, rs;
+  sumsAt(0, ab, rs);
+  for (size_t j = 0; j < vectors; ++j) {
+    V abNext, rn;
+    sumsAt(j + 1, abNext, rn);  // past the row: zeros in, so the bias alone, never stored
+    hn::Store(hn::Add(ab, shiftedDown(rs, rn)), df, d + j * N);
+    ab = abNext;
+    rs = rn;
   }
 }
 
