@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -26,13 +28,22 @@ constexpr int kSampleMs = 20;
 
 double mib(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
+// A fault on one endpoint path: `times` answers (-1: every one).
+struct FaultAt {
+  std::string path;
+  sim::Fault fault;
+  int times = -1;
+};
+
 struct MemoryCase {
-  const char* name;
+  std::string name;
   const char* script;
-  std::vector<std::pair<std::string, sim::Fault>> faults;
+  std::vector<FaultAt> faults;
   QStringList arguments;
   // Route pushes at which the tree's memory is printed ("after recording 1", ...).
   QString watchedRoute;
+  // A host capture hands the failure to the host: a text its capture result must hold.
+  QString handedToHost;
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -52,14 +63,18 @@ class HostUnderMemoryLimit : public ::testing::TestWithParam<MemoryCase> {
  protected:
   void SetUp() override {
     if (!QFileInfo::exists(hostBin())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
-    workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/memory_") + QString::fromLatin1(GetParam().name);
+    workDir = QStringLiteral(EKYC_BINARY_DIR "/host_runs/memory_") + QString::fromStdString(GetParam().name);
     QDir(workDir).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(workDir));
+    // The configuration files the scripts send.
+    const QDir sources(QStringLiteral(EKYC_SOURCE_DIR "/tests/host_memory"));
+    ASSERT_TRUE(QDir().mkpath(workDir + QStringLiteral("/host_memory")));
+    for (const QString& file : sources.entryList({QStringLiteral("*.json")}, QDir::Files))
+      ASSERT_TRUE(QFile::copy(sources.filePath(file), workDir + QStringLiteral("/host_memory/") + file));
     sim::Options options;
     options.printOtp = false;
     backend = std::make_unique<sim::BackendSim>(options);
     ASSERT_TRUE(backend->start());
-    for (const auto& [path, fault] : GetParam().faults) backend->setFault(path, fault);
+    for (const FaultAt& f : GetParam().faults) backend->setFault(f.path, f.fault, f.times);
   }
   void TearDown() override {
     if (backend) backend->stop();
@@ -127,6 +142,18 @@ TEST_P(HostUnderMemoryLimit, LivesThroughAndTellsThePerson) {
   EXPECT_FALSE(r.timedOut);
   // The script's waits are what the person sees; a wait that fails ends the host with an error.
   EXPECT_EQ(r.exitCode, 0) << r.out.right(4000).toStdString() << r.err.right(4000).toStdString();
+  const std::vector<sim::RecordedRequest> requests = backend->requests();
+  for (const FaultAt& f : c.faults)
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [&f](const sim::RecordedRequest& q) { return q.target.find(f.path) != std::string::npos; }))
+        << "the script never reached " << f.path;
+  if (!c.handedToHost.isEmpty()) {
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const QString& line) {
+      return QJsonDocument::fromJson(line.toUtf8()).object().value("type") == QLatin1String("capture_result") &&
+             line.contains(c.handedToHost);
+    })) << "no capture result holds " << c.handedToHost.toStdString() << "\n" << r.out.right(4000).toStdString();
+  }
 }
 
 const QString kFacePhoto = QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png");
@@ -135,9 +162,66 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostUnderMemoryLimit,
     ::testing::Values(
         MemoryCase{"endless_contract_page", "contract_endless.jsonl", {{"contract", sim::Fault::Endless}},
-                   {"--camera", "none"}, {}},
+                   {"--camera", "none"}, {}, {}},
         MemoryCase{"face_video_three_times", "face_video_thrice.jsonl", {}, {"--face-photo", kFacePhoto},
-                   QStringLiteral("/step_four_point_one")}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   QStringLiteral("/step_four_point_one"), {}}),
+    [](const auto& info) { return info.param.name; });
+
+// Answers without end that only a transport bounding every answer lives through: a body under an
+// authentication status, header lines that never end, a compressed body that never ends. Each
+// endpoint is reached as a person would reach it, one fault a case.
+struct FaultyEndpoint {
+  const char* name;
+  std::string path;
+  const char* script;
+  std::vector<const char*> faults;
+  // Answers faulted: once where the script then tries again and goes on, else every one.
+  int times;
+  QStringList arguments;
+  QString handedToHost;
+};
+
+std::vector<MemoryCase> faultCases(const std::vector<FaultyEndpoint>& endpoints) {
+  std::vector<MemoryCase> cases;
+  for (const FaultyEndpoint& e : endpoints)
+    for (const char* fault : e.faults)
+      cases.push_back(MemoryCase{std::string(e.name) + "_" + fault, e.script,
+                                 {{e.path, sim::faultFromName(fault).value(), e.times}}, e.arguments, {},
+                                 e.handedToHost});
+  return cases;
+}
+
+const std::vector<const char*> kAuthentication{"endless401", "endless407"};
+// The Dravik client's own answer for a transfer that failed.
+const QString kDravikFailure = QStringLiteral(R"("statusMessage":"Something went wrong")");
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HostUnderMemoryLimit,
+    ::testing::ValuesIn(faultCases({
+        {"pid_front", "user-api/lead-auth/private/api/pid/front", "card_front_upload.jsonl",
+         {"endless401", "endless407", "gzipbomb"}, 1, {}, {}},
+        {"get_lead", "user-api/lead-auth/private/api/get-lead", "lead_data_four_one.jsonl", kAuthentication, 1,
+         {"--camera", "none"}, {}},
+        {"lead_info", "user-api/lead-auth/private/api/leadInfo", "lead_data_four_two.jsonl", kAuthentication, 1,
+         {"--camera", "none"}, {}},
+        {"step_four_submit", "user-api/lead-auth/private/api/stepFourSubmit", "step_four_two_submit.jsonl",
+         kAuthentication, 1, {"--camera", "none"}, {}},
+        {"card_images", "user-api/lead-auth/public/api/card/images", "card_pictures.jsonl", kAuthentication, -1,
+         {"--camera", "none"}, {}},
+        {"dravik_card_front", "rest/v1/services/parse?parseType=LegalIdFront", "dravik_card_front.jsonl",
+         {"endless401", "endless407", "gzipbomb"}, 1, {"--back-card", "front", "--capture-reply", "false"},
+         kDravikFailure},
+    })),
+    [](const auto& info) { return info.param.name; });
+
+// Each records a face video first: a ctest entry of their own.
+INSTANTIATE_TEST_SUITE_P(
+    FaceVideoFaults, HostUnderMemoryLimit,
+    ::testing::ValuesIn(faultCases({
+        {"dravik_face_video", "rest/v1/services/parse?parseType=RegisterFaceId", "dravik_face_video.jsonl",
+         {"endless401", "endless407", "endlessheader", "dripheaders", "gzipbomb"}, 1,
+         {"--front-face", "liveness", "--face-photo", kFacePhoto, "--capture-reply", "false"}, kDravikFailure},
+    })),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
