@@ -257,8 +257,9 @@ TEST_F(StepTwoState, FailedCallsClearTheirBusyFlagAndGoNowhere) {
       EXPECT_EQ(topRoute(), QStringLiteral("/step_two"));
       EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_two"));
       ASSERT_EQ(toasts.size(), 1u);
-      if (fault != sim::Fault::StatusFail)
+      if (fault != sim::Fault::StatusFail) {
         EXPECT_EQ(toasts.front().message, QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"));
+      }
       if (c.call == Call::Search || c.call == Call::PhoneNumber) {
         EXPECT_TRUE(state().accountList().isEmpty());
         EXPECT_TRUE(state().selectButtons().isEmpty());
