@@ -10,6 +10,7 @@
 
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
+#include "components/limited_input.h"
 #include "platform/fonts.h"
 
 namespace {
@@ -50,12 +51,12 @@ EKycEditTextPhoneNumber::EKycEditTextPhoneNumber(Fields fields, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
   input()->setPlaceholderText(QStringLiteral("09xx xxx xxx"));
-  input()->setMaxLength(kMaxLength);
   input()->setInputMethodHints(EKycKeyboard::kPhone);
   input()->setText(fields_.text);
+  limit_ = new LimitedInput(input(), kMaxLength);
   input()->installEventFilter(this);
   counter_->setText(counterFor(fields_.text));
-  connect(input(), &QLineEdit::textEdited, this, &EKycEditTextPhoneNumber::onEdited);
+  connect(limit_, &LimitedInput::edited, this, &EKycEditTextPhoneNumber::onEdited);
   refresh();
 }
 
@@ -70,7 +71,7 @@ QString EKycEditTextPhoneNumber::counterText() const { return counter_->text(); 
 void EKycEditTextPhoneNumber::setText(const QString& text) {
   if (input()->text() == text) return;
   const QSignalBlocker block(input());
-  input()->setText(text);
+  limit_->setValue(text);
   counter_->setText(counterFor(input()->text()));
 }
 
@@ -80,7 +81,6 @@ void EKycEditTextPhoneNumber::setErrorText(const QString& errorText) {
 }
 
 void EKycEditTextPhoneNumber::onEdited(const QString& text) {
-  if (text.length() > kMaxLength) return;
   if (fields_.callback) fields_.callback(text);
   counter_->setText(counterFor(text));
 }

@@ -6,6 +6,8 @@
 
 #include "components/ekyc_input_box.h"
 
+class LimitedInput;
+
 class QLabel;
 class QLineEdit;
 class EKycMediumText;
@@ -54,6 +56,7 @@ class EKycEditTextPhoneNumber : public QWidget {
   Fields fields_;
   EKycMediumText* title_;
   EKycInputBox* box_;
+  LimitedInput* limit_ = nullptr;
   QLabel* error_;
   QLabel* counter_;
 };

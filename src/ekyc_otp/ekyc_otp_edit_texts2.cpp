@@ -5,6 +5,8 @@
 #include <QProxyStyle>
 #include <QTimer>
 
+#include "components/limited_input.h"
+
 #include "ekyc_otp/ekyc_otp_edit_text2.h"
 
 namespace {
@@ -59,7 +61,8 @@ EKycOTPEditTexts2::EKycOTPEditTexts2(QWidget* parent) : QWidget(parent) {
 
   input_ = new CodeInput(this);
   input_->setObjectName(QStringLiteral("otp_input"));
-  input_->setMaxLength(kCount);
+  // Typing stops at six, never inside a character of two UTF-16 units.
+  new LimitedInput(input_, kCount);
   input_->setInputMethodHints(Qt::ImhDigitsOnly);
   input_->setFrame(false);
   input_->setContextMenuPolicy(Qt::DefaultContextMenu);  // copy, cut, paste, select all
@@ -70,7 +73,9 @@ EKycOTPEditTexts2::EKycOTPEditTexts2(QWidget* parent) : QWidget(parent) {
       "QLineEdit { background: transparent; border: none; color: transparent;"
       " selection-background-color: transparent; selection-color: transparent; }"));
   input_->raise();
-  connect(input_, &QLineEdit::textChanged, this, &EKycOTPEditTexts2::textChanged);
+  // What the input holds once the limit has had its say: an edit past it is taken back
+  // before the last change signal, which still carries the text as typed.
+  connect(input_, &QLineEdit::textChanged, this, [this] { emit textChanged(input_->text()); });
 }
 
 void EKycOTPEditTexts2::setCode(const QString& code) {

@@ -133,3 +133,20 @@ int AnswerGuard::heldFor(QWidget* context) {
   HeldEffects* held = page ? queueFor(page) : nullptr;
   return held ? held->count() : 0;
 }
+
+void GuardedShow::request() {
+  if (held_) return;
+  held_ = true;
+  // The page owns this object: once the page is destroyed neither runs.
+  QPointer<QWidget> page = page_;
+  auto done = [page, this] {
+    if (!page) return false;
+    held_ = false;
+    return true;
+  };
+  AnswerGuard::run(
+      page_, [done, this] {
+        if (done()) show_();
+      },
+      [done] { done(); });
+}

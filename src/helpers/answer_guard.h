@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <functional>
 
 class QWidget;
@@ -27,4 +28,18 @@ class AnswerGuard {
   static void run(QWidget* context, std::function<void()> effect, std::function<void()> dropped = {});
   // Effects held now for the page of `context` (tests and logs).
   static int heldFor(QWidget* context);
+};
+
+// A page's showing of shared state that answers change (the loading veil), through the guard:
+// `show` reads the state as it is when it runs, so while the page is covered one run waits for
+// the person's return however often it is asked for. A member of the page it shows.
+class GuardedShow {
+ public:
+  GuardedShow(QWidget* page, std::function<void()> show) : page_(page), show_(std::move(show)) {}
+  void request();
+
+ private:
+  QPointer<QWidget> page_;
+  std::function<void()> show_;
+  bool held_ = false;
 };

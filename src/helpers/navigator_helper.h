@@ -11,12 +11,10 @@ class QWidget;
 // Route changes of the named screens, mirrored in the module's routing history.
 // Arguments: an invalid QVariant means "no route arguments".
 //
-// Every operation that takes a context acts on behalf of the page of that context, and only
-// while the person is on it (Navigator::isCurrent: the page on top, dialogs and sheets over it
-// included); asked for a page that is not shown, it changes neither the page stack nor the
-// history. When an answer, a timer or a host reply navigates (now, on the person's return to a
-// covered page, or never once the page is gone) is AnswerGuard's decision: such navigation
-// runs through AnswerGuard::run.
+// Every operation that takes a context acts on behalf of the page of that context, when the
+// answer guard says (AnswerGuard::run): at once while the person is on it (the page on top,
+// dialogs and sheets over it included), once they are back on it while another page covers it,
+// and never once it has gone; until then neither the page stack nor the history changes.
 class NavigatorHelper {
  public:
   NavigatorHelper() = delete;
@@ -28,13 +26,13 @@ class NavigatorHelper {
   static void popUntil(QWidget* context, const QString& name);
   // Closes the top route; drops the last routing-history entry only when that route is a named
   // page (dialogs, sheets and unnamed pages have no entry of their own). False when nothing was
-  // closed: the navigator keeps its only route.
+  // closed now: the navigator keeps its only route, or the page of `context` is not shown.
   static bool pop(QWidget* context);
   // Closes the page of `page` wherever it stands (modal routes above it, such as a toast, stay)
   // and drops the last routing-history entry when that page is a named one, as pop does.
   static void removePage(QWidget* page);
   // An unnamed page (a confirm page, a capture step) over the page of `context`, or in its
-  // place; the routing history stays as it is. A page that cannot go on the stack is deleted.
+  // place; the routing history stays as it is. A page for a page that has gone is deleted.
   static void push(QWidget* context, QWidget* page);
   static void pushReplacement(QWidget* context, QWidget* page);
   static bool contains(const QString& name);

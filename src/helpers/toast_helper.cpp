@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "helpers/answer_guard.h"
 #include "helpers/app_func.h"
 #include "helpers/shown_text.h"
 #include "platform/bottom_sheet.h"
@@ -61,21 +62,17 @@ int toastWidth(QWidget* context) {
   return nav && nav->width() > 0 ? nav->width() : 390;
 }
 
-void showToast(QWidget* context, const QString& text, bool error, int timeoutMs, std::function<void()> callback) {
-  // Toasts show server messages; the strip holds a few lines at most.
-  const QString message = ShownText::cut(text);
-  QPointer<QWidget> guard(context);
-  // Only on the page the person is on: a late answer for a page left or covered tells nobody
-  // there, and must not stand over the page the person went to.
-  if (!Navigator::isCurrent(guard)) return;
+void showToastNow(QPointer<QWidget> context, const QString& message, bool error, int timeoutMs,
+                  std::function<void()> callback) {
   if (observerSlot()) observerSlot()(message, error, timeoutMs);
-  auto onClosed = [guard, callback = std::move(callback)] {
-    if (Navigator::isLive(guard) && callback) callback();
+  auto onClosed = [context, callback = std::move(callback)] {
+    if (Navigator::isLive(context) && callback) callback();
   };
-  QPointer<ModalOverlay> sheet = BottomSheet::show(context, buildToastContent(message, error, toastWidth(context)), onClosed);
+  QPointer<ModalOverlay> sheet =
+      BottomSheet::show(context, buildToastContent(message, error, toastWidth(context)), onClosed);
   if (!sheet) {
     // No page stack to show it on: the callback still follows the display time.
-    AppFunc::setTimeout(guard.data(), onClosed, timeoutMs);
+    AppFunc::setTimeout(context.data(), onClosed, timeoutMs);
     return;
   }
   sheet->setObjectName(QStringLiteral("toast"));
@@ -83,6 +80,18 @@ void showToast(QWidget* context, const QString& text, bool error, int timeoutMs,
   AppFunc::setTimeout(sheet.data(), [sheet] {
     if (sheet) sheet->close();
   }, timeoutMs);
+}
+
+void showToast(QWidget* context, const QString& text, bool error, int timeoutMs, std::function<void()> callback) {
+  // Toasts show server messages; the strip holds a few lines at most.
+  const QString message = ShownText::cut(text);
+  // On the page the person is on, as any answer's effect (AnswerGuard): a toast for a covered
+  // page waits for their return and never stands over the page that covers it; for a page
+  // that has gone it shows nowhere.
+  QPointer<QWidget> guard(context);
+  AnswerGuard::run(context, [guard, message, error, timeoutMs, callback = std::move(callback)] {
+    if (guard) showToastNow(guard, message, error, timeoutMs, callback);
+  });
 }
 
 }  // namespace

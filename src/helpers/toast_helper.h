@@ -6,10 +6,11 @@
 class QWidget;
 
 // Self-closing message strip in a bottom sheet: translucent black, or red for errors.
-// A toast is shown only on the page the person is on (Navigator::isCurrent): a context that is
-// null, destroyed, inside a page removed from the stack or covered by another page shows
-// nothing, and then a callback never runs; the callback also does not run when its context's
-// page goes away while the toast is open.
+// A toast is shown on the page of its context when the answer guard says (AnswerGuard::run):
+// at once while the person is on it, once they are back on it while another page covers it;
+// for a context that is null, destroyed or inside a page removed from the stack it shows
+// nothing and its callback never runs. The callback also does not run when its context's page
+// goes away while the toast is open.
 class ToastHelper {
  public:
   ToastHelper() = delete;
@@ -20,7 +21,7 @@ class ToastHelper {
                                     int timeoutMs = 2000);
 
   using Observer = std::function<void(const QString& message, bool error, int timeoutMs)>;
-  // Test hook: told of every toast asked for on the page the person is on (also when there is
+  // Test hook: told of every toast as it is shown on the page the person is on (also when there is
   // no page stack to show it on), with the message as shown (server texts are cut, see
   // ShownText). Empty: none.
   static void setObserver(Observer observer);

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "helpers/answer_guard.h"
+
 namespace {
 constexpr QRgb kBarrier = 0x8A000000;  // black at 54 %
 }
@@ -14,16 +16,28 @@ ModalOverlay::ModalOverlay(QWidget* content, Placement placement, QWidget* paren
 }
 
 Navigator::RouteId ModalOverlay::open(QWidget* context, std::function<void()> onClosed) {
-  // A dialog or sheet speaks for the page of its context: none over a page the person has left.
-  Navigator* nav = Navigator::isCurrent(context) ? Navigator::of(context) : nullptr;
+  // A dialog or sheet speaks for the page of its context, as an answer's effects do.
+  QPointer<ModalOverlay> self(this);
+  QPointer<QWidget> page(context);
+  AnswerGuard::run(
+      context,
+      [self, page, onClosed = std::move(onClosed)] {
+        if (self) self->openOn(page ? Navigator::of(page) : nullptr, onClosed);
+      },
+      [self] {
+        if (self) self->deleteLater();
+      });
+  return routeId_;
+}
+
+void ModalOverlay::openOn(Navigator* nav, std::function<void()> onClosed) {
   if (!nav) {
     deleteLater();
-    return 0;
+    return;
   }
   navigator_ = nav;
   routeId_ = nav->pushModal(this);
   if (onClosed) nav->addRemovalListener(routeId_, std::move(onClosed));
-  return routeId_;
 }
 
 bool ModalOverlay::close() { return navigator_ && routeId_ && navigator_->removeRoute(routeId_); }

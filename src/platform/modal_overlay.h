@@ -20,9 +20,11 @@ class ModalOverlay : public QWidget {
   // Horizontal room the centred content leaves on each side.
   void setHorizontalInset(int inset) { inset_ = inset; }
 
-  // Pushes this layer as a modal route of the navigator of `context`; `onClosed` runs once
-  // when the route leaves the stack. Returns 0 (and the layer deletes itself) when there is no
-  // navigator, or when the person is no longer on the page of `context` (Navigator::isCurrent).
+  // Pushes this layer as a modal route of the navigator of `context`, when the answer guard
+  // says for the page of `context` (AnswerGuard::run); `onClosed` runs once when the route
+  // leaves the stack. Returns the route, or 0 when it is not open now: the page is covered (it
+  // opens once the person is back), or it has gone or there is no navigator (the layer then
+  // deletes itself).
   Navigator::RouteId open(QWidget* context, std::function<void()> onClosed);
   // Closes this layer's route if it is still open.
   bool close();
@@ -34,6 +36,7 @@ class ModalOverlay : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void openOn(Navigator* nav, std::function<void()> onClosed);
   void placeContent();
 
   QWidget* content_;

@@ -16,7 +16,6 @@
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
 #include "platform/loading_overlay.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/choose_address/ekyc_choose_address.h"
@@ -276,8 +275,7 @@ void EKycStepFourPointOne::reload() {
 }
 
 void EKycStepFourPointOne::updateOverlay() {
-  // Only the page the person is on drives the veil: a covered 4.1 must not lift the veil of 4.2.
-  if (!Navigator::isCurrent(this)) return;
+  // The veil is the shown page's: a covered 4.1 must not lift the veil of 4.2 over it.
   const bool waiting = !state_.isLeadInfo41Loaded() && !state_.isLeadInfo41Failed();
   if (waiting && !LoadingOverlay::isShown()) LoadingOverlay::show();
   if (!waiting && LoadingOverlay::isShown()) LoadingOverlay::hide();
@@ -324,7 +322,7 @@ void EKycStepFourPointOne::placeCurrent(bool loaded) {
 }
 
 void EKycStepFourPointOne::refresh() {
-  updateOverlay();
+  overlay_.request();
   const bool loaded = state_.isLeadInfo41Loaded();
   const FourPointOneRequestModel& c = state_.fourPointOneRequestModel();
   const int genderIndex = !loaded                         ? -1

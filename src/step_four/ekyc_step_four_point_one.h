@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "components/ekyc_drop_down_button.h"
+#include "helpers/answer_guard.h"
 #include "step_four/components/choose_address/ekyc_choose_address.h"
 #include "step_four/components/checked_buttons/ekyc_checked_button_model.h"
 
@@ -65,6 +66,7 @@ class EKycStepFourPointOne : public QWidget {
   void clearKeyboardFocus();
 
   EKycStepFourNotifier& state_;
+  GuardedShow overlay_{this, [this] { updateOverlay(); }};
   QWidget* content_ = nullptr;
   EKycStepIndicator* indicator_ = nullptr;
   EKycCheckedButtons* gender_ = nullptr;

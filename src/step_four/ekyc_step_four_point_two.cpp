@@ -15,7 +15,6 @@
 #include "helpers/toast_helper.h"
 #include "platform/base/assets.h"
 #include "platform/loading_overlay.h"
-#include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "platform/url_opener.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
@@ -270,7 +269,7 @@ void EKycStepFourPointTwo::scheduleRefresh() {
 
 void EKycStepFourPointTwo::refresh() {
   refreshPending_ = false;
-  syncOverlay();
+  overlay_.request();
   const bool loaded = state_.isLeadInfo42Loaded();
   const auto& lead = state_.leadInfoResponseModel().data;
 
@@ -292,9 +291,8 @@ void EKycStepFourPointTwo::refresh() {
 }
 
 void EKycStepFourPointTwo::syncOverlay() {
-  // Only the page the person is on speaks for the veil, and it lifts only the veil it waited
-  // behind (one shown for something else stays).
-  if (!Navigator::isCurrent(this)) return;
+  // The veil is the shown page's, and it lifts only the veil it waited behind (one shown for
+  // something else stays).
   const bool waiting = !state_.isLeadInfo42Loaded() && !state_.isLeadInfo42Failed();
   if (waiting) {
     if (!LoadingOverlay::isShown()) LoadingOverlay::show();

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "helpers/answer_guard.h"
 #include "step_four/components/checked_buttons/ekyc_checked_button_model.h"
 #include "step_four/components/choose_address/ekyc_choose_address.h"
 #include "step_four/components/choose_address/ekyc_choose_branch.h"
@@ -93,6 +94,7 @@ class EKycStepFourPointTwo : public QWidget {
   bool showDetail_ = false;
   bool refreshPending_ = false;
   bool overlayShownHere_ = false;
+  GuardedShow overlay_{this, [this] { syncOverlay(); }};
   Layout layout_ = Layout::BranchOnly;
   int branchPlace_ = -1;
   Debouncer daoDebouncer_;

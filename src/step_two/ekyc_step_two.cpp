@@ -17,6 +17,7 @@
 #include "components/ekyc_drop_down_button.h"
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_input_box.h"
+#include "components/limited_input.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
 #include "components/ekyc_radio.h"
@@ -128,11 +129,12 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   tailInput_ = tailBox->lineEdit();
   tailInput_->setObjectName(QStringLiteral("step_two_tail_input"));
   tailInput_->setPlaceholderText(QStringLiteral("Ví dụ: 686868"));
-  tailInput_->setMaxLength(kMaxTailLength);
   tailInput_->setInputMethodHints(EKycKeyboard::kNumber);
   tailInput_->setText(state_.tailNumber());
   tailInput_->installEventFilter(this);
-  connect(tailInput_, &QLineEdit::textEdited, this, &EKycStepTwo::onTailNumberChanged);
+  // The digits are sent as typed: the limit never leaves half a character of two UTF-16 units.
+  auto* tailLimit = new LimitedInput(tailInput_, kMaxTailLength);
+  connect(tailLimit, &LimitedInput::edited, this, &EKycStepTwo::onTailNumberChanged);
   body->addWidget(tailBox);
 
   EKycMediumText::Fields help;

@@ -2,8 +2,9 @@
 // end while the person leaves the screen that asked in each way a person can, then released:
 // nothing navigates, nothing shows, and nothing is sent but what the answer's own operation may
 // still send for a screen that was left. And while the person has only opened another page over
-// that screen (the fee page, a pick list, the contract, the instruction screen): nothing happens
-// under it, and back on the screen the answer acts, once, with nothing sent twice.
+// that screen (the fee page, a pick list, the contract, the instruction screen), and closed again
+// in each way a person closes it: nothing happens under it, and back on the screen the answer
+// acts, once, with nothing sent twice.
 #include <QScrollArea>
 
 #include "apis/api_network.h"
@@ -19,6 +20,7 @@
 #include "sim_camera/card_pictures.h"
 #include "sim_camera/sim_camera_controller.h"
 #include "sim_camera/sim_camera_service.h"
+#include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_three/ekyc_step_three_card_camera.h"
 #include "step_three/ekyc_step_three_liveness.h"
@@ -596,6 +598,15 @@ const std::vector<CoveredCase>& HeldAnswerTest::coveredCases() {
                  }};
   };
   const Cover fourOneList = pickList("step_four_one_permanent_province", false);
+  // Closed by a pick, which the page takes before the answer acts.
+  const Cover fourOneListPicked{"PickListPicked",
+                                [](T& t) {
+                                  t.tap(QStringLiteral("step_four_one_permanent_province"));
+                                  ASSERT_NE(t.visibleNamed(QStringLiteral("searchable_list")), nullptr);
+                                },
+                                [](T& t) {
+                                  if (auto* list = qobject_cast<EKycSearchableList*>(t.page())) list->pickRow(1);
+                                }};
   const Cover fourTwoList = pickList("step_four_two_branch_province", true);
   const Cover fourTwoListBackRow = pickList("step_four_two_branch_province", false);
   const Cover contract{"Contract",
@@ -605,6 +616,7 @@ const std::vector<CoveredCase>& HeldAnswerTest::coveredCases() {
                          ASSERT_TRUE(pumpUntil([&] { return t.requestsTo("contract?token=") == 1; }));
                        },
                        [](T& t) { t.clickNow(QStringLiteral("contract_agree")); }};
+  const Cover contractPhoneBack{"ContractPhoneBack", contract.open, [](T& t) { t.nav->back(); }};
   // × opens the instruction screen over the face video screen when it is not in the history.
   const Cover instruction{"Instruction",
                           [](T& t) {
@@ -623,6 +635,12 @@ const std::vector<CoveredCase>& HeldAnswerTest::coveredCases() {
     auto* name = qobject_cast<QLabel*>(t.visibleNamed(QStringLiteral("step_four_two_dao_name")));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), t.stepFour().daoName());
+  };
+
+  auto finalCodeRefusedShown = [](T& t) {
+    EXPECT_EQ(t.toastsSaying(QStringLiteral("Quý khách đã hết lượt gửi OTP")), 1);
+    EXPECT_FALSE(t.stepFour().isRegisteringOtp());
+    EXPECT_NE(t.visibleNamed(QStringLiteral("step_four_confirm_ok")), nullptr);
   };
 
   static const std::vector<CoveredCase> table = {
@@ -651,6 +669,8 @@ const std::vector<CoveredCase>& HeldAnswerTest::coveredCases() {
       {"OrdinaryNumber", feePage, onRoute("/step_three"), numberInput, pressNow("step_two_decline")},
       {"FourOneSubmit", fourOneList, onRoute("/step_four_point_two"), {"REGISTER_eKYC_INFORMATION_CONFIRM"},
        pressNow("step_four_one_continue")},
+      {"FourOneSubmit", fourOneListPicked, onRoute("/step_four_point_two"), {"REGISTER_eKYC_INFORMATION_CONFIRM"},
+       pressNow("step_four_one_continue")},
       // Under the pick list the page takes the cards in and fetches their pictures.
       {"CardCatalogue", fourTwoList,
        [](T& t) {
@@ -666,13 +686,9 @@ const std::vector<CoveredCase>& HeldAnswerTest::coveredCases() {
        },
        {}, pressNow("step_four_two_continue")},
       {"FinalCodeRequest", contract, onRoute("/otp_step_four"), {}, pressNow("step_four_confirm_ok")},
-      {"FinalCodeRefused", contract,
-       [](T& t) {
-         EXPECT_EQ(t.toastsSaying(QStringLiteral("Quý khách đã hết lượt gửi OTP")), 1);
-         EXPECT_FALSE(t.stepFour().isRegisteringOtp());
-         EXPECT_NE(t.visibleNamed(QStringLiteral("step_four_confirm_ok")), nullptr);
-       },
-       {}, pressNow("step_four_confirm_ok")},
+      {"FinalCodeRequest", contractPhoneBack, onRoute("/otp_step_four"), {}, pressNow("step_four_confirm_ok")},
+      {"FinalCodeRefused", contract, finalCodeRefusedShown, {}, pressNow("step_four_confirm_ok")},
+      {"FinalCodeRefused", contractPhoneBack, finalCodeRefusedShown, {}, pressNow("step_four_confirm_ok")},
       {"FaceVideo", instruction, onRoute("/step_four_point_one"), {"REGISTER_eKYC_VIDEO"}},
   };
   return table;

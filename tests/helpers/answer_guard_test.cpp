@@ -144,4 +144,31 @@ TEST_F(AnswerGuardTest, DropsForAPageThatHasGone) {
   EXPECT_EQ(seen.last(), QStringLiteral("dropped deleted"));
 }
 
+// A page's showing of shared state: at once while shown; while covered, one run however often
+// asked, on the return, reading the state as it is then; none once the page has gone.
+TEST_F(AnswerGuardTest, AShowingOfStateWaitsOnceForTheReturn) {
+  QString state = QStringLiteral("loading");
+  QStringList shown;
+  auto* page = nav->currentPage();
+  GuardedShow show(page, [&] { shown.append(state); });
+  show.request();
+  cover();
+  state = QStringLiteral("loaded");
+  show.request();
+  state = QStringLiteral("loaded twice");
+  show.request();
+  turn();
+  EXPECT_EQ(shown, (QStringList{"loading"}));
+  nav->pop();
+  turn();
+  EXPECT_EQ(shown, (QStringList{"loading", "loaded twice"}));
+  cover();
+  show.request();
+  NavigatorHelper::popUntil(nav->currentPage(), QStringLiteral("/"));
+  turn();
+  show.request();
+  turn();
+  EXPECT_EQ(shown.size(), 2);
+}
+
 }  // namespace

@@ -126,23 +126,24 @@ TEST_F(NavigatorHelperTest, RemovePageClosesThatPageButKeepsTheToastAboveIt) {
 
 namespace {
 
-// An answer, a timer or a host reply that comes after the person left its page: covered by
-// another page, removed from the stack (awaiting deletion) or deleted. Whatever it asks for
-// leaves the stack and the routing history as they are; the same call from the page on top,
-// or from a dialog over it, acts.
-TEST_F(NavigatorHelperTest, NothingActsForAPageThePersonHasLeft) {
+// An answer, a timer or a host reply that comes after the person left its page: removed from
+// the stack (awaiting deletion) or deleted. Whatever it asks for leaves the stack and the routing
+// history as they are; while another page covers its page it waits, and acts once the person
+// is back; the same call from the page on top, or from a dialog over it, acts at once.
+TEST_F(NavigatorHelperTest, NothingActsForAPageThePersonHasLeftAndACoveredPageActsOnTheReturn) {
   struct Op {
     const char* name;
     std::function<void(QWidget*)> run;
+    int routesAfterReturn;  // the stack under the covering page: "/", "/step_one", "/step_two"
   } ops[] = {
-      {"pushNamed", [](QWidget* c) { NavigatorHelper::pushNamed(c, QStringLiteral("/step_four_point_one")); }},
-      {"pushReplacementNamed", [](QWidget* c) { NavigatorHelper::pushReplacementNamed(c, QStringLiteral("/x")); }},
-      {"popUntil", [](QWidget* c) { NavigatorHelper::popUntil(c, QStringLiteral("/")); }},
-      {"pop", [](QWidget* c) { NavigatorHelper::pop(c); }},
-      {"removePage", [](QWidget* c) { NavigatorHelper::removePage(c); }},
-      {"push", [](QWidget* c) { NavigatorHelper::push(c, new QLabel(QStringLiteral("page"))); }},
-      {"pushReplacement", [](QWidget* c) { NavigatorHelper::pushReplacement(c, new QLabel(QStringLiteral("page"))); }},
-      {"pushNamedWithCallback", [](QWidget* c) { NavigatorHelper::pushNamedWithCallback(c, [] {}); }},
+      {"pushNamed", [](QWidget* c) { NavigatorHelper::pushNamed(c, QStringLiteral("/step_four_point_one")); }, 4},
+      {"pushReplacementNamed", [](QWidget* c) { NavigatorHelper::pushReplacementNamed(c, QStringLiteral("/x")); }, 3},
+      {"popUntil", [](QWidget* c) { NavigatorHelper::popUntil(c, QStringLiteral("/")); }, 1},
+      {"pop", [](QWidget* c) { NavigatorHelper::pop(c); }, 2},
+      {"removePage", [](QWidget* c) { NavigatorHelper::removePage(c); }, 2},
+      {"push", [](QWidget* c) { NavigatorHelper::push(c, new QLabel(QStringLiteral("page"))); }, 4},
+      {"pushReplacement", [](QWidget* c) { NavigatorHelper::pushReplacement(c, new QLabel(QStringLiteral("page"))); }, 3},
+      {"pushNamedWithCallback", [](QWidget* c) { NavigatorHelper::pushNamedWithCallback(c, [] {}); }, 4},
   };
   enum class Left { Covered, Removed, Deleted };
   for (const Op& op : ops) {
@@ -159,8 +160,13 @@ TEST_F(NavigatorHelperTest, NothingActsForAPageThePersonHasLeft) {
       const QStringList routes = nav->routeNames();
       const QStringList history = NavigatorHelper::routingHistory();
       op.run(asking);
+      QCoreApplication::processEvents();
       EXPECT_EQ(nav->routeNames(), routes);
       EXPECT_EQ(NavigatorHelper::routingHistory(), history);
+      if (left != Left::Covered) continue;
+      NavigatorHelper::pop(top());
+      QCoreApplication::processEvents();
+      EXPECT_EQ(nav->count(), op.routesAfterReturn) << nav->routeNames().join(',').toStdString();
     }
   }
   // From the page on top, a dialog over it counting as the page, the same calls act.

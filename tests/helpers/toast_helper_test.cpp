@@ -175,26 +175,33 @@ TEST_F(ToastTest, ADeadContextShowsNothingAndNeverRunsTheCallback) {
   EXPECT_TRUE(seen.isEmpty()) << "nobody was told";
 }
 
-// A late answer's toast for a page the person has left: neither over the page they went to
-// (the one covering it) nor over the one below, after a back; back on the page, it shows.
-TEST_F(ToastTest, APageThePersonLeftGetsNoToast) {
+// A late answer's toast for a page another page covers: never over the page that covers it;
+// once the person is back on its page it shows there, after what was asked for that page
+// before it. For a page removed from the stack it never shows and its callback never runs.
+TEST_F(ToastTest, ACoveredPageGetsItsToastOnTheReturnAndAPageGoneNone) {
   int calls = 0;
   nav->pushNamed(QStringLiteral("/otp_step_one"));
   QPointer<QWidget> otp = nav->currentPage();
   auto* inside = new QLabel(otp);
   nav->pushNamed(QStringLiteral("/ekyc_contract"));
   ToastHelper::showErrorWithCallback(inside, QStringLiteral("covered"), [&] { ++calls; }, 1);
-  ToastHelper::show(otp, QStringLiteral("covered"));
+  ToastHelper::show(otp, QStringLiteral("covered too"));
+  QApplication::processEvents();
   EXPECT_TRUE(toasts().isEmpty());
+  EXPECT_TRUE(seen.isEmpty());
   nav->pop();
   ToastHelper::show(inside, QStringLiteral("back on it"));
-  EXPECT_EQ(toasts().size(), 1);
+  QApplication::processEvents();
+  EXPECT_EQ(toasts().size(), 3);
+  EXPECT_EQ(seen, (QList<Seen>{{"covered", true, 1}, {"covered too", false, 3000}, {"back on it", false, 3000}}));
+  QTest::qWait(20);
+  EXPECT_EQ(calls, 1);
+
   nav->removeRoute(nav->routeIdOf(otp));
-  ToastHelper::show(otp, QStringLiteral("removed"));
-  EXPECT_EQ(toasts().size(), 1);
-  QTest::qWait(10);
-  EXPECT_EQ(calls, 0);
-  EXPECT_EQ(seen, (QList<Seen>{{"back on it", false, 3000}}));
+  ToastHelper::showErrorWithCallback(otp, QStringLiteral("removed"), [&] { ++calls; }, 1);
+  QTest::qWait(20);
+  EXPECT_EQ(seen.size(), 3);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ToastTest, CallbackSkippedWhenItsScreenWasRemovedMeanwhile) {

@@ -129,25 +129,35 @@ TEST_F(ModalRoutes, ShortDragOrTapOnTheSheetKeepsItOpen) {
   EXPECT_TRUE(sheet->isOpen());
 }
 
-// A dialog or sheet asked for on behalf of a page the person has left (covered by another page,
-// or removed) does not open over the page they are on; over its own page it opens.
-TEST_F(ModalRoutes, NothingOpensForAPageThePersonHasLeft) {
+// A dialog or sheet asked for on behalf of a page another page covers opens only once the person
+// is back on it, in the order asked, never over the page that covers it; for a page removed from
+// the stack it never opens.
+TEST_F(ModalRoutes, ACoveredPageGetsItsDialogsOnTheReturnAndAPageGoneNone) {
   QPointer<QWidget> page = nav->currentPage();
   auto* covering = new QLabel(QStringLiteral("other page"));
   nav->push(covering);
   int closed = 0;
-  EXPECT_EQ(showAlertDialog(page, AlertDialogSpec{}, [&] { ++closed; }), nullptr);
+  AlertDialogSpec first;
+  first.objectName = QStringLiteral("first");
+  EXPECT_EQ(showAlertDialog(page, first, [&] { ++closed; }), nullptr);
   EXPECT_EQ(BottomSheet::show(page, new QLabel, [&] { ++closed; }), nullptr);
+  QApplication::processEvents();
   EXPECT_EQ(nav->count(), 2);
+  EXPECT_EQ(nav->topWidget(), covering);
   nav->pop();
-  EXPECT_NE(showAlertDialog(page, AlertDialogSpec{}), nullptr);
-  EXPECT_EQ(nav->count(), 2);
+  QApplication::processEvents();
+  ASSERT_EQ(nav->count(), 3);
+  EXPECT_EQ(nav->topWidget()->objectName(), QStringLiteral("bottom_sheet_route"));
+  while (nav->count() > 1) nav->pop();
+  EXPECT_EQ(closed, 2);
+
   nav->pushNamed(QStringLiteral("/otp_step_one"));
   QPointer<QWidget> otp = nav->currentPage();
   nav->removeRoute(nav->routeIdOf(otp));
-  EXPECT_EQ(BottomSheet::show(otp, new QLabel), nullptr);
-  EXPECT_EQ(nav->count(), 2);
-  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(BottomSheet::show(otp, new QLabel, [&] { ++closed; }), nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(nav->count(), 1);
+  EXPECT_EQ(closed, 2);
 }
 
 TEST(ModalRoutesNoNavigator, NothingOpensWithoutANavigator) {
