@@ -216,7 +216,9 @@ class HeldAnswerTest : public JourneyTest {
     ASSERT_NO_FATAL_FAILURE(login(kStepFourPhone, id));
     NavigatorHelper::pushNamed(page(), QStringLiteral("/step_four_point_two"));
     settle();
-    if (loaded) ASSERT_NO_FATAL_FAILURE(waitFourTwo());
+    if (loaded) {
+      ASSERT_NO_FATAL_FAILURE(waitFourTwo());
+    }
   }
   void waitFourTwo() {
     ASSERT_TRUE(pumpUntil([&] { return stepFour().isLeadInfo42Loaded() && stepFour().isCardsLoaded(); }));

@@ -503,7 +503,9 @@ TEST_F(CardCamera, ALongRefusalLeavesTheControlsOnTheScreen) {
     EXPECT_TRUE(root->rect().contains(onScreen(area)));
     // The label has the height of all its lines; the box shows them or scrolls through them.
     EXPECT_GE(box->height(), box->heightForWidth(box->width()));
-    if (c.scrolls) EXPECT_EQ(area->scrolls(), *c.scrolls);
+    if (c.scrolls) {
+      EXPECT_EQ(area->scrolls(), *c.scrolls);
+    }
     saveScreenshot(root.get(), name + QStringLiteral("_long_refusal_") + QString::number(&c - cases));
   }
 }
