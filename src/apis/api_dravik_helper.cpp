@@ -6,7 +6,6 @@
 #include "apis/api_network.h"
 #include "apis/api_timeouts.h"
 #include "apis/models/json_reader.h"
-#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
@@ -114,14 +113,13 @@ void ApiDravikHelper::send(QWidget* context, Kind kind, const QString& path, con
     HttpAnswer& answer = outcome.answer;
     Result<Json> parsed = decodeJsonObject(answer.body);
     if (read) answer.read = read(answer.body, parsed);
-    answer.logBody = parsed.ok() ? logBodyOf(answer.body, std::move(parsed)) : logBodyOf(answer.body);
+    answer.logBody = logBodyOf(answer.body, std::move(parsed));
   };
   const auto sent = ApiNetwork::send(
       *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits, std::move(prepare),
       [kind, context = QPointer<QWidget>(context), done](ApiNetwork::Outcome outcome) {
         if (outcome.end == ApiNetwork::End::TimedOut) {
-          if (kind == Kind::Picture)
-            AnswerGuard::run(context, [context] { ToastHelper::showError(context.data(), QStringLiteral("Timed out")); });
+          if (kind == Kind::Picture) ToastHelper::showError(context.data(), QStringLiteral("Timed out"));
           return done(HttpAnswer{408, {}, timeoutBody()});
         }
         if (outcome.end == ApiNetwork::End::Failed) {

@@ -7,7 +7,6 @@
 #include "apis/api_timeouts.h"
 #include "apis/models/json_reader.h"
 #include "apis/models/response/base_response_model.h"
-#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "helpers/toast_helper.h"
@@ -22,10 +21,6 @@ const QString kRetryLaterText = QStringLiteral("Đã có lỗi xảy ra vui lòn
 
 using Context = QPointer<QWidget>;
 
-// On the page that asked: now, on the person's return to it, or never once it is gone.
-void redToast(const Context& context, const QString& message) {
-  AnswerGuard::run(context, [context, message] { ToastHelper::showError(context.data(), message); });
-}
 
 // Never a null array: Qt leaves out a raw header whose value is null, and "" must be sent.
 QByteArray text(const std::optional<QString>& value, const char* fallback) {
@@ -41,7 +36,7 @@ Result<HttpAnswer> unusableUrl(const QString& url) {
 // the call fails as on a transport error, with the retry toast so that the person learns of it.
 void refuse(const Context& context, const QString& error, const ApiHelper::Done& done) {
   Log::write(QStringLiteral("API_ERROR: ") + error);
-  redToast(context, kRetryText);
+  ToastHelper::showError(context, kRetryText);
   ApiNetwork::later([done, error] { done(Result<HttpAnswer>::failure(error)); });
 }
 
@@ -106,7 +101,7 @@ QByteArray ApiHelper::videoFailureBody() {
 
 HttpAnswer ApiHelper::handleTimeout(QWidget* context, const QString& url) const {
   Log::write(QStringLiteral("TIMED OUT REQUEST: ") + url);
-  redToast(Context(context), kRetryLaterText);
+  ToastHelper::showError(context, kRetryLaterText);
   return HttpAnswer{408, {}, timeoutBody()};
 }
 
@@ -121,21 +116,13 @@ ApiNetwork::Prepare readAnswer(AnswerRead read, bool envelope, bool logBody) {
     Result<Json> parsed = decodeJsonObject(answer.body);
     if (envelope) outcome.prepared = decodeModel<BaseResponseModel>(answer.body, parsed);
     if (read) answer.read = read(answer.body, parsed);
-    if (logBody) answer.logBody = parsed.ok() ? logBodyOf(answer.body, std::move(parsed)) : logBodyOf(answer.body);
+    if (logBody) answer.logBody = logBodyOf(answer.body, std::move(parsed));
   };
 }
 
 Result<BaseResponseModel> envelopeOf(const ApiNetwork::Outcome& outcome) {
   if (const auto* envelope = std::any_cast<Result<BaseResponseModel>>(&outcome.prepared)) return *envelope;
   return decodeModel<BaseResponseModel>(outcome.answer.body);
-}
-
-// A server text in a log line: its head only.
-QString logText(const QString& text) {
-  if (text.size() <= kLogBodyChars) return text;
-  qsizetype cut = kLogBodyChars;
-  if (text.at(cut - 1).isHighSurrogate()) --cut;
-  return text.left(cut) + QStringLiteral("…");
 }
 
 }  // namespace
@@ -168,11 +155,11 @@ void ApiHelper::post(QWidget* context, const QString& path, const std::optional<
         if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
         HttpAnswer& answer = outcome.answer;
         Log::write(QStringLiteral("API_RESPONSE: ") + answer.logBody);
-        Log::write(QStringLiteral("API_RESPONSE: ") + logText(envelope->message));
+        Log::write(QStringLiteral("API_RESPONSE: ") + logHead(envelope->message));
         if (answer.statusCode == 200) {
-          if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
+          if (envelope->status == QLatin1String("FAIL")) ToastHelper::showError(context, envelope->message);
         } else {
-          redToast(context, kRetryText);
+          ToastHelper::showError(context, kRetryText);
         }
         done(std::move(answer));
       });
@@ -220,7 +207,7 @@ void ApiHelper::sendGet(QWidget* context, const QString& path, const HeaderList&
         if (log == GetLog::Full) Log::write(QStringLiteral("API_RESPONSE: ") + answer.logBody);
         const Result<BaseResponseModel> envelope = envelopeOf(outcome);
         if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
-        if (envelope->status == QLatin1String("FAIL")) redToast(context, envelope->message);
+        if (envelope->status == QLatin1String("FAIL")) ToastHelper::showError(context, envelope->message);
         done(std::move(answer));
       });
   if (!sent.ok()) refuse(Context(context), sent.error(), done);
@@ -253,7 +240,7 @@ ApiHelper::Stop ApiHelper::upload(QWidget* context, const QString& path, const Q
         if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
         if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
         Log::write(QStringLiteral("API_RESPONSE: ") + outcome.answer.logBody);
-        if (outcome.answer.statusCode != 200) redToast(context, kRetryLaterText);
+        if (outcome.answer.statusCode != 200) ToastHelper::showError(context, kRetryLaterText);
         done(std::move(outcome.answer));
       });
   if (!sent.ok()) {

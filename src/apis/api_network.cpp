@@ -152,6 +152,7 @@ class Exchange : public QObject {
   void pumpBody();
   void onReadyRead();
   void onClosed();
+  void finishWithAnswer();
   void finish(Outcome outcome);
 
   void close() {
@@ -310,14 +311,7 @@ void Exchange::onReadyRead() {
       arm(body_, call_->limits.bodyMs, End::TimedOut, {});
     }
     if (state == HttpResponseReader::State::Failed) return fail(reader_.error());
-    if (state == HttpResponseReader::State::Complete) {
-      Outcome o;
-      o.end = End::Answer;
-      o.answer.statusCode = reader_.statusCode();
-      o.answer.headers = reader_.headers();
-      o.answer.body = reader_.takeBody();
-      return finish(std::move(o));
-    }
+    if (state == HttpResponseReader::State::Complete) return finishWithAnswer();
   }
 }
 
@@ -326,6 +320,10 @@ void Exchange::onClosed() {
   onReadyRead();  // what arrived before the close
   if (ended_) return;
   if (reader_.closed() != HttpResponseReader::State::Complete) return fail(reader_.error());
+  finishWithAnswer();
+}
+
+void Exchange::finishWithAnswer() {
   Outcome o;
   o.end = End::Answer;
   o.answer.statusCode = reader_.statusCode();

@@ -7,7 +7,6 @@
 
 #include "apis/api_helper.h"
 #include "apis/models/json_reader.h"
-#include "helpers/answer_guard.h"
 #include "helpers/toast_helper.h"
 
 // The course shared by the endpoint groups: an HTTP status other than 200 is a plain toast
@@ -17,9 +16,7 @@ namespace EndpointCall {
 inline QString failureText() { return QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"); }
 
 // The plain failure toast on the page that asked, through the answer guard.
-inline void showFailure(const QPointer<QWidget>& context) {
-  AnswerGuard::run(context, [context] { ToastHelper::show(context.data(), failureText()); });
-}
+inline void showFailure(const QPointer<QWidget>& context) { ToastHelper::show(context.data(), failureText()); }
 
 // The model is read on the reading thread; the UI thread only takes it.
 template <class Model>

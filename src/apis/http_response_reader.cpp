@@ -23,6 +23,10 @@ QList<QByteArray> codings(const QByteArray& values) {
   return list;
 }
 
+QString headTooLargeText(qint64 maxHeadBytes) {
+  return QStringLiteral("Answer headers larger than %1 bytes").arg(maxHeadBytes);
+}
+
 }  // namespace
 
 // Decodes a gzip or deflate body as it arrives, never beyond the bound it is given.
@@ -151,11 +155,11 @@ bool HttpResponseReader::readHeadLines() {
     if (end < 0) {
       // A line without end counts as it grows.
       if (headBytes_ + (pending_.size() - at) > maxHeadBytes_)
-        return fail(QStringLiteral("Answer headers larger than %1 bytes").arg(maxHeadBytes_)), false;
+        return fail(headTooLargeText(maxHeadBytes_)), false;
       break;
     }
     headBytes_ += end - at + 1;
-    if (headBytes_ > maxHeadBytes_) return fail(QStringLiteral("Answer headers larger than %1 bytes").arg(maxHeadBytes_)), false;
+    if (headBytes_ > maxHeadBytes_) return fail(headTooLargeText(maxHeadBytes_)), false;
     QByteArray line = pending_.mid(at, end - at);
     if (line.endsWith('\r')) line.chop(1);
     at = end + 1;
@@ -308,11 +312,11 @@ bool HttpResponseReader::readChunked() {
       // Trailers count against the bound of the head.
       const qsizetype before = at;
       if (!line(maxHeadBytes_ - headBytes_, text)) {
-        if (state_ == State::Failed) error_ = QStringLiteral("Answer headers larger than %1 bytes").arg(maxHeadBytes_);
+        if (state_ == State::Failed) error_ = headTooLargeText(maxHeadBytes_);
         break;
       }
       headBytes_ += at - before;
-      if (headBytes_ > maxHeadBytes_) return fail(QStringLiteral("Answer headers larger than %1 bytes").arg(maxHeadBytes_)), false;
+      if (headBytes_ > maxHeadBytes_) return fail(headTooLargeText(maxHeadBytes_)), false;
       if (text.isEmpty()) return finishBody();
     }
   }

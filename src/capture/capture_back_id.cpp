@@ -60,7 +60,6 @@ void CaptureBackID::showEvent(QShowEvent* event) {
 }
 
 void CaptureBackID::leaveFlow() {
-  if (!Navigator::isCurrent(this)) return;
   leaveThroughCloseRequest([this] {
     state_.abandonVisit();
     state_.setIsLoading(false);

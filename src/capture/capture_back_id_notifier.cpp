@@ -77,7 +77,7 @@ void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& pictu
     isUploading_ = false;
     setIsCapturedBackImage();
     setIsLoading(false);
-    AnswerGuard::run(context, [context] { ToastHelper::showError(context, QStringLiteral("Take picture failed")); });
+    ToastHelper::showError(context, QStringLiteral("Take picture failed"));
     return;
   }
   QPointer<CaptureBackIDNotifier> self(this);

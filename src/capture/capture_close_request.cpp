@@ -79,8 +79,11 @@ bool leaveOnSystemBackWhenAlone(QWidget* page, std::function<void()> leave) {
   QPointer<QWidget> guard(page);
   navigator->setBackHandler(route, [guard, navigator = QPointer<Navigator>(navigator), leave = std::move(leave)] {
     if (!guard || !navigator || !navigator->isFirstPage(guard)) return false;
-    // Not inside the page stack's own back action: the way out replaces this page.
-    QTimer::singleShot(0, guard, leave);
+    // Not inside the page stack's own back action: the way out replaces this page. Only if the
+    // page is still the one shown then: a back icon pressed in the same turn may have replaced it.
+    QTimer::singleShot(0, guard, [guard, leave] {
+      if (Navigator::isCurrent(guard)) leave();
+    });
     return true;
   });
   return true;

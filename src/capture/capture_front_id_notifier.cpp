@@ -63,7 +63,7 @@ void CaptureFrontIDNotifier::uploadImageFront(const std::vector<CameraDescriptio
     isUploading_ = false;
     setIsLoading(false);
     setIsCapturedFrontImage();
-    AnswerGuard::run(context, [context] { ToastHelper::showError(context, QStringLiteral("Take picture failed")); });
+    ToastHelper::showError(context, QStringLiteral("Take picture failed"));
     return;
   }
   QPointer<CaptureFrontIDNotifier> self(this);

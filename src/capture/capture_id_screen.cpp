@@ -9,7 +9,6 @@
 #include "capture/capture_close_request.h"
 #include "capture/capture_widgets.h"
 #include "components/bounded_text.h"
-#include "helpers/answer_guard.h"
 #include "helpers/event_helper.h"
 #include "helpers/i18n_helper.h"
 #include "helpers/shown_text.h"
@@ -244,17 +243,14 @@ void CaptureIDScreen::takePicture() {
     if (!self) return;
     if (!still) {
       self->isTakingPicture_ = false;
-      AnswerGuard::run(self, [self, error = path.error()] {
-        ToastHelper::showError(self, QStringLiteral("Error occured while taking picture: ") + error);
-      });
+      ToastHelper::showError(self, QStringLiteral("Error occured while taking picture: ") + path.error());
       return;
     }
     if (!self->cardValidation_) return;
     self->cardValidation_->detectFromFile(still->path(), [self, still](const QString& error) {
       if (!self) return;
       self->isTakingPicture_ = false;
-      if (!error.isEmpty())
-        AnswerGuard::run(self, [self] { ToastHelper::showError(self, QStringLiteral("Take picture failed")); });
+      if (!error.isEmpty()) ToastHelper::showError(self, QStringLiteral("Take picture failed"));
     });
   });
 }

@@ -72,9 +72,7 @@ void EKycOTPNotifier::countWrongCode(Context context, int& counter) {
     clearOtp();
     ToastHelper::showErrorWithCallback(
         context, kLimitText,
-        [context] {
-          AnswerGuard::run(context, [context] { NavigatorHelper::popUntil(context, QStringLiteral("/step_one")); });
-        },
+        [context] { NavigatorHelper::popUntil(context, QStringLiteral("/step_one")); },
         limitToastMs_);
   }
   notifyListeners();

@@ -659,14 +659,12 @@ bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
 }
 
 void EKycStepFourNotifier::showDialogChooseCard(Context context) {
-  AnswerGuard::run(context, [context] {
-    AlertDialogSpec spec;
-    spec.objectName = QStringLiteral("alert_dialog_choose_card");
-    spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
-    // Closing the dialog leaves the routing history as it is.
-    spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
-    showAlertDialog(context, spec);
-  });
+  AlertDialogSpec spec;
+  spec.objectName = QStringLiteral("alert_dialog_choose_card");
+  spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
+  // Closing the dialog leaves the routing history as it is.
+  spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
+  showAlertDialog(context, spec);
 }
 
 FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {

@@ -154,7 +154,7 @@ void EKycStepThreeNotifier::upload(Side side, Context context, const QImage& pic
   const QString file = writeCaptureFile(side == Side::Front ? kFrontFileName : kBackFileName, jpeg);
   if (file.isEmpty()) {
     Log::write(QStringLiteral("Cannot write the card picture to the capture directory"));
-    AnswerGuard::run(context, [context] { ToastHelper::showError(context, kRetryLaterText); });
+    ToastHelper::showError(context, kRetryLaterText);
     endWithoutReview(side, std::nullopt);
     return;
   }

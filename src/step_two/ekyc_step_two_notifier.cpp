@@ -256,10 +256,7 @@ void EKycStepTwoNotifier::navigateStep(Context /*context*/) {
   clearData();
   const std::optional<QString> route = routeForLastStep(lastStep_);
   // Only through the step-two screen that was shown last, while the person is on it.
-  if (route)
-    AnswerGuard::run(buildContext_, [context = buildContext_, route = *route] {
-      NavigatorHelper::pushNamed(context.data(), route);
-    });
+  if (route) NavigatorHelper::pushNamed(buildContext_.data(), *route);
   // The screen stays in the stack (or on top, when nothing leads on): let it show the cleared state.
   notifyListeners();
 }

@@ -429,10 +429,16 @@ QString logBodyOf(const QByteArray& body) {
 }
 
 QString logBodyOf(const QByteArray& body, Result<Json> parsed) {
-  QString text = maskedText(body, std::move(parsed));
+  // Not one object: perhaps JSON of another kind, which the log shows too.
+  if (!parsed.ok() && !body.isEmpty()) parsed = parseJsonValue(body);
+  const QString text = maskedText(body, std::move(parsed));
+  if (text.size() <= kLogBodyChars) return text;
+  return logHead(text) + QStringLiteral(" (%1 bytes in all)").arg(body.size());
+}
+
+QString logHead(const QString& text) {
   if (text.size() <= kLogBodyChars) return text;
   qsizetype cut = kLogBodyChars;
   if (text.at(cut - 1).isHighSurrogate()) --cut;
-  text.truncate(cut);
-  return text + QStringLiteral("… (%1 bytes in all)").arg(body.size());
+  return text.left(cut) + QStringLiteral("…");
 }

@@ -205,9 +205,12 @@ QString maskSecretsForLog(const QByteArray& jsonText);
 // How much of a body a log line carries.
 inline constexpr qsizetype kLogBodyChars = 2000;
 // A body as a log line carries it: masked as above, and no more than its first kLogBodyChars
-// characters, followed by the size of the whole. `parsed` is the body already read as JSON, if
-// it was.
+// characters, followed by the size of the whole. `parsed` is the body already read as JSON (one
+// object, say), or why it could not be.
 QString logBodyOf(const QByteArray& body);
 QString logBodyOf(const QByteArray& body, Result<Json> parsed);
+// A server text as a log line carries it: its first kLogBodyChars characters, never half of
+// one, and "…" when there was more.
+QString logHead(const QString& text);
 
 inline constexpr const char* kLogMask = "***";
