@@ -536,10 +536,12 @@ void convertRow(size_t C, size_t W, float* pixels, float* planes, size_t stride)
   }
 }
 
-void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
+// Output rows [from, to) of one picture of a block on planes: xs and ys are the picture's input
+// and output where they are whole tensors, the rings of a pass otherwise.
+void blockRowsHere(ResidualBlock& b, const float* xs, float* ys, size_t from, size_t to) {
   const D df;
-  const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels, DS = hand::vectorsOf(W) * kRow;
-  const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b), outDS = hand::vectorsOf(outW) * kRow;
+  const size_t W = b.width, C = b.channels, OC = b.outChannels, DS = hand::vectorsOf(W) * kRow;
+  const size_t outW = outWidth(b), outDS = hand::vectorsOf(outW) * kRow;
   const size_t rowFloats = C * DS, outRowFloats = OC * outDS;
   const V lo = hn::Set(df, b.outMin), hi = hn::Set(df, b.outMax);
   float* d = hand::lineAligned(b.row);
@@ -548,33 +550,31 @@ void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
   const float* zeros = hand::lineAligned(b.zeros);
   // The pointwise part reads channel k of the depthwise row.
   const PlaneInputs depthwiseRow{nullptr, d, outDS};
-  for (size_t n = 0; n < b.batch; ++n) {
-    const float* xs = x + n * (b.planarIn ? H * rowFloats : H * W * C);
-    float* ys = y + n * (b.planarOut ? outH * outRowFloats : outH * outW * OC);
-    size_t loaded = 0;
-    for (size_t r = 0; r < outH; ++r) {
-      PlaneRows in{};
-      planeWindow(b, xs, r, rowFloats, ring, zeros, loaded,
-                  [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
-                  in.rows);
-      in.stride = DS;
-      depthwisePlanes(b, in, d);
-      const float* residual = in.rows[1];
-      if (b.halving) {
-        pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
-        residual = pooled;
-      }
-      float* out = b.planarOut ? ys + r * outRowFloats : hand::lineAligned(b.outRow);
-      planeRow<false>(b.pwBias.data(), OC, depthwiseRow, C, b.pwWeights.data(), b.paddedOut, residual, outDS, out,
-                      outDS, outDS / N, outW, lo, hi);
-      if (!b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
+  if (from == 0) b.loaded = 0;
+  for (size_t r = from; r < to; ++r) {
+    PlaneRows in{};
+    planeWindow(b, xs, r, rowFloats, ring, zeros,
+                [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
+                in.rows);
+    in.stride = DS;
+    depthwisePlanes(b, in, d);
+    const float* residual = in.rows[1];
+    if (b.halving) {
+      pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
+      residual = pooled;
     }
+    float* out = b.ringOut ? b.ringOut.row(r) : b.planarOut ? ys + r * outRowFloats : hand::lineAligned(b.outRow);
+    planeRow<false>(b.pwBias.data(), OC, depthwiseRow, C, b.pwWeights.data(), b.paddedOut, residual, outDS, out,
+                    outDS, outDS / N, outW, lo, hi);
+    if (!b.ringOut && !b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
   }
 }
 
 void residualBlockHere(ResidualBlock& b, const float* x, float* y) {
-  if (b.planes) runPlanarBlock(b, x, y);
-  else runPixelBlock(b, x, y);
+  if (!b.planes) return runPixelBlock(b, x, y);
+  const size_t H = b.height, outH = b.halving ? H / 2 : H;
+  for (size_t n = 0; n < b.batch; ++n)
+    blockRowsHere(b, x + n * pictureFloats(b, true), y + n * pictureFloats(b, false), 0, outH);
 }
 
 // ---------------------------------------------------------------- the first convolution
@@ -709,7 +709,8 @@ void splitRowOf(const DirectConv& c, const float* row, float* planes) {
 constexpr size_t kMaxPlaneKernelRows = 16;
 constexpr size_t kMaxTaps = kMaxPlaneKernelRows * kMaxPlaneKernelRows * 4;
 
-void runPlanarConv(DirectConv& c, const float* x, float* y) {
+// Output rows [from, to) of one picture `image` as planes, into ys or the ring of a pass.
+void convRowsHere(DirectConv& c, const float* image, float* ys, size_t from, size_t to) {
   const D df;
   const size_t DS = hand::vectorsOf(c.outW) * kRow;
   const size_t slot = c.inC * c.strideW * c.planeFloats, kh = c.kernelH;
@@ -718,28 +719,31 @@ void runPlanarConv(DirectConv& c, const float* x, float* y) {
   const float* zeros = ring + kh * slot;
   const float* rows[kMaxPlaneKernelRows];
   const float* taps[kMaxTaps];
-  for (size_t n = 0; n < c.batch; ++n) {
-    const float* image = x + n * c.inH * c.inW * c.inC;
-    long next = 0;  // the next input row to split
-    for (size_t oy = 0; oy < c.outH; ++oy) {
-      const long iy0 = static_cast<long>(oy * c.strideH) - static_cast<long>(c.padTop);
-      next = std::max(next, iy0);
-      for (size_t ky = 0; ky < kh; ++ky) {
-        const long iy = iy0 + static_cast<long>(ky);
-        if (iy < 0 || iy >= static_cast<long>(c.inH)) {
-          rows[ky] = zeros;
-          continue;
-        }
-        for (; next <= iy; ++next)
-          splitRowOf(c, image + static_cast<size_t>(next) * c.inW * c.inC, ring + static_cast<size_t>(next) % kh * slot);
-        rows[ky] = ring + static_cast<size_t>(iy) % kh * slot;
+  if (from == 0) c.nextRow = 0;
+  for (size_t oy = from; oy < to; ++oy) {
+    const long iy0 = static_cast<long>(oy * c.strideH) - static_cast<long>(c.padTop);
+    c.nextRow = std::max(c.nextRow, iy0);
+    for (size_t ky = 0; ky < kh; ++ky) {
+      const long iy = iy0 + static_cast<long>(ky);
+      if (iy < 0 || iy >= static_cast<long>(c.inH)) {
+        rows[ky] = zeros;
+        continue;
       }
-      for (size_t t = 0; t < c.taps; ++t) taps[t] = rows[c.tapRows[t]] + c.planeOffsets[t];
-      float* yr = y + (n * c.outH + oy) * c.outC * DS;
-      planeRow<true>(c.bias.data(), c.outC, PlaneInputs{taps, nullptr, 0}, c.taps, c.weights.data(), c.paddedOut,
-                     nullptr, 0, yr, DS, DS / N, c.outW, lo, hi);
+      for (; c.nextRow <= iy; ++c.nextRow)
+        splitRowOf(c, image + static_cast<size_t>(c.nextRow) * c.inW * c.inC,
+                   ring + static_cast<size_t>(c.nextRow) % kh * slot);
+      rows[ky] = ring + static_cast<size_t>(iy) % kh * slot;
     }
+    for (size_t t = 0; t < c.taps; ++t) taps[t] = rows[c.tapRows[t]] + c.planeOffsets[t];
+    float* yr = c.ringOut ? c.ringOut.row(oy) : ys + oy * c.outC * DS;
+    planeRow<true>(c.bias.data(), c.outC, PlaneInputs{taps, nullptr, 0}, c.taps, c.weights.data(), c.paddedOut,
+                   nullptr, 0, yr, DS, DS / N, c.outW, lo, hi);
   }
+}
+
+void runPlanarConv(DirectConv& c, const float* x, float* y) {
+  for (size_t n = 0; n < c.batch; ++n)
+    convRowsHere(c, x + n * c.inH * c.inW * c.inC, y + n * planarOutputFloats(c) / c.batch, 0, c.outH);
 }
 
 void directConvHere(DirectConv& c, const float* x, float* y) {
@@ -748,7 +752,7 @@ void directConvHere(DirectConv& c, const float* x, float* y) {
 }
 
 const SimdKernels* kernelsHere() {
-  static const SimdKernels kernels{HWY_TARGET, &residualBlockHere, &directConvHere};
+  static const SimdKernels kernels{HWY_TARGET, &residualBlockHere, &directConvHere, &blockRowsHere, &convRowsHere};
   return &kernels;
 }
 
@@ -789,10 +793,11 @@ bool avx512Highway() { return highwayFlag().load(); }
 const SimdKernels* simdKernels() {
   if (!fastPathsAllowed()) return nullptr;
   const SimdKernels* kernels = HWY_DYNAMIC_DISPATCH(kernelsHere)();
-#if NNRT_HAVE_AVX512_KERNELS
+#if defined(__x86_64__)
   // On AVX-512 the blocks written for it alone measured faster; this source's first convolution
   // is the faster one there too (docs/vision_runtime.md).
-  static const SimdKernels mixed{HWY_AVX3, &runResidualBlockAvx512, kernels ? kernels->directConv : nullptr};
+  static const SimdKernels mixed{HWY_AVX3, &runResidualBlockAvx512, kernels ? kernels->directConv : nullptr,
+                                 &blockRowsAvx512, kernels ? kernels->convRows : nullptr};
   if (kernels && kernels->target == HWY_AVX3 && !avx512Highway()) return &mixed;
 #endif
   return kernels;
