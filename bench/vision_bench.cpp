@@ -246,20 +246,25 @@ void inference(benchmark::State& state, const QString& path, bool portable) {
   state.SetLabel(portable || nnrt::portableOnly() ? "engine alone" : nnrt::targetName(nnrt::activeTarget()));
 }
 
-// Two interpreters of the detector run by run on the same input and core: counters A_ms and
-// B_ms, and x_B = A / B.
+// Two interpreters of the detector run by run on the same input and core, each first every other
+// time (the second of a pair runs a little slower): counters A_ms and B_ms, and x_B = A / B.
 void interleaved(benchmark::State& state, nnrt::Interpreter* a, nnrt::Interpreter* b, const std::string& aName,
                  const std::string& bName) {
   if (!a || !b) return;
   const std::vector<float> input = variedInput(*a);
   Clock::duration aTime{}, bTime{};
+  bool aFirst = true;
   for (auto _ : state) {
+    nnrt::Interpreter* first = aFirst ? a : b;
+    nnrt::Interpreter* second = aFirst ? b : a;
     const auto t0 = Clock::now();
-    runOnce(*a, input);
+    runOnce(*first, input);
     const auto t1 = Clock::now();
-    runOnce(*b, input);
-    aTime += t1 - t0;
-    bTime += Clock::now() - t1;
+    runOnce(*second, input);
+    const auto t2 = Clock::now();
+    aTime += aFirst ? t1 - t0 : t2 - t1;
+    bTime += aFirst ? t2 - t1 : t1 - t0;
+    aFirst = !aFirst;
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters[aName + "_ms"] = std::chrono::duration<double, std::milli>(aTime).count() / runs;
@@ -284,6 +289,25 @@ void FaceDetectionPassesAgainstWholeSteps(benchmark::State& state) {
   wholeSteps.fuseSteps = false;
   const std::unique_ptr<nnrt::Interpreter> whole = plannedInterpreter(Detector::kModelPath, false, state, wholeSteps);
   interleaved(state, passes.get(), whole.get(), "passes", "whole");
+}
+
+// On AVX-512, the blocks written with its intrinsics against the one source's build of them:
+// x_one_source = intrinsics / one source.
+void FaceDetectionAvx512BlocksAgainstOneSource(benchmark::State& state) {
+  if (nnrt::targetName(nnrt::activeTarget()) != "avx512") {
+    state.SkipWithError("AVX-512 only");
+    return;
+  }
+  std::unique_ptr<nnrt::Interpreter> intrinsics, oneSource;
+  {
+    const nnrt::Avx512HighwayScope blocks(false);
+    intrinsics = plannedInterpreter(Detector::kModelPath, false, state);
+  }
+  {
+    const nnrt::Avx512HighwayScope blocks(true);
+    oneSource = plannedInterpreter(Detector::kModelPath, false, state);
+  }
+  interleaved(state, intrinsics.get(), oneSource.get(), "intrinsics", "one_source");
 }
 
 void FaceDetectionInference(benchmark::State& state) { inference(state, Detector::kModelPath, false); }
@@ -456,6 +480,7 @@ VISION_BENCHMARK(FaceDetectionInference);
 VISION_BENCHMARK(FaceDetectionInferencePortable);
 VISION_BENCHMARK(FaceDetectionAgainstEngine);
 VISION_BENCHMARK(FaceDetectionPassesAgainstWholeSteps);
+VISION_BENCHMARK(FaceDetectionAvx512BlocksAgainstOneSource);
 VISION_BENCHMARK(FaceDetection256);
 VISION_BENCHMARK(WholeFrameAnalysis1280x720);
 VISION_BENCHMARK(FrameConversionAndRotation1280x720);

@@ -98,6 +98,7 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
   ASSERT_TRUE(copied.ok) << copied.error;
   InterpreterOptions options;
   options.profileSteps = true;
+  options.cacheBytes = 1 << 20;  // the bands of a core of 1 MB, whatever this one has
   std::string error;
   auto interpreter = Interpreter::create(bytes, options, &error);
   ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error)) << error;
@@ -119,9 +120,10 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
   EXPECT_EQ(steps.front().label.rfind(first, 0), 0u) << steps.front().label;
   EXPECT_EQ(steps.back().label, "CONCATENATION by hand");
   if (fastPathsAllowed()) {
-    EXPECT_NE(steps.front().label.find(": convolution 5x5 to 24 x 128 x 128, 7 x residual block 24 x 128 x 128"),
-              std::string::npos)
-        << steps.front().label;
+    EXPECT_EQ(steps.front().label,
+              "in bands of 2 rows by hand: convolution 5x5 to 24 x 128 x 128, 7 x residual block 24 x 128 x 128, "
+              "halving block 24 to 24 x 64 x 64, on planes, to planes");
+    EXPECT_EQ(steps[1].label, "in bands of 10 rows by hand: 7 x residual block 24 x 64 x 64, on planes, to pixels");
   }
   uint64_t multiplyAdds = 0;
   for (const StepTime& s : steps) {

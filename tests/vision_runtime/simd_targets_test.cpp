@@ -63,9 +63,8 @@ TEST(SimdTargets, TheBestTargetOrTheOneAskedForIsTaken) {
     ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error) && interpreter->invoke(&error)) << error;
     const std::string first = interpreter->stepTimes().front().label;
     EXPECT_EQ(first.rfind("in bands of ", 0), 0u) << first;
-    EXPECT_NE(first.find(" by hand: convolution 5x5 to 24 x 128 x 128, 7 x residual block 24 x 128 x 128"),
-              std::string::npos)
-        << first;
+    EXPECT_NE(first.find(" by hand: convolution 5x5 to 24 x 128 x 128, "), std::string::npos) << first;
+    EXPECT_NE(first.find("residual block 24 x 128 x 128"), std::string::npos) << first;
   }
 }
 
