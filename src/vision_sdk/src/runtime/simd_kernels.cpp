@@ -454,32 +454,50 @@ HWY_INLINE void depthwiseSums(const V* w, V bias, const float* const* r, size_t 
 }
 
 // The same, each input vector shifted by one lane either way (one instruction on AVX-512), in one
-// sum per window row: three short chains of multiply-adds.
+// sum per window row: three short chains of multiply-adds. Two vectors a turn, so that the
+// vectors move on from one turn to the next with a few register copies, not one per use.
 HWY_INLINE void depthwiseShifts(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
   const D df;
   const V zero = hn::Zero(df);
-  V prev[3] = {zero, zero, zero}, cur[3];
-#pragma GCC unroll 3
-  for (int k = 0; k < 3; ++k) cur[k] = hn::LoadU(df, r[k]);
-  const auto step = [&](size_t j, const V (&next)[3]) {
+  const auto out = [&](const V (&prev)[3], const V (&cur)[3], const V (&next)[3]) {
     V acc[3] = {bias, zero, zero};
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       acc[k] = hn::MulAdd(shiftedUp(prev[k], cur[k]), w[k * 3], acc[k]);
       acc[k] = hn::MulAdd(cur[k], w[k * 3 + 1], acc[k]);
       acc[k] = hn::MulAdd(shiftedDown(cur[k], next[k]), w[k * 3 + 2], acc[k]);
+    }
+    return hn::Add(hn::Add(acc[0], acc[1]), acc[2]);
+  };
+  const auto load = [&](size_t j, V (&v)[3]) {
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) v[k] = j < vectors ? hn::LoadU(df, r[k] + j * N) : zero;  // zeros past the row
+  };
+  V prev[3] = {zero, zero, zero}, cur[3];
+  load(0, cur);
+  size_t j = 0;
+  for (; j + 2 < vectors; j += 2) {
+    V a[3], b[3];
+    load(j + 1, a);
+    load(j + 2, b);
+    hn::Store(out(prev, cur, a), df, d + j * N);
+    hn::Store(out(cur, a, b), df, d + (j + 1) * N);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      prev[k] = a[k];
+      cur[k] = b[k];
+    }
+  }
+  for (; j < vectors; ++j) {
+    V next[3];
+    load(j + 1, next);
+    hn::Store(out(prev, cur, next), df, d + j * N);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
       prev[k] = cur[k];
       cur[k] = next[k];
     }
-    hn::Store(hn::Add(hn::Add(acc[0], acc[1]), acc[2]), df, d + j * N);
-  };
-  for (size_t j = 0; j + 1 < vectors; ++j) {
-    const V next[3] = {hn::LoadU(df, r[0] + (j + 1) * N), hn::LoadU(df, r[1] + (j + 1) * N),
-                       hn::LoadU(df, r[2] + (j + 1) * N)};
-    step(j, next);
   }
-  const V past[3] = {zero, zero, zero};  // beyond the row's last vector
-  step(vectors - 1, past);
 }
 
 // The same with stride 2 (a halving block): output column c takes input columns 2c, 2c + 1 and
