@@ -4,15 +4,72 @@
 #include "runtime/residual_block.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "runtime/hand_kernel_support.h"
+#include "runtime/simd_kernels.h"
 
-#if NNRT_HAVE_AVX512_KERNELS
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+// GCC 12 warns inside its own min/max intrinsics (an undefined vector it starts from).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace nnrt {
 
 namespace {
 
 using namespace hand;
+
+// Pixels per tile, so that tile sums, one row of weights and a broadcast fit 32 registers.
+constexpr int tilePixels(int vectors) { return vectors <= 3 ? 8 : vectors <= 4 ? 6 : vectors <= 6 ? 4 : vectors <= 7 ? 3 : 2; }
+
+__attribute__((target("avx512f"))) inline __mmask16 firstLanes(size_t n) {
+  return n >= kLanes ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << n) - 1);
+}
+
+// Sums of O channels by P vectors of pixels on channel planes: each starts at its channel's bias
+// and takes w[o] x in[p], the weight broadcast over the pixels.
+template <int O, int P>
+__attribute__((target("avx512f"))) inline void startSums(__m512 (&acc)[O][P], const float* bias) {
+#pragma GCC unroll 8
+  for (int o = 0; o < O; ++o) {
+    const __m512 b = _mm512_set1_ps(bias[o]);
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) acc[o][p] = b;
+  }
+}
+
+template <int O, int P>
+__attribute__((target("avx512f"))) inline void addProducts(__m512 (&acc)[O][P], const float* w, const float* in) {
+  __m512 v[P];
+#pragma GCC unroll 4
+  for (int p = 0; p < P; ++p) v[p] = _mm512_loadu_ps(in + static_cast<size_t>(p) * kLanes);
+#pragma GCC unroll 8
+  for (int o = 0; o < O; ++o) {
+    const __m512 s = _mm512_set1_ps(w[o]);
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) acc[o][p] = _mm512_fmadd_ps(s, v[p], acc[o][p]);
+  }
+}
+
+// Calls f(std::integral_constant<int, n>) for 1 <= n <= kMaxVectors; nothing otherwise.
+template <class F>
+void withVectorCount(size_t n, F&& f) {
+  switch (n) {
+    case 1: f(std::integral_constant<int, 1>{}); break;
+    case 2: f(std::integral_constant<int, 2>{}); break;
+    case 3: f(std::integral_constant<int, 3>{}); break;
+    case 4: f(std::integral_constant<int, 4>{}); break;
+    case 5: f(std::integral_constant<int, 5>{}); break;
+    case 6: f(std::integral_constant<int, 6>{}); break;
+    case 7: f(std::integral_constant<int, 7>{}); break;
+    case 8: f(std::integral_constant<int, 8>{}); break;
+    default: break;
+  }
+}
 
 size_t outWidth(const ResidualBlock& b) { return b.halving ? b.width / 2 : b.width; }
 
@@ -376,9 +433,13 @@ __attribute__((target("avx512f"))) void convertRow(size_t C, size_t W, float* pi
   }
 }
 
-__attribute__((target("avx512f"))) void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
-  const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels, DS = vectorsOf(W) * kLanes;
-  const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b), vectors = vectorsOf(outW), outDS = vectors * kLanes;
+}  // namespace
+
+// Output rows [from, to) of one picture of a block on planes (see blockRowsHere in simd_kernels.cpp).
+__attribute__((target("avx512f"))) void blockRowsAvx512(ResidualBlock& b, const float* xs, float* ys, size_t from,
+                                                        size_t to) {
+  const size_t W = b.width, C = b.channels, OC = b.outChannels, DS = vectorsOf(W) * kLanes;
+  const size_t outW = outWidth(b), vectors = vectorsOf(outW), outDS = vectors * kLanes;
   const size_t rowFloats = C * DS, outRowFloats = OC * outDS;
   const __mmask16 tail = outW % kLanes ? firstLanes(outW % kLanes) : static_cast<__mmask16>(0xFFFF);
   const __m512 lo = _mm512_set1_ps(b.outMin), hi = _mm512_set1_ps(b.outMax);
@@ -386,38 +447,39 @@ __attribute__((target("avx512f"))) void runPlanarBlock(ResidualBlock& b, const f
   float* ring = lineAligned(b.ring);
   float* pooled = lineAligned(b.pooled);
   const float* zeros = lineAligned(b.zeros);
-  for (size_t n = 0; n < b.batch; ++n) {
-    const float* xs = x + n * (b.planarIn ? H * rowFloats : H * W * C);
-    float* ys = y + n * (b.planarOut ? outH * outRowFloats : outH * outW * OC);
-    size_t loaded = 0;
-    for (size_t r = 0; r < outH; ++r) {
-      PlaneRows in{};
-      planeWindow(b, xs, r, rowFloats, ring, zeros, loaded,
-                  [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
-                  in.rows);
-      in.stride = DS;
-      depthwisePlanes(b, in, d);
-      const float* residual = in.rows[1];
-      if (b.halving) {
-        pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
-        residual = pooled;
-      }
-      float* out = b.planarOut ? ys + r * outRowFloats : lineAligned(b.outRow);
-      size_t j = 0;
-      for (; j + 4 <= vectors; j += 4) pointwisePlaneColumns<4>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
-      for (; j + 2 <= vectors; j += 2) pointwisePlaneColumns<2>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
-      for (; j < vectors; ++j) pointwisePlaneColumns<1>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
-      if (!b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
+  if (from == 0) b.loaded = 0;
+  for (size_t r = from; r < to; ++r) {
+    PlaneRows in{};
+    planeWindow(b, xs, r, rowFloats, ring, zeros,
+                [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
+                in.rows);
+    in.stride = DS;
+    depthwisePlanes(b, in, d);
+    const float* residual = in.rows[1];
+    if (b.halving) {
+      pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
+      residual = pooled;
     }
+    float* out = b.ringOut ? b.ringOut.row(r) : b.planarOut ? ys + r * outRowFloats : lineAligned(b.outRow);
+    size_t j = 0;
+    for (; j + 4 <= vectors; j += 4) pointwisePlaneColumns<4>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
+    for (; j + 2 <= vectors; j += 2) pointwisePlaneColumns<2>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
+    for (; j < vectors; ++j) pointwisePlaneColumns<1>(b, d, outDS, j, residual, outDS, out, outDS, tail, lo, hi);
+    if (!b.ringOut && !b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
   }
 }
 
-}  // namespace
-
 void runResidualBlockAvx512(ResidualBlock& b, const float* x, float* y) {
-  if (b.planes) return runPlanarBlock(b, x, y);
-  hand::withVectorCount(b.paddedOut / kLanes, [&](auto vectors) { runBlock<vectors()>(b, x, y); });
+  if (b.planes) {
+    for (size_t n = 0; n < b.batch; ++n)
+      blockRowsAvx512(b, x + n * pictureFloats(b, true), y + n * pictureFloats(b, false), 0,
+                      b.halving ? b.height / 2 : b.height);
+    return;
+  }
+  withVectorCount(b.paddedOut / kLanes, [&](auto vectors) { runBlock<vectors()>(b, x, y); });
 }
 
 }  // namespace nnrt
+
+#pragma GCC diagnostic pop
 #endif

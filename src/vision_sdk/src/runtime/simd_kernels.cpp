@@ -44,13 +44,14 @@ struct Tiles {
   int pixelVectors;                    // on pixels: vectors of output channels per tile, at most
   int registers;                       // on pixels the pixels per tile follow (pixelTile)
   int depthwisePixels, halvingPixels;  // depthwise on pixels: neighbouring outputs per tile
+  bool shiftInputs;                    // depthwise on planes: shift the inputs, not their sums
 };
 #if HWY_TARGET == HWY_AVX2
-constexpr Tiles kTiles{6, 2, 3, 16, 10, 5};
+constexpr Tiles kTiles{6, 2, 3, 16, 10, 5, false};
 #elif HWY_TARGET == HWY_NEON
-constexpr Tiles kTiles{6, 4, 6, 32, 14, 7};
+constexpr Tiles kTiles{6, 4, 6, 32, 14, 7, false};
 #else
-constexpr Tiles kTiles{6, 4, 8, 32, 14, 7};
+constexpr Tiles kTiles{6, 4, 8, 32, 14, 7, true};
 #endif
 
 // Pixels per tile on pixels of `v` vectors: the sums, a row of weights and a broadcast fit.
@@ -138,9 +139,9 @@ HWY_INLINE void pixelSums(V (&acc)[P][VV], const float* bias, const float* const
   }
 }
 
-// Stores VV vectors of P pixels' channels from channel vector v0 on: the residual x added when
-// given, clamped; the last vector of a channel count that is no multiple of N under its mask.
-template <int VV, int P>
+// Stores VV vectors of P pixels' channels from channel vector v0 on: the residual x added (a
+// block's; the convolution has none), clamped; the last vector of a channel count that is no multiple of N under its mask.
+template <int VV, int P, bool kResidual>
 HWY_INLINE void storePixels(V (&acc)[P][VV], const float* x, float* y, size_t channels, size_t v0, V lo, V hi) {
   const D d;
   const size_t lastVector = vectorsFor(channels) - 1;
@@ -154,74 +155,84 @@ HWY_INLINE void storePixels(V (&acc)[P][VV], const float* x, float* y, size_t ch
       const size_t at = static_cast<size_t>(p) * channels + vector * N;
       if (ragged && vector == lastVector) {
         V r = acc[p][v];
-        if (x) r = hn::Add(hn::MaskedLoad(tail, d, x + at), r);
+        if constexpr (kResidual) r = hn::Add(hn::MaskedLoad(tail, d, x + at), r);
         hn::BlendedStore(clamp(r, lo, hi), tail, d, y + at);
       } else {
         V r = acc[p][v];
-        if (x) r = hn::Add(hn::LoadU(d, x + at), r);
+        if constexpr (kResidual) r = hn::Add(hn::LoadU(d, x + at), r);
         hn::StoreU(clamp(r, lo, hi), d, y + at);
       }
     }
   }
 }
 
-// Stores O channels by P vectors of pixels on planes from channel o0 and vector j0: the residual
-// x added when given, clamped, lanes past the width zero.
-template <int O, int P>
-HWY_INLINE void storePlanes(V (&acc)[O][P], const float* x, size_t xs, float* y, size_t ys, size_t o0, size_t j0,
-                            size_t width, V lo, V hi) {
+// The weights and the output of a row of plane tiles: sums of input k take w[k * wStride + o],
+// start at bias[o], add the residual x (the convolution has none) and are clamped; lanes past
+// the row's width (from vector `edge` on) are stored as zeros.
+struct PlaneOut {
+  const float* bias;
+  const float* w;
+  size_t wStride, K;
+  const float* x;
+  size_t xs;
+  float* y;
+  size_t ys;
+  size_t edge, width;  // the first vector with lanes past the width, and the width
+  V lo, hi;
+};
+
+// Stores O channels by P vectors of pixels on planes from channel o0 and vector j0.
+template <int O, int P, bool kResidual>
+HWY_INLINE void storePlanes(V (&acc)[O][P], const PlaneOut& out, size_t o0, size_t j0) {
   const D d;
+  const float* xr = kResidual ? out.x + o0 * out.xs + j0 * N : nullptr;
+  float* yr = out.y + o0 * out.ys + j0 * N;
 #pragma GCC unroll 16
-  for (int o = 0; o < O; ++o) {
-    const size_t oc = o0 + static_cast<size_t>(o);
+  for (int o = 0; o < O; ++o, yr += out.ys) {
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p) {
-      const size_t vector = j0 + static_cast<size_t>(p), at = vector * N;
       V r = acc[o][p];
-      if (x) r = hn::Add(hn::LoadU(d, x + oc * xs + at), r);
-      r = clamp(r, lo, hi);
-      if (at + N > width) r = hn::IfThenElseZero(lanesBelow(vector, width), r);
-      hn::Store(r, d, y + oc * ys + at);
+      if constexpr (kResidual) r = hn::Add(hn::LoadU(d, xr + static_cast<size_t>(p) * N), r);
+      r = clamp(r, out.lo, out.hi);
+      const size_t vector = j0 + static_cast<size_t>(p);
+      if (vector >= out.edge) r = hn::IfThenElseZero(lanesBelow(vector, out.width), r);
+      hn::Store(r, d, yr + static_cast<size_t>(p) * N);
     }
+    if constexpr (kResidual) xr += out.xs;
   }
 }
 
 // A plane tile: O channels by P vectors from (o0, j0), over K inputs (planeSums), then stored.
 // Kept out of line, so that its sums and loaded vectors have all the registers.
 template <int O, int P, bool kTable>
-HWY_NOINLINE void planeTile(const float* bias, const PlaneInputs& in, size_t K, const float* w, size_t wStride,
-                            const float* x, size_t xs, float* y, size_t ys, size_t o0, size_t j0, size_t width, V lo,
-                            V hi) {
+HWY_NOINLINE void planeTile(const PlaneInputs& in, const PlaneOut& out, size_t o0, size_t j0) {
   V acc[O][P];
-  planeSums<O, P, kTable>(acc, bias + o0, in, K, w + o0, wStride, j0 * N);
-  storePlanes<O, P>(acc, x, xs, y, ys, o0, j0, width, lo, hi);
+  planeSums<O, P, kTable>(acc, out.bias + o0, in, out.K, out.w + o0, out.wStride, j0 * N);
+  storePlanes<O, P, !kTable>(acc, out, o0, j0);
 }
 
 // Every output channel of the plane vectors j0 to j0 + P - 1; tiles of fewer vectors take more
 // channels, so that the sums stay as many.
 template <int P, bool kTable>
-void planeColumns(const float* bias, size_t channels, const PlaneInputs& in, size_t K, const float* w,
-                  size_t wStride, const float* x, size_t xs, float* y, size_t ys, size_t j0, size_t width, V lo,
-                  V hi) {
+void planeColumns(size_t channels, const PlaneInputs& in, const PlaneOut& out, size_t j0) {
   constexpr int O = kTiles.planeChannels * kTiles.planeVectors / P;
   size_t o = 0;
-  for (; o + O <= channels; o += O)
-    planeTile<O, P, kTable>(bias, in, K, w, wStride, x, xs, y, ys, o, j0, width, lo, hi);
-  for (; o < channels; ++o) planeTile<1, P, kTable>(bias, in, K, w, wStride, x, xs, y, ys, o, j0, width, lo, hi);
+  for (; o + O <= channels; o += O) planeTile<O, P, kTable>(in, out, o, j0);
+  for (; o < channels; ++o) planeTile<1, P, kTable>(in, out, o, j0);
 }
 
-// Every channel and vector of a plane row of `vectors` vectors.
+// Every channel and vector of a plane row `width` pixels wide (kTable: the first convolution, its
+// inputs a table of taps; else a block's pointwise part, with its residual).
 template <bool kTable>
 void planeRow(const float* bias, size_t channels, const PlaneInputs& in, size_t K, const float* w, size_t wStride,
               const float* x, size_t xs, float* y, size_t ys, size_t vectors, size_t width, V lo, V hi) {
+  const PlaneOut out{bias, w, wStride, K, x, xs, y, ys, width / N, width, lo, hi};
   constexpr int P = kTiles.planeVectors;
   size_t j = 0;
-  for (; j + P <= vectors; j += P)
-    planeColumns<P, kTable>(bias, channels, in, K, w, wStride, x, xs, y, ys, j, width, lo, hi);
+  for (; j + P <= vectors; j += P) planeColumns<P, kTable>(channels, in, out, j);
   if constexpr (P > 2)
-    for (; j + 2 <= vectors; j += 2)
-      planeColumns<2, kTable>(bias, channels, in, K, w, wStride, x, xs, y, ys, j, width, lo, hi);
-  for (; j < vectors; ++j) planeColumns<1, kTable>(bias, channels, in, K, w, wStride, x, xs, y, ys, j, width, lo, hi);
+    for (; j + 2 <= vectors; j += 2) planeColumns<2, kTable>(channels, in, out, j);
+  for (; j < vectors; ++j) planeColumns<1, kTable>(channels, in, out, j);
 }
 
 // ---------------------------------------------------------------- residual blocks on pixels
@@ -328,13 +339,13 @@ void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, flo
     for (int p = 0; p < P; ++p) src[p] = d + (c + static_cast<size_t>(p)) * CP;
     V acc[P][VV];
     pixelSums<VV, P, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, P>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
+    storePixels<VV, P, true>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
   }
   for (; c < outW; ++c) {
     const float* src[1] = {d + c * CP};
     V acc[1][VV];
     pixelSums<VV, 1, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, 1>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
+    storePixels<VV, 1, true>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
   }
 }
 
@@ -420,7 +431,7 @@ HWY_INLINE V shiftedDown(V v, V above) {
 // and R the sums over the three rows of the left, middle and right taps at one input column: two
 // one-lane shifts a vector, of sums, where shifting the inputs took six (on AVX2 each shift is two
 // shuffles, and the shuffles bounded the loop). Zeros past the row's ends.
-HWY_INLINE void depthwisePlaneChannel(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
+HWY_INLINE void depthwiseSums(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
   const D df;
   const V zero = hn::Zero(df);
   V lPrev = zero, l = zero, c = zero, rs = zero;
@@ -439,6 +450,53 @@ HWY_INLINE void depthwisePlaneChannel(const V* w, V bias, const float* const* r,
     l = ln;
     c = cn;
     rs = rn;
+  }
+}
+
+// The same, each input vector shifted by one lane either way (one instruction on AVX-512), in one
+// sum per window row: three short chains of multiply-adds. Two vectors a turn, so that the
+// vectors move on from one turn to the next with a few register copies, not one per use.
+HWY_INLINE void depthwiseShifts(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
+  const D df;
+  const V zero = hn::Zero(df);
+  const auto out = [&](const V (&prev)[3], const V (&cur)[3], const V (&next)[3]) {
+    V acc[3] = {bias, zero, zero};
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      acc[k] = hn::MulAdd(shiftedUp(prev[k], cur[k]), w[k * 3], acc[k]);
+      acc[k] = hn::MulAdd(cur[k], w[k * 3 + 1], acc[k]);
+      acc[k] = hn::MulAdd(shiftedDown(cur[k], next[k]), w[k * 3 + 2], acc[k]);
+    }
+    return hn::Add(hn::Add(acc[0], acc[1]), acc[2]);
+  };
+  const auto load = [&](size_t j, V (&v)[3]) {
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) v[k] = j < vectors ? hn::LoadU(df, r[k] + j * N) : zero;  // zeros past the row
+  };
+  V prev[3] = {zero, zero, zero}, cur[3];
+  load(0, cur);
+  size_t j = 0;
+  for (; j + 2 < vectors; j += 2) {
+    V a[3], b[3];
+    load(j + 1, a);
+    load(j + 2, b);
+    hn::Store(out(prev, cur, a), df, d + j * N);
+    hn::Store(out(cur, a, b), df, d + (j + 1) * N);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      prev[k] = a[k];
+      cur[k] = b[k];
+    }
+  }
+  for (; j < vectors; ++j) {
+    V next[3];
+    load(j + 1, next);
+    hn::Store(out(prev, cur, next), df, d + j * N);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      prev[k] = cur[k];
+      cur[k] = next[k];
+    }
   }
 }
 
@@ -476,18 +534,36 @@ struct PlaneRows {
   size_t stride;
 };
 
-// The depthwise row of every channel into `d`, [channels][output row of the plane].
-void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
+// The depthwise row of every channel into `d`, [channels][output row of the plane], each channel
+// by `channel`, with its nine weights broadcast; one loop per kind, so that the weights stay in
+// registers.
+template <class F>
+HWY_INLINE void eachChannel(const ResidualBlock& b, const PlaneRows& in, float* d, F&& channel) {
   const D df;
-  const size_t CP = b.paddedChannels, outRow = hand::vectorsOf(outWidth(b)) * kRow, vectors = outRow / N;
+  const size_t CP = b.paddedChannels, outRow = hand::vectorsOf(outWidth(b)) * kRow;
   for (size_t c = 0; c < b.channels; ++c, d += outRow) {
     V w[9];
 #pragma GCC unroll 9
     for (int t = 0; t < 9; ++t) w[t] = hn::Set(df, b.dwWeights[static_cast<size_t>(t) * CP + c]);
     const float* r[3] = {in.rows[0] + c * in.stride, in.rows[1] + c * in.stride, in.rows[2] + c * in.stride};
-    const V bias = hn::Set(df, b.dwBias[c]);
-    if (b.halving) depthwiseHalvingChannel(w, bias, r, in.stride, vectors, d);
-    else depthwisePlaneChannel(w, bias, r, vectors, d);
+    channel(w, hn::Set(df, b.dwBias[c]), r, d);
+  }
+}
+
+void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
+  const size_t vectors = hand::vectorsOf(outWidth(b)) * kRow / N;
+  if (b.halving) {
+    eachChannel(b, in, d, [&](const V* w, V bias, const float* const* r, float* out) {
+      depthwiseHalvingChannel(w, bias, r, in.stride, vectors, out);
+    });
+  } else if (kTiles.shiftInputs) {
+    eachChannel(b, in, d, [&](const V* w, V bias, const float* const* r, float* out) {
+      depthwiseShifts(w, bias, r, vectors, out);
+    });
+  } else {
+    eachChannel(b, in, d, [&](const V* w, V bias, const float* const* r, float* out) {
+      depthwiseSums(w, bias, r, vectors, out);
+    });
   }
 }
 
@@ -536,10 +612,12 @@ void convertRow(size_t C, size_t W, float* pixels, float* planes, size_t stride)
   }
 }
 
-void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
+// Output rows [from, to) of one picture of a block on planes: xs and ys are the picture's input
+// and output where they are whole tensors, the rings of a pass otherwise.
+void blockRowsHere(ResidualBlock& b, const float* xs, float* ys, size_t from, size_t to) {
   const D df;
-  const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels, DS = hand::vectorsOf(W) * kRow;
-  const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b), outDS = hand::vectorsOf(outW) * kRow;
+  const size_t W = b.width, C = b.channels, OC = b.outChannels, DS = hand::vectorsOf(W) * kRow;
+  const size_t outW = outWidth(b), outDS = hand::vectorsOf(outW) * kRow;
   const size_t rowFloats = C * DS, outRowFloats = OC * outDS;
   const V lo = hn::Set(df, b.outMin), hi = hn::Set(df, b.outMax);
   float* d = hand::lineAligned(b.row);
@@ -548,33 +626,31 @@ void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
   const float* zeros = hand::lineAligned(b.zeros);
   // The pointwise part reads channel k of the depthwise row.
   const PlaneInputs depthwiseRow{nullptr, d, outDS};
-  for (size_t n = 0; n < b.batch; ++n) {
-    const float* xs = x + n * (b.planarIn ? H * rowFloats : H * W * C);
-    float* ys = y + n * (b.planarOut ? outH * outRowFloats : outH * outW * OC);
-    size_t loaded = 0;
-    for (size_t r = 0; r < outH; ++r) {
-      PlaneRows in{};
-      planeWindow(b, xs, r, rowFloats, ring, zeros, loaded,
-                  [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
-                  in.rows);
-      in.stride = DS;
-      depthwisePlanes(b, in, d);
-      const float* residual = in.rows[1];
-      if (b.halving) {
-        pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
-        residual = pooled;
-      }
-      float* out = b.planarOut ? ys + r * outRowFloats : hand::lineAligned(b.outRow);
-      planeRow<false>(b.pwBias.data(), OC, depthwiseRow, C, b.pwWeights.data(), b.paddedOut, residual, outDS, out,
-                      outDS, outDS / N, outW, lo, hi);
-      if (!b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
+  if (from == 0) b.loaded = 0;
+  for (size_t r = from; r < to; ++r) {
+    PlaneRows in{};
+    planeWindow(b, xs, r, rowFloats, ring, zeros,
+                [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
+                in.rows);
+    in.stride = DS;
+    depthwisePlanes(b, in, d);
+    const float* residual = in.rows[1];
+    if (b.halving) {
+      pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
+      residual = pooled;
     }
+    float* out = b.ringOut ? b.ringOut.row(r) : b.planarOut ? ys + r * outRowFloats : hand::lineAligned(b.outRow);
+    planeRow<false>(b.pwBias.data(), OC, depthwiseRow, C, b.pwWeights.data(), b.paddedOut, residual, outDS, out,
+                    outDS, outDS / N, outW, lo, hi);
+    if (!b.ringOut && !b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
   }
 }
 
 void residualBlockHere(ResidualBlock& b, const float* x, float* y) {
-  if (b.planes) runPlanarBlock(b, x, y);
-  else runPixelBlock(b, x, y);
+  if (!b.planes) return runPixelBlock(b, x, y);
+  const size_t H = b.height, outH = b.halving ? H / 2 : H;
+  for (size_t n = 0; n < b.batch; ++n)
+    blockRowsHere(b, x + n * pictureFloats(b, true), y + n * pictureFloats(b, false), 0, outH);
 }
 
 // ---------------------------------------------------------------- the first convolution
@@ -585,7 +661,7 @@ HWY_INLINE void convTile(const DirectConv& c, const float* const* src, const ptr
                          V lo, V hi) {
   V acc[P][VV];
   pixelSums<VV, P, true>(acc, c.bias.data() + v0 * N, src, offsets, c.taps, c.weights.data() + v0 * N, c.paddedOut);
-  storePixels<VV, P>(acc, nullptr, y, c.outC, v0, lo, hi);
+  storePixels<VV, P, false>(acc, nullptr, y, c.outC, v0, lo, hi);
 }
 
 template <int VV>
@@ -709,7 +785,8 @@ void splitRowOf(const DirectConv& c, const float* row, float* planes) {
 constexpr size_t kMaxPlaneKernelRows = 16;
 constexpr size_t kMaxTaps = kMaxPlaneKernelRows * kMaxPlaneKernelRows * 4;
 
-void runPlanarConv(DirectConv& c, const float* x, float* y) {
+// Output rows [from, to) of one picture `image` as planes, into ys or the ring of a pass.
+void convRowsHere(DirectConv& c, const float* image, float* ys, size_t from, size_t to) {
   const D df;
   const size_t DS = hand::vectorsOf(c.outW) * kRow;
   const size_t slot = c.inC * c.strideW * c.planeFloats, kh = c.kernelH;
@@ -718,28 +795,31 @@ void runPlanarConv(DirectConv& c, const float* x, float* y) {
   const float* zeros = ring + kh * slot;
   const float* rows[kMaxPlaneKernelRows];
   const float* taps[kMaxTaps];
-  for (size_t n = 0; n < c.batch; ++n) {
-    const float* image = x + n * c.inH * c.inW * c.inC;
-    long next = 0;  // the next input row to split
-    for (size_t oy = 0; oy < c.outH; ++oy) {
-      const long iy0 = static_cast<long>(oy * c.strideH) - static_cast<long>(c.padTop);
-      next = std::max(next, iy0);
-      for (size_t ky = 0; ky < kh; ++ky) {
-        const long iy = iy0 + static_cast<long>(ky);
-        if (iy < 0 || iy >= static_cast<long>(c.inH)) {
-          rows[ky] = zeros;
-          continue;
-        }
-        for (; next <= iy; ++next)
-          splitRowOf(c, image + static_cast<size_t>(next) * c.inW * c.inC, ring + static_cast<size_t>(next) % kh * slot);
-        rows[ky] = ring + static_cast<size_t>(iy) % kh * slot;
+  if (from == 0) c.nextRow = 0;
+  for (size_t oy = from; oy < to; ++oy) {
+    const long iy0 = static_cast<long>(oy * c.strideH) - static_cast<long>(c.padTop);
+    c.nextRow = std::max(c.nextRow, iy0);
+    for (size_t ky = 0; ky < kh; ++ky) {
+      const long iy = iy0 + static_cast<long>(ky);
+      if (iy < 0 || iy >= static_cast<long>(c.inH)) {
+        rows[ky] = zeros;
+        continue;
       }
-      for (size_t t = 0; t < c.taps; ++t) taps[t] = rows[c.tapRows[t]] + c.planeOffsets[t];
-      float* yr = y + (n * c.outH + oy) * c.outC * DS;
-      planeRow<true>(c.bias.data(), c.outC, PlaneInputs{taps, nullptr, 0}, c.taps, c.weights.data(), c.paddedOut,
-                     nullptr, 0, yr, DS, DS / N, c.outW, lo, hi);
+      for (; c.nextRow <= iy; ++c.nextRow)
+        splitRowOf(c, image + static_cast<size_t>(c.nextRow) * c.inW * c.inC,
+                   ring + static_cast<size_t>(c.nextRow) % kh * slot);
+      rows[ky] = ring + static_cast<size_t>(iy) % kh * slot;
     }
+    for (size_t t = 0; t < c.taps; ++t) taps[t] = rows[c.tapRows[t]] + c.planeOffsets[t];
+    float* yr = c.ringOut ? c.ringOut.row(oy) : ys + oy * c.outC * DS;
+    planeRow<true>(c.bias.data(), c.outC, PlaneInputs{taps, nullptr, 0}, c.taps, c.weights.data(), c.paddedOut,
+                   nullptr, 0, yr, DS, DS / N, c.outW, lo, hi);
   }
+}
+
+void runPlanarConv(DirectConv& c, const float* x, float* y) {
+  for (size_t n = 0; n < c.batch; ++n)
+    convRowsHere(c, x + n * c.inH * c.inW * c.inC, y + n * planarOutputFloats(c) / c.batch, 0, c.outH);
 }
 
 void directConvHere(DirectConv& c, const float* x, float* y) {
@@ -748,7 +828,7 @@ void directConvHere(DirectConv& c, const float* x, float* y) {
 }
 
 const SimdKernels* kernelsHere() {
-  static const SimdKernels kernels{HWY_TARGET, &residualBlockHere, &directConvHere};
+  static const SimdKernels kernels{HWY_TARGET, &residualBlockHere, &directConvHere, &blockRowsHere, &convRowsHere};
   return &kernels;
 }
 
@@ -789,10 +869,11 @@ bool avx512Highway() { return highwayFlag().load(); }
 const SimdKernels* simdKernels() {
   if (!fastPathsAllowed()) return nullptr;
   const SimdKernels* kernels = HWY_DYNAMIC_DISPATCH(kernelsHere)();
-#if NNRT_HAVE_AVX512_KERNELS
+#if defined(__x86_64__)
   // On AVX-512 the blocks written for it alone measured faster; this source's first convolution
   // is the faster one there too (docs/vision_runtime.md).
-  static const SimdKernels mixed{HWY_AVX3, &runResidualBlockAvx512, kernels ? kernels->directConv : nullptr};
+  static const SimdKernels mixed{HWY_AVX3, &runResidualBlockAvx512, kernels ? kernels->directConv : nullptr,
+                                 &blockRowsAvx512, kernels ? kernels->convRows : nullptr};
   if (kernels && kernels->target == HWY_AVX3 && !avx512Highway()) return &mixed;
 #endif
   return kernels;

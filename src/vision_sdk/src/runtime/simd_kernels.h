@@ -13,6 +13,9 @@ struct SimdKernels {
   SimdTarget target = 0;
   void (*residualBlock)(ResidualBlock& block, const float* x, float* y) = nullptr;
   void (*directConv)(DirectConv& conv, const float* x, float* y) = nullptr;
+  // Rows [from, to) of one picture of a step on planes (its input x and output y, or its rings).
+  void (*blockRows)(ResidualBlock& block, const float* x, float* y, size_t from, size_t to) = nullptr;
+  void (*convRows)(DirectConv& conv, const float* x, float* y, size_t from, size_t to) = nullptr;
 };
 
 // The kernels of the active target; null where the engine runs these operators itself.
@@ -37,5 +40,6 @@ class Avx512HighwayScope {
 };
 
 void runResidualBlockAvx512(ResidualBlock& block, const float* x, float* y);
+void blockRowsAvx512(ResidualBlock& block, const float* x, float* y, size_t from, size_t to);
 
 }  // namespace nnrt
