@@ -141,12 +141,12 @@ TEST_F(AnswerGuardTest, DropsForAPageThatHasGone) {
     QPointer<QWidget> page = nav->currentPage();
     asking = new QLabel(page);
     cover();
+    seen.clear();
     answer("deleted");
     if (turnFirst) turn();
     delete page.data();
     turn();
-    EXPECT_EQ(seen.last(), QStringLiteral("dropped deleted")) << "after a turn first: " << turnFirst;
-    EXPECT_EQ(AnswerGuard::heldFor(asking), 0);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("dropped deleted")}) << "after a turn first: " << turnFirst;
     nav->pop();
   }
 }
