@@ -465,6 +465,16 @@ void later(std::function<void()> task) {
   QTimer::singleShot(0, QCoreApplication::instance(), std::move(task));
 }
 
+void awayFromUi(std::function<void()> work, std::function<void()> then) {
+  QMetaObject::invokeMethod(
+      Threads::get().reading(),
+      [work = std::move(work), then = std::move(then)]() mutable {
+        work();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(then), Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+}
+
 std::vector<InFlight> inFlight() {
   std::vector<InFlight> list;
   for (const auto& call : calls()) list.push_back({call->url, call->limits, call->headersSeen.load()});

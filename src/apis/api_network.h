@@ -5,8 +5,8 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
-#include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,7 +44,8 @@ struct Outcome {
   End end = End::Failed;
   HttpAnswer answer;  // End::Answer
   QString error;      // End::Failed
-  std::any prepared;  // what the client's Prepare made of it
+  // Read on the reading thread (see the typed send below); one a Stop ended on the UI thread is not.
+  bool prepared = false;
 };
 
 // A request body: `head`, then the whole of `file` (when named), then `tail`; the file is read
@@ -85,7 +86,7 @@ Result<FileUpload> fileUpload(const QString& file, const QByteArray& field, cons
 HeaderList withBoundary(HeaderList headers, const QByteArray& boundary);
 
 // Runs on the reading thread once the transfer has ended, before `done`; it may read the answer
-// and leave what it made in `prepared` or in the answer.
+// and change it (its log line, say).
 using Prepare = std::function<void(Outcome&)>;
 
 // Ends a transfer at once as a failure ("Request cancelled"), closing its connection; nothing
@@ -98,8 +99,42 @@ using Stop = std::function<void()>;
 Result<Stop> send(const QUrl& url, const HeaderList& headers, std::optional<Body> body, const Limits& limits,
                   Prepare prepare, std::function<void(Outcome)> done);
 
+// The typed way to send: `read` makes what its caller needs of the outcome on the reading thread
+// (a model, a decoded picture); `done` takes it with the outcome on the UI thread. Nothing is
+// made of a transfer that a Stop ended before it reached the reading thread.
+template <class T>
+Result<Stop> send(const QUrl& url, const HeaderList& headers, std::optional<Body> body, const Limits& limits,
+                  std::function<T(Outcome&)> read, std::function<void(Outcome, std::optional<T>)> done) {
+  // The outcome that `read` saw is the one `done` gets, handed on by the event loop; a stopped
+  // transfer's outcome is another, and then the value is not looked at.
+  auto made = std::make_shared<std::optional<T>>();
+  return send(
+      url, headers, std::move(body), limits,
+      [read = std::move(read), made](Outcome& outcome) {
+        made->emplace(read(outcome));
+        outcome.prepared = true;
+      },
+      [done = std::move(done), made](Outcome outcome) {
+        std::optional<T> value;
+        if (outcome.prepared) value = std::move(*made);
+        done(std::move(outcome), std::move(value));
+      });
+}
+
 // Runs `task` on the event loop, after the current call has returned.
 void later(std::function<void()> task);
+
+// Runs `work` on the reading thread and then `then` on the UI thread: what a call makes of an
+// answer it gives without a transfer (one refused before sending) is made where every other
+// answer is.
+void awayFromUi(std::function<void()> work, std::function<void()> then);
+
+template <class T>
+void awayFromUi(std::function<T()> work, std::function<void(T)> done) {
+  auto made = std::make_shared<std::optional<T>>();
+  awayFromUi([work = std::move(work), made] { made->emplace(work()); },
+             [done = std::move(done), made] { done(std::move(**made)); });
+}
 
 // Test hooks: the transfers whose `done` has not run yet, with their limits and whether their
 // headers have arrived; and a stop of all of them.

@@ -399,20 +399,20 @@ void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>
   const CaptureUploadSteps::Document document = [videoPath = video->path(), imagePath](const std::string& answer) {
     return HostCaptureResult::liveness(videoPath, imagePath, answer);
   };
-  ApiDravikHelper::Course course(CaptureUploadSteps::reader<void>(document),
-                                 [self, video, document, visit = backActions_](Result<HttpAnswer> result) {
-    if (!self) return;
-    if (visit != self->backActions_) {
-      Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
-      return;
-    }
-    self->sendResult(*video, CaptureUploadSteps::takeAnswer<void>(result, document));
-  });
+  ApiDravikHelper::Course course = CaptureUploadSteps::course<void>(
+      document, [self, video, visit = backActions_](CaptureUploadSteps::HostAnswer<void> read) {
+        if (!self) return;
+        if (visit != self->backActions_) {
+          Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
+          return;
+        }
+        self->sendResult(*video, std::move(read));
+      });
   if (livenessType == kOpenCard) ApiDravikHelper().uploadImageLivenessCard(this, imagePath, std::move(course));
   else ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), videoPath, std::move(course));
 }
 
-void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::ReadAnswer read) {
+void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::HostAnswer<void> read) {
   if (!read.handedOn.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + read.handedOn.error());
     QPointer<CaptureLiveness> self(this);

@@ -78,7 +78,7 @@ class CaptureLiveness : public QWidget {
   void startTimer();
   void onTick();
   void upload(const std::shared_ptr<CaptureFiles::DisposableFile>& video);
-  void sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::ReadAnswer read);
+  void sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::HostAnswer<void> read);
   // The capture cannot go on from where it is: a toast, then the start again.
   void restartWithToast(const QString& message);
   void refresh();

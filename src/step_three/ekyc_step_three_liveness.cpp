@@ -54,18 +54,17 @@ struct VideoVerdict {
   QString message;
 };
 
-VideoVerdict judgeVideoAnswer(const Result<HttpAnswer>& result) {
+VideoVerdict judgeVideoAnswer(const Result<Answered<Result<CaptureLivenessResponseModel>>>& result) {
   if (!result.ok()) {
     Log::write(QStringLiteral("Face video upload failed: ") + result.error());
     return {};
   }
-  HttpAnswer answer = result.value();
-  const Result<CaptureLivenessResponseModel> model = modelOf<CaptureLivenessResponseModel>(answer);
+  const Result<CaptureLivenessResponseModel>& model = result->read;
   if (!model.ok()) {
     Log::write(QStringLiteral("Face video answer cannot be read: ") + model.error());
     return {};
   }
-  if (result->statusCode == 200 && model->status == QLatin1String("SUCCESS")) return {true, model->message};
+  if (result->http.statusCode == 200 && model->status == QLatin1String("SUCCESS")) return {true, model->message};
   // A refusal never gives a success message as its reason: the retry dialog then has the usual text.
   const bool saysSuccess = model->status.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0;
   return {false, saysSuccess ? QString() : model->message};
@@ -359,16 +358,17 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
   QPointer<EKycStepThreeLiveness> self(this);
   // Once its upload has ended nothing names the video: it goes with the answer's handler.
   auto video = std::make_shared<CaptureFiles::DisposableFile>(file.value());
-  ApiHelper().uploadVideo(file.value(), ApiHelper::Course(&readModelOf<CaptureLivenessResponseModel>,
-                                                          [self, video](Result<HttpAnswer> result) {
-    const VideoVerdict verdict = judgeVideoAnswer(result);
-    if (!self) {
-      // The screen was left: the accepted video is still reported, nothing else happens.
-      if (verdict.success) EventHelper::registerEventOnly(kVideoAccepted);
-      return;
-    }
-    self->onUploadAnswer(verdict.success, verdict.message);
-  }));
+  using Model = CaptureLivenessResponseModel;
+  ApiHelper().uploadVideo(
+      file.value(), Course<Result<Model>>{&readModelOf<Model>, [self, video](Result<Answered<Result<Model>>> result) {
+                                            const VideoVerdict verdict = judgeVideoAnswer(result);
+                                            if (!self) {
+                                              // The screen was left: the accepted video is still reported, nothing else happens.
+                                              if (verdict.success) EventHelper::registerEventOnly(kVideoAccepted);
+                                              return;
+                                            }
+                                            self->onUploadAnswer(verdict.success, verdict.message);
+                                          }});
 }
 
 void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message) {

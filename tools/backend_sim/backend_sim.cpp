@@ -130,6 +130,8 @@ Json answerVariant(Fault fault, Json j) {
       j["message"] = "";
       break;
     case Fault::Teen:
+    case Fault::Teen400:
+    case Fault::Teen500:
       j["status"] = "FAIL";
       j["code"] = "15-18";
       j["message"] = kTeenMessage;
@@ -481,6 +483,11 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
                                                       : data::rtcLeakAttempt(turn.udpPort(), turn.tcpPort()));
       }
       break;
+    case Fault::Teen400:
+    case Fault::Teen500:
+      reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
+      reply.status = fault == Fault::Teen400 ? 400 : 500;
+      break;
     case Fault::Created201:
     case Fault::NoContent204:
     case Fault::Found302:
@@ -538,7 +545,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"hold", Fault::Hold},
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
-      {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
+      {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"teen400", Fault::Teen400}, {"teen500", Fault::Teen500}, {"oldback", Fault::OldBack},
       {"oldbackupper", Fault::OldBackUpper},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
       {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},

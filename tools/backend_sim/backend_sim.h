@@ -31,6 +31,8 @@ enum class Fault {
   NoStatus,            // the "status" member left out
   FailNoMessage,       // status "FAIL" with an empty message
   Teen,                // code "15-18", status "FAIL", the message for a customer aged 15 to 18
+  Teen400,             // the same under HTTP 400
+  Teen500,             // the same under HTTP 500
   OldBack,             // data.type "old_back" (an older card's back without expiry date)
   OldBackUpper,        // data.type "OLD_BACK": not the older card's type, which is written in lower case
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text

@@ -25,7 +25,8 @@ Options:
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
                              hold (waits until POST /__control/release, then answers) |
-                             faillower | nostatus | failempty | teen | oldback |
+                             faillower | nostatus | failempty | teen | teen400 |
+                             teen500 (teen under HTTP 400 or 500) | oldback |
                              oldbackupper | hostile |
                              longtexts | longwords | 401 | truncated | empty | huge | control |
                              nopath | numbers (texts of whole numbers and true/false unquoted) |
