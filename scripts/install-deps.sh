@@ -6,7 +6,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl zlib1g-dev
+  nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
   libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler libstb-dev libhwy-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   gstreamer1.0-plugins-good gstreamer1.0-libav

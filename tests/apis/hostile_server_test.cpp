@@ -28,6 +28,7 @@ class HostileServerTest : public ApiTest {
  protected:
   // The server answers every request by `handler`; the clients' base URLs point at it.
   void serve(RawHttpServer::Handler handler) {
+    expectBounded();
     raw = std::make_unique<RawHttpServer>(std::move(handler));
     ASSERT_TRUE(raw->start());
     useBaseUrl(s(raw->baseUrl()));
@@ -35,7 +36,14 @@ class HostileServerTest : public ApiTest {
 
   void TearDown() override {
     if (raw) raw->stop();
+    expectBounded();
     ApiTest::TearDown();
+  }
+
+  // The server's answers without end stop at its own cap, far past every bound of the client's:
+  // a client that reads that far has lost its bound, and the test says so at once.
+  void expectBounded() {
+    if (raw) EXPECT_FALSE(raw->sendCapReached()) << "the client read far past its bound";
   }
 
   static void answerEach(RawHttpServer::Connection& c, const std::string& answer) {
