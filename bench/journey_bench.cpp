@@ -5,6 +5,7 @@
 // waiting on the network and the journey's wall time.
 //
 //   journey_bench [--host PATH] [--delay-ms 150] [--runs 3] [--script FILE] [--face-photo FILE]
+//                 [--connections]   (also lists each connection: when, how long, whose, its TLS)
 //
 // The relay tells the module's connections from the web view's by the TLS client hello: the
 // web engine's carries GREASE values, OpenSSL's never does.
@@ -42,6 +43,46 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
+// Follows the TLS records of one direction of a connection, to tell the bytes of an answer from
+// an alert alone (close_notify when a side closes an idle connection), which nobody waits for.
+// TLS 1.3 hides an alert in an application-data record whose length is that of two bytes with
+// the inner type and a 16-byte tag: 19.
+class RecordScanner {
+ public:
+  // Whether `bytes` carry anything but alerts.
+  bool carriesData(const char* bytes, std::size_t size) {
+    bool data = false;
+    for (std::size_t i = 0; i < size;) {
+      if (left_ == 0) {
+        header_[headerSize_++] = bytes[i++];
+        if (headerSize_ == 5) {
+          type_ = static_cast<unsigned char>(header_[0]);
+          left_ = (static_cast<unsigned char>(header_[3]) << 8) | static_cast<unsigned char>(header_[4]);
+          alert_ = type_ == kAlert || (type_ == kApplicationData && left_ == kSealedAlertLength);
+          headerSize_ = 0;
+          data = data || !alert_;
+        }
+        continue;
+      }
+      const std::size_t n = std::min(left_, size - i);
+      left_ -= n;
+      i += n;
+      data = data || !alert_;
+    }
+    return data;
+  }
+
+ private:
+  static constexpr int kAlert = 21;
+  static constexpr int kApplicationData = 23;
+  static constexpr std::size_t kSealedAlertLength = 19;
+  char header_[5] = {};
+  std::size_t headerSize_ = 0;
+  std::size_t left_ = 0;
+  int type_ = 0;
+  bool alert_ = false;
+};
+
 // What the relay saw of one connection.
 struct ConnectionLog {
   Clock::time_point opened;
@@ -49,6 +90,7 @@ struct ConnectionLog {
   bool webView = false;            // the client hello carried GREASE
   std::optional<bool> resumed;     // set once the server hello was read
   std::vector<Clock::time_point> clientSent, clientGot;  // bytes from the client; bytes delivered to it
+  int turns = 0;  // requests, as the client's turns to send
 };
 
 // The first handshake message of a TLS byte stream, once whole: type, then its body.
@@ -131,6 +173,7 @@ class Relay {
   struct Piece {
     Clock::time_point due;
     std::string bytes;
+    bool data = true;  // not an alert alone
   };
 
   void acceptLoop() {
@@ -168,14 +211,15 @@ class Relay {
     std::deque<Piece> toServer, toClient;
     bool clientOpen = true, serverOpen = true, clientShut = false, serverShut = false;
     std::string clientHead, serverHead, sessionId;
-    bool helloSeen = false;
+    bool helloSeen = false, answered = true;
+    RecordScanner fromClient, fromServer;
     char buffer[65536];
     while (!stopping_) {
       const Clock::time_point now = Clock::now();
       auto flush = [&](std::deque<Piece>& queue, int fd, bool toTheClient) {
         while (!queue.empty() && queue.front().due <= now) {
           if (::send(fd, queue.front().bytes.data(), queue.front().bytes.size(), MSG_NOSIGNAL) < 0) queue.clear();
-          else if (toTheClient) {
+          else if (toTheClient && queue.front().data) {
             std::lock_guard lock(mutex_);
             log->clientGot.push_back(now);
           }
@@ -207,9 +251,14 @@ class Relay {
         if (n <= 0) {
           clientOpen = false;
         } else {
-          toServer.push_back({std::max(got, firstDue) + delay_, std::string(buffer, static_cast<std::size_t>(n))});
+          const bool data = fromClient.carriesData(buffer, static_cast<std::size_t>(n));
+          toServer.push_back({std::max(got, firstDue) + delay_, std::string(buffer, static_cast<std::size_t>(n)), data});
           std::lock_guard lock(mutex_);
-          log->clientSent.push_back(got);
+          if (data) {
+            log->clientSent.push_back(got);
+            if (answered) ++log->turns;
+            answered = false;
+          }
           if (clientHead.size() < 16384 && !helloSeen) {
             clientHead.append(buffer, static_cast<std::size_t>(n));
             if (auto hello = firstHandshake(clientHead); hello && hello->first == 1) {
@@ -224,7 +273,9 @@ class Relay {
         if (n <= 0) {
           serverOpen = false;
         } else {
-          toClient.push_back({got + delay_, std::string(buffer, static_cast<std::size_t>(n))});
+          const bool data = fromServer.carriesData(buffer, static_cast<std::size_t>(n));
+          toClient.push_back({got + delay_, std::string(buffer, static_cast<std::size_t>(n)), data});
+          answered = answered || data;
           if (!log->resumed && serverHead.size() < 16384) {
             serverHead.append(buffer, static_cast<std::size_t>(n));
             if (auto hello = firstHandshake(serverHead); hello && hello->first == 2) {
@@ -329,6 +380,7 @@ int main(int argc, char** argv) {
   std::string script = EKYC_SOURCE_DIR "/tests/flow/whole_journey_script.jsonl";
   std::string facePhoto = EKYC_FIXTURES_DIR "/astronaut.png";
   int delayMs = 150, runs = 3;
+  bool listConnections = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -343,8 +395,10 @@ int main(int argc, char** argv) {
     else if (a == "--runs") runs = std::atoi(value().c_str());
     else if (a == "--script") script = value();
     else if (a == "--face-photo") facePhoto = value();
+    else if (a == "--connections") listConnections = true;
     else {
-      std::fprintf(stderr, "usage: journey_bench [--host PATH] [--delay-ms N] [--runs N] [--script FILE] [--face-photo FILE]\n");
+      std::fprintf(stderr, "usage: journey_bench [--host PATH] [--delay-ms N] [--runs N] [--script FILE] [--face-photo FILE] "
+                           "[--connections]\n");
       return 2;
     }
   }
@@ -381,6 +435,11 @@ int main(int argc, char** argv) {
       (c.webView ? f.webConnections : f.connections)++;
       if (c.resumed) (c.webView ? (*c.resumed ? f.webResumed : f.webFull) : (*c.resumed ? f.resumed : f.full))++;
     }
+    if (listConnections)
+      for (const ConnectionLog& c : logs)
+        std::printf("  connection at %6.0f ms, open %6.0f ms, %s, %s TLS, %d client turns\n", Ms(c.opened - start).count(),
+                    Ms(c.closed - c.opened).count(), c.webView ? "web view" : "module",
+                    !c.resumed ? "no" : *c.resumed ? "resumed" : "full", c.turns);
     f.waitMs = waitingMs(logs, false);
     f.webWaitMs = waitingMs(logs, true);
     print(("run " + std::to_string(run)).c_str(), f);

@@ -11,6 +11,8 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   gstreamer1.0-plugins-good gstreamer1.0-libav
   fonts-roboto fonts-roboto-unhinted fonts-noto-core
+  # an HTTP/2-only server (nghttpd) for the transport's tests
+  nghttp2-server
 )
 # Packages a caller needs besides these (scripts/run.sh --vnc: xvfb x11vnc).
 PACKAGES+=("$@")

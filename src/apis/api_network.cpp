@@ -26,6 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr long kMaxIdleSeconds = 50;
+
 QMutex& caMutex() {
   static QMutex mutex;
   return mutex;
@@ -188,6 +190,10 @@ Transfer::Transfer(std::shared_ptr<Call> call, CURLSH* share) : call_(std::move(
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  // A request sent just as the server closes its idle connection is lost and, since nothing is
+  // sent twice, fails: a connection idle this long, less than the servers' usual minute, is not
+  // used again.
+  curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
   curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every coding curl can decode
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);

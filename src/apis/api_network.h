@@ -23,10 +23,11 @@
 // What a server can do to the module is bounded here: a request carries no header value with a
 // control character; a request goes out at most once (bytes written to a connection are never
 // written again: a connection that drops fails the transfer, and one the server closed while
-// idle is not used); an answer of any status holds at most `maxAnswerBytes`, as sent and once
-// decoded, and its status line and headers at most kMaxHeadBytes, which must also end within
-// ApiTimeouts::answerHeadMs of the final answer's status line (interim 1xx answers skipped);
-// every limit ends a transfer at its moment or later, never before; no cookie is kept or sent;
+// idle, or idle for 50 s, is not used); an answer of any status holds at most `maxAnswerBytes`,
+// as sent and once decoded, and its status line and headers at most kMaxHeadBytes, which must
+// also end within ApiTimeouts::answerHeadMs of the final answer's status line (interim 1xx
+// answers skipped); an answer up to the close over TLS needs the server's close_notify; every
+// limit ends a transfer at its moment or later, never before; no cookie is kept or sent;
 // redirects are not followed; and a transfer that ends by a limit or a stop ends at once, its
 // connection closed (or its HTTP/2 stream reset).
 namespace ApiNetwork {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QProcess>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -307,6 +308,49 @@ TEST_F(TlsTest, HttpsCallsGoThroughTheProxyTheEnvironmentNames) {
   ScopedEnv https("https_proxy", proxy.url().c_str()), noProxy("no_proxy", "127.0.0.1");
   ASSERT_TRUE(get().ok());
   EXPECT_TRUE(proxy.requestLines().empty());
+}
+
+// A server that speaks nothing but HTTP/2 (nghttpd): answers come whole, the body's bound holds.
+TEST_F(TlsTest, Http2AnswersAreReadWithinTheirBounds) {
+  trustTestCa(true);
+  QTemporaryDir docs;
+  const QByteArray json = R"({"status":"SUCCESS","message":"Thành công"})";
+  for (const auto& [name, bytes] : {std::pair{"ok.json", json}, std::pair{"big.json", QByteArray(100000, 'b')}}) {
+    QFile f(docs.filePath(QLatin1String(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  int port = 0;
+  ::close(listenOnLoopback(port));  // a free port for the server
+  QProcess server;
+  server.start(QStringLiteral("nghttpd"), {QStringLiteral("--htdocs=") + docs.path(), QStringLiteral("--address=127.0.0.1"),
+                                          QString::number(port), certs.filePath("server-key.pem"), certs.filePath("server.pem")});
+  ASSERT_TRUE(server.waitForStarted()) << "nghttpd (Debian: nghttp2-server) is needed";
+  const std::string base = "https://127.0.0.1:" + std::to_string(port) + "/";
+  ASSERT_TRUE(pumpUntil([&] {
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool up = ::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(probe);
+    return up;
+  }, 5000));
+  const ApiNetwork::Outcome ok = direct(base + "ok.json");
+  ASSERT_EQ(ok.end, ApiNetwork::End::Answer) << ok.error.toStdString();
+  EXPECT_EQ(ok.answer.statusCode, 200);
+  EXPECT_EQ(ok.answer.body, json);
+  Outcome<ApiNetwork::Outcome> big;
+  ApiNetwork::Limits limits;
+  limits.wholeMs = 5000;
+  limits.maxAnswerBytes = 64 * 1024;
+  ASSERT_TRUE(ApiNetwork::send(*ApiNetwork::wireUrl(s(base + "big.json")), {}, std::nullopt, limits, {}, big.callback()).ok());
+  EXPECT_EQ(big.wait().error, QStringLiteral("Answer larger than 65536 bytes"));
+  const ApiNetwork::Outcome again = direct(base + "ok.json");  // the stream was reset, the connection goes on
+  EXPECT_EQ(again.answer.statusCode, 200);
+  server.terminate();
+  server.waitForFinished();
 }
 
 }  // namespace

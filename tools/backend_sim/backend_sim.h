@@ -110,7 +110,7 @@ struct Options {
   int port = 0;                 // 0: any free port
   std::string otp = "123456";   // the code confirmOTP accepts
   int stallMs = 5000;           // how long the stall faults wait
-  int idleCloseMs = 5000;       // a kept-alive connection idle this long is closed
+  int idleCloseMs = 75000;      // a kept-alive connection idle this long is closed (nginx's)
   bool printOtp = true;         // print issued codes on stdout (stand-in for the SMS)
   std::string tlsCertFile;      // both set: serve HTTPS
   std::string tlsKeyFile;

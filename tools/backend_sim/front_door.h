@@ -73,7 +73,7 @@ class FrontDoor {
   int listenFd_ = -1;
   int port_ = 0;
   int backendPort_ = 0;
-  int idleCloseMs_ = 5000;
+  int idleCloseMs_ = 75000;
   SSL_CTX* ssl_ = nullptr;
   DropCheck dropCheck_;
   std::atomic<bool> stopping_{false};

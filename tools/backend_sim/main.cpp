@@ -20,8 +20,8 @@ const char* kHelp = R"(ekyc-backend-sim: simulated onboarding and Dravik back en
 Options:
   --port N             port to listen on (0: any free port; default 0)
   --otp CODE           the one-time password every confirmation accepts (default 123456)
-  --stall-ms N         how long the stall faults wait (default 5000)
-  --idle-close-ms N    a kept-alive connection idle this long is closed (default 5000)
+  --stall-ms N         how long the stall faults wait (default 75000)
+  --idle-close-ms N    a kept-alive connection idle this long is closed (default 75000)
   --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path; a Dravik
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
