@@ -15,6 +15,7 @@ struct Parser {
   QCommandLineOption config{QStringLiteral("config"), QStringLiteral("Configuration message sent at start (JSON file)."), QStringLiteral("FILE")};
   QCommandLineOption settings{QStringLiteral("settings"), QStringLiteral("Module settings file (base URLs, logo)."), QStringLiteral("FILE")};
   QCommandLineOption backend{QStringLiteral("backend"), QStringLiteral("Base URL of the onboarding and Dravik back end."), QStringLiteral("URL")};
+  QCommandLineOption caFile{QStringLiteral("ca-file"), QStringLiteral("CA certificates (PEM) the back-end clients trust besides the system's, for a test back end behind TLS."), QStringLiteral("FILE")};
   QCommandLineOption platform{QStringLiteral("platform"), QStringLiteral("Phone platform: ios, android or other."), QStringLiteral("NAME")};
   QCommandLineOption camera{QStringLiteral("camera"), QStringLiteral("Camera service: sim, none, one, fail or qt."), QStringLiteral("MODE"), QStringLiteral("sim")};
   QCommandLineOption backPicture{QStringLiteral("back-picture"), QStringLiteral("Picture the simulated back camera shows (repeatable)."), QStringLiteral("FILE")};
@@ -37,7 +38,7 @@ struct Parser {
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
-    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
+    parser.addOptions({config, settings, backend, caFile, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
                        cameraFault, closeReply, captureReply, dravikUrl, dravikTokenKey, dravikXCsrfToken, offscreen, qtPlatform, script,
                        stallReport, audit, help});
   }
@@ -57,6 +58,7 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.configFile = p.parser.value(p.config);
   o.settingsFile = p.parser.value(p.settings);
   o.backendUrl = p.parser.value(p.backend);
+  o.caFile = p.parser.value(p.caFile);
   o.platform = p.parser.value(p.platform).toLower();
   o.camera = p.parser.value(p.camera);
   o.backPictures = p.parser.values(p.backPicture);

@@ -11,6 +11,7 @@ struct HostOptions {
   QString configFile;
   QString settingsFile;
   QString backendUrl;
+  QString caFile;              // extra CA certificates for the back-end clients (PEM)
   QString platform;            // "ios", "android", "other"; empty: EKYC_PLATFORM or other
   QString camera = QStringLiteral("sim");  // sim, none, one, fail, qt
   QStringList backPictures;    // pictures the simulated back camera replays

@@ -1,6 +1,7 @@
 // ekyc-host: shows the module in a phone-sized window and plays the embedding app.
 #include <QApplication>
 #include <QFile>
+#include <QSslCertificate>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "apis/api_helper.h"
 #include "desktop_host.h"
 #include "host_options.h"
 #include "json_lines.h"
@@ -104,6 +106,12 @@ int main(int argc, char** argv) {
     // The simulated back end also serves the banner logo.
     settings.defaultLogoUrl = options.backendUrl + QStringLiteral("static/logo.png");
     ModuleSettings::setCurrent(settings);
+  }
+
+  if (!options.caFile.isEmpty()) {
+    const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
+    if (cas.isEmpty()) return usageError(QStringLiteral("No certificate in ") + options.caFile);
+    ApiHelper::setExtraCaCertificates(cas);
   }
 
   QString error;
