@@ -82,10 +82,12 @@ HWY_AFTER_NAMESPACE();
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <time.h>
+#include <vector>
 
 #include "ai_service/card_liveness.h"
 #include "ai_service/detector.h"
@@ -160,15 +162,34 @@ double multiplyAdds(const QString& path) {
   return static_cast<double>(graph.multiplyAdds);
 }
 
-// Reports the time per iteration of the loop just run as a multiple of the model's limit.
-void reportAgainstLimit(benchmark::State& state, const QString& path, Clock::duration elapsed) {
-  const double macs = multiplyAdds(path);
-  const double limit = macs * 2 / peakFlops();
-  const double perRun = std::chrono::duration<double>(elapsed).count() / static_cast<double>(state.iterations());
-  state.counters["MMAC"] = macs / 1e6;
-  state.counters["limit_ms"] = limit * 1e3;
-  state.counters["x_limit"] = perRun / limit;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const size_t mid = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid), values.end());
+  if (values.size() % 2) return values[mid];
+  return (values[mid] + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid))) / 2;
 }
+
+// A measured piece of work beside the floor it is held against, measured right before or after
+// it, pair by pair: a slow phase of the machine (a virtual machine's neighbours, a busy cache)
+// moves both, so the median of the ratios of the pairs moves far less than the times themselves.
+class PairedRatios {
+ public:
+  void add(Clock::duration work, Clock::duration floor) {
+    work_.push_back(seconds(work));
+    floor_.push_back(seconds(floor));
+    ratio_.push_back(seconds(work) / seconds(floor));
+  }
+  double workMs() const { return median(work_) * 1e3; }
+  double floorMs() const { return median(floor_) * 1e3; }
+  double ratio() const { return median(ratio_); }
+
+ private:
+  std::vector<double> work_, floor_, ratio_;
+};
 
 QImage astronaut() {
   return ImageUtils::toRgba(QImage(QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")));
@@ -235,24 +256,49 @@ void runOnce(nnrt::Interpreter& interpreter, const std::vector<float>& input) {
   benchmark::DoNotOptimize(interpreter.invoke(nullptr));
 }
 
-// Inference alone (input copied in, the model run), with the fast paths or their portable twins.
+// Inference alone (input copied in, the model run), with the fast paths or their portable twins,
+// against the limit of its multiply-adds: the same operations of the target's widest
+// multiply-add, timed beside each run (first every other time): x_limit is the median of the
+// pairs' ratios, inference_ms and limit_ms the medians of each.
 void inference(benchmark::State& state, const QString& path, bool portable) {
   const std::unique_ptr<nnrt::Interpreter> interpreter = plannedInterpreter(path, portable, state);
   if (!interpreter) return;
   const std::vector<float> input = variedInput(*interpreter);
-  const auto start = Clock::now();
-  for (auto _ : state) runOnce(*interpreter, input);
-  reportAgainstLimit(state, path, Clock::now() - start);
+  const double macs = multiplyAdds(path);
+  const long rounds = std::max(1L, std::lround(macs * 2 / probe(1)));
+  PairedRatios pairs;
+  bool limitFirst = true;
+  for (auto _ : state) {
+    Clock::duration running{}, probing{};
+    double flops = 0;
+    for (int half = 0; half < 2; ++half) {
+      const auto start = Clock::now();
+      if ((half == 0) == limitFirst) {
+        flops = probe(rounds);
+        probing = Clock::now() - start;
+      } else {
+        runOnce(*interpreter, input);
+        running = Clock::now() - start;
+      }
+    }
+    pairs.add(running, Clock::duration(seconds(probing) * macs * 2 / flops));
+    limitFirst = !limitFirst;
+  }
+  state.counters["MMAC"] = macs / 1e6;
+  state.counters["inference_ms"] = pairs.workMs();
+  state.counters["limit_ms"] = pairs.floorMs();
+  state.counters["x_limit"] = pairs.ratio();
   state.SetLabel(portable || nnrt::portableOnly() ? "engine alone" : nnrt::targetName(nnrt::activeTarget()));
 }
 
 // Two interpreters of the detector run by run on the same input and core, each first every other
-// time (the second of a pair runs a little slower): counters A_ms and B_ms, and x_B = A / B.
+// time (the second of a pair runs a little slower): counters A_ms and B_ms (medians), and x_B,
+// the median of the pairs' A / B.
 void interleaved(benchmark::State& state, nnrt::Interpreter* a, nnrt::Interpreter* b, const std::string& aName,
                  const std::string& bName) {
   if (!a || !b) return;
   const std::vector<float> input = variedInput(*a);
-  Clock::duration aTime{}, bTime{};
+  PairedRatios pairs;
   bool aFirst = true;
   for (auto _ : state) {
     nnrt::Interpreter* first = aFirst ? a : b;
@@ -262,14 +308,13 @@ void interleaved(benchmark::State& state, nnrt::Interpreter* a, nnrt::Interprete
     const auto t1 = Clock::now();
     runOnce(*second, input);
     const auto t2 = Clock::now();
-    aTime += aFirst ? t1 - t0 : t2 - t1;
-    bTime += aFirst ? t2 - t1 : t1 - t0;
+    if (aFirst) pairs.add(t1 - t0, t2 - t1);
+    else pairs.add(t2 - t1, t1 - t0);
     aFirst = !aFirst;
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters[aName + "_ms"] = std::chrono::duration<double, std::milli>(aTime).count() / runs;
-  state.counters[bName + "_ms"] = std::chrono::duration<double, std::milli>(bTime).count() / runs;
-  state.counters["x_" + bName] = std::chrono::duration<double>(aTime).count() / std::chrono::duration<double>(bTime).count();
+  state.counters[aName + "_ms"] = pairs.workMs();
+  state.counters[bName + "_ms"] = pairs.floorMs();
+  state.counters["x_" + bName] = pairs.ratio();
   state.SetLabel(nnrt::targetName(nnrt::activeTarget()));
 }
 
@@ -397,7 +442,8 @@ class FrameStream {
   std::vector<uint8_t> out_;
 };
 
-// The conversion and, run by run beside it, the stream of its bytes: x_stream = conversion / stream.
+// The conversion and, run by run beside it, the stream of its bytes: x_stream is the median of
+// the pairs' conversion / stream, conversion_ms and stream_ms the medians of each.
 void conversion(benchmark::State& state, bool portable) {
   const CameraFrame frame = yuvFrame();
   CameraDescription camera;
@@ -405,19 +451,17 @@ void conversion(benchmark::State& state, bool portable) {
   PlatformQuery::setCurrent(TargetPlatform::Android);
   const nnrt::PortableScope paths(portable || nnrt::portableOnly());
   FrameStream stream(frame);
-  Clock::duration converting{}, streaming{};
+  PairedRatios pairs;
   for (auto _ : state) {
     const auto start = Clock::now();
     benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
-    converting += Clock::now() - start;
-    streaming += stream.run();
+    const Clock::duration converting = Clock::now() - start;
+    pairs.add(converting, stream.run());
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["conversion_ms"] = std::chrono::duration<double, std::milli>(converting).count() / runs;
-  state.counters["stream_ms"] = std::chrono::duration<double, std::milli>(streaming).count() / runs;
+  state.counters["conversion_ms"] = pairs.workMs();
+  state.counters["stream_ms"] = pairs.floorMs();
   state.counters["stream_MB"] = stream.megabytes();
-  state.counters["x_stream"] = std::chrono::duration<double>(converting).count() /
-                               std::chrono::duration<double>(streaming).count();
+  state.counters["x_stream"] = pairs.ratio();
 }
 
 void FrameConversionAndRotation1280x720(benchmark::State& state) { conversion(state, false); }
