@@ -335,29 +335,29 @@ void pooledRow(ResidualBlock& b, const float* top) {
   }
 }
 
-// P pixels from column c of the depthwise row d: pointwise over its channels, for VV vectors of
-// output channels from v0, with the residual x and the clamp, into y.
+// P pixels of the depthwise row from d: pointwise over its channels, for VV vectors of output
+// channels from v0, with the residual x and the clamp, into y. Kept out of line like the plane
+// tiles, its bounds made after the sums, so that the sums and weights have the registers.
+template <int VV, int P>
+HWY_NOINLINE void pointwiseTile(const ResidualBlock& b, const float* d, const float* x, float* y, size_t v0) {
+  const D df;
+  const float* src[P];
+#pragma GCC unroll 8
+  for (int p = 0; p < P; ++p) src[p] = d + static_cast<size_t>(p) * b.paddedChannels;
+  V acc[P][VV];
+  pixelSums<VV, P, false>(acc, b.pwBias.data() + v0 * N, src, nullptr, b.channels, b.pwWeights.data() + v0 * N,
+                          b.paddedOut);
+  storePixels<VV, P, true>(acc, x, y, b.outChannels, v0, hn::Set(df, b.outMin), hn::Set(df, b.outMax));
+}
+
+// Every pixel of the depthwise row d, for VV vectors of output channels from v0.
 template <int VV>
-void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, float* y, size_t outW, size_t v0,
-                     V lo, V hi) {
+void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, float* y, size_t outW, size_t v0) {
   constexpr int P = pixelTile(VV);
   const size_t CP = b.paddedChannels, OC = b.outChannels;
-  const float* bias = b.pwBias.data() + v0 * N;
-  const float* w = b.pwWeights.data() + v0 * N;
   size_t c = 0;
-  for (; c + P <= outW; c += P) {
-    const float* src[P];
-    for (int p = 0; p < P; ++p) src[p] = d + (c + static_cast<size_t>(p)) * CP;
-    V acc[P][VV];
-    pixelSums<VV, P, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, P, true>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
-  }
-  for (; c < outW; ++c) {
-    const float* src[1] = {d + c * CP};
-    V acc[1][VV];
-    pixelSums<VV, 1, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, 1, true>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
-  }
+  for (; c + P <= outW; c += P) pointwiseTile<VV, P>(b, d + c * CP, x + c * OC, y + c * OC, v0);
+  for (; c < outW; ++c) pointwiseTile<VV, 1>(b, d + c * CP, x + c * OC, y + c * OC, v0);
 }
 
 void runPixelBlock(ResidualBlock& b, const float* x, float* y) {
@@ -399,7 +399,7 @@ void runPixelBlock(ResidualBlock& b, const float* x, float* y) {
       float* yr = ys + r * outRowFloats;
       for (size_t v0 = 0; v0 < outVectors; v0 += static_cast<size_t>(kTiles.pixelVectors)) {
         const size_t count = std::min(outVectors - v0, static_cast<size_t>(kTiles.pixelVectors));
-        withCount<kTiles.pixelVectors>(count, [&](auto vv) { pointwisePixels<vv()>(b, d, xr, yr, outW, v0, lo, hi); });
+        withCount<kTiles.pixelVectors>(count, [&](auto vv) { pointwisePixels<vv()>(b, d, xr, yr, outW, v0); });
       }
     }
   }
