@@ -3,7 +3,7 @@
 // take, for the models (each inference as a multiple of its limit, multiply-adds x 2 / peak), and
 // the time the core takes to read a frame's bytes once and write the picture's once, for the
 // frame conversion. Run pinned to one core: taskset -c 3 vision_bench; --target avx2 (any target
-// this processor runs, avx512-highway, or portable) takes that target instead of the best;
+// this processor runs, or portable) takes that target instead of the best;
 // --cache-kb 256 plans the bands of rows for a core of that cache; with --steps it prints
 // where the time of one face detection goes, step by step, each against its own limit.
 //
@@ -95,7 +95,6 @@ HWY_AFTER_NAMESPACE();
 #include "ai_service/model_source.h"
 #include "platform/base/target_platform.h"
 #include "runtime/cpu_features.h"
-#include "runtime/simd_kernels.h"
 #include "runtime/graph.h"
 #include "runtime/model_reader.h"
 #include "runtime/row_bands.h"
@@ -336,25 +335,6 @@ void FaceDetectionPassesAgainstWholeSteps(benchmark::State& state) {
   interleaved(state, passes.get(), whole.get(), "passes", "whole");
 }
 
-// On AVX-512, the blocks written with its intrinsics against the one source's build of them:
-// x_one_source = intrinsics / one source.
-void FaceDetectionAvx512BlocksAgainstOneSource(benchmark::State& state) {
-  if (nnrt::targetName(nnrt::activeTarget()) != "avx512") {
-    state.SkipWithError("AVX-512 only");
-    return;
-  }
-  std::unique_ptr<nnrt::Interpreter> intrinsics, oneSource;
-  {
-    const nnrt::Avx512HighwayScope blocks(false);
-    intrinsics = plannedInterpreter(Detector::kModelPath, false, state);
-  }
-  {
-    const nnrt::Avx512HighwayScope blocks(true);
-    oneSource = plannedInterpreter(Detector::kModelPath, false, state);
-  }
-  interleaved(state, intrinsics.get(), oneSource.get(), "intrinsics", "one_source");
-}
-
 void FaceDetectionInference(benchmark::State& state) { inference(state, Detector::kModelPath, false); }
 void FaceDetectionInferencePortable(benchmark::State& state) { inference(state, Detector::kModelPath, true); }
 void FaceOcclusionInference(benchmark::State& state) { inference(state, FaceLiveness::kModelPath, false); }
@@ -524,7 +504,6 @@ VISION_BENCHMARK(FaceDetectionInference);
 VISION_BENCHMARK(FaceDetectionInferencePortable);
 VISION_BENCHMARK(FaceDetectionAgainstEngine);
 VISION_BENCHMARK(FaceDetectionPassesAgainstWholeSteps);
-VISION_BENCHMARK(FaceDetectionAvx512BlocksAgainstOneSource);
 VISION_BENCHMARK(FaceDetection256);
 VISION_BENCHMARK(WholeFrameAnalysis1280x720);
 VISION_BENCHMARK(FrameConversionAndRotation1280x720);
@@ -567,36 +546,29 @@ std::string processorName() {
   return name;
 }
 
-// Chooses the target: "portable" for the portable twins, "avx512-highway" for AVX-512 with the
-// one source's build of the blocks; false when this processor cannot run it.
+// Chooses the target: one this processor runs, or "portable" for the portable twins; false when
+// this processor cannot run it.
 bool chooseTarget(const std::string& name) {
   if (name.empty()) return true;
   if (name == "portable") {
     nnrt::setPortableOnly(true);
     return true;
   }
-  const bool highway = name == "avx512-highway";
-  const std::optional<nnrt::SimdTarget> target = nnrt::findTarget(highway ? "avx512" : name);
-  if (target && nnrt::useTarget(*target)) {
-    if (highway) nnrt::setAvx512Highway(true);
-    return true;
-  }
+  const std::optional<nnrt::SimdTarget> target = nnrt::findTarget(name);
+  if (target && nnrt::useTarget(*target)) return true;
   std::string runnable;
   for (nnrt::SimdTarget t : nnrt::runnableTargets())
-    runnable += " " + nnrt::targetName(t) + (nnrt::targetName(t) == "avx512" ? " avx512-highway" : "");
+    runnable += " " + nnrt::targetName(t);
   std::fprintf(stderr, "vision_bench: no target \"%s\" on this processor; it runs:%s portable\n", name.c_str(),
                runnable.c_str());
   return false;
 }
 
-// The target in use, its vector width, which blocks run on AVX-512, the processor and the level-2
-// cache the bands are made for.
+// The target in use, its vector width, the processor and the level-2 cache the bands are made for.
 std::string describeTarget() {
   const nnrt::SimdTarget active = nnrt::activeTarget();
   const size_t cache = planned.cacheBytes ? planned.cacheBytes : nnrt::levelTwoCacheBytes();
   std::string d = nnrt::targetName(active) + " (" + std::to_string(nnrt::targetLanes(active)) + " floats a vector";
-  if (nnrt::targetName(active) == "avx512")
-    d += nnrt::avx512Highway() ? ", blocks from the one source" : ", blocks written for AVX-512";
   return d + "), " + processorName() + ", bands for " + std::to_string(cache / 1024) + " KB of L2" +
          (planned.cacheBytes ? " (asked for)" : "");
 }

@@ -2,8 +2,7 @@
 // planes, the first convolution), written once over Highway and compiled for every target of
 // this build: AVX-512, AVX2 and NEON; the plain fallback compiles none of them and leaves these
 // operators to the engine. What differs per target is the table of register tiles below and the
-// one-lane shift of a vector. On AVX-512 the blocks written with its intrinsics run unless asked
-// otherwise (simd_kernels.h).
+// one-lane shift of a vector.
 // The layout of every buffer is the same on every target: channel counts and plane rows are
 // rounded up to 16 floats (hand::kLanes), a whole number of vectors of each.
 #undef HWY_TARGET_INCLUDE
@@ -867,43 +866,13 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-
 namespace nnrt {
 
 HWY_EXPORT(kernelsHere);
 
-namespace {
-
-bool highwayRequested() {
-  const char* v = std::getenv("EKYC_VISION_AVX512_KERNELS");
-  return v && std::strcmp(v, "highway") == 0;
-}
-
-std::atomic<bool>& highwayFlag() {
-  static std::atomic<bool> flag{highwayRequested()};
-  return flag;
-}
-
-}  // namespace
-
-void setAvx512Highway(bool highway) { highwayFlag().store(highway); }
-
-bool avx512Highway() { return highwayFlag().load(); }
-
 const SimdKernels* simdKernels() {
   if (!fastPathsAllowed()) return nullptr;
-  const SimdKernels* kernels = HWY_DYNAMIC_DISPATCH(kernelsHere)();
-#if defined(__x86_64__)
-  // On AVX-512 the blocks written for it alone measured faster; this source's first convolution
-  // is the faster one there too (docs/vision_runtime.md).
-  static const SimdKernels mixed{HWY_AVX3, &runResidualBlockAvx512, kernels ? kernels->directConv : nullptr,
-                                 &blockRowsAvx512, kernels ? kernels->convRows : nullptr};
-  if (kernels && kernels->target == HWY_AVX3 && !avx512Highway()) return &mixed;
-#endif
-  return kernels;
+  return HWY_DYNAMIC_DISPATCH(kernelsHere)();
 }
 
 }  // namespace nnrt
