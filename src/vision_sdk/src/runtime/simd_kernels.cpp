@@ -360,10 +360,8 @@ void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, flo
 }
 
 void runPixelBlock(ResidualBlock& b, const float* x, float* y) {
-  const D df;
   const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels;
   const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b);
-  const V lo = hn::Set(df, b.outMin), hi = hn::Set(df, b.outMax);
   constexpr int Q = kTiles.depthwisePixels, QH = kTiles.halvingPixels;
   float* d = b.row.data();
   const size_t rowFloats = W * C, outRowFloats = outW * OC, outVectors = vectorsFor(OC);
