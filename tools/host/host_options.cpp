@@ -7,6 +7,8 @@ namespace {
 const QStringList kPlatforms = {QStringLiteral("ios"), QStringLiteral("android"), QStringLiteral("other")};
 const QStringList kCameras = {QStringLiteral("sim"), QStringLiteral("none"), QStringLiteral("one"),
                               QStringLiteral("fail"), QStringLiteral("qt")};
+// Beyond this a second of the module's time is under a millisecond of a timer.
+constexpr double kMaxClockScale = 1000;
 const QStringList kReplies = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("error"),
                               QStringLiteral("none")};
 
@@ -33,6 +35,7 @@ struct Parser {
   QCommandLineOption qtPlatform{QStringLiteral("qt-platform"), QStringLiteral("Qt's display plugin, as Qt's own -platform option (e.g. vnc, offscreen)."), QStringLiteral("PLUGIN")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
   QCommandLineOption stallReport{QStringLiteral("stall-report"), QStringLiteral("Print each stall of the event loop longer than MS milliseconds as it ends, and the longest one at exit."), QStringLiteral("MS")};
+  QCommandLineOption clockScale{QStringLiteral("clock-scale"), QStringLiteral("Run the module's timers (countdowns, recording, delays, throttles, toasts) N times faster; network limits and the script's waits keep the wall clock."), QStringLiteral("N"), QStringLiteral("1")};
   QCommandLineOption audit{QStringLiteral("audit"), QStringLiteral("Each script screenshot also checks the window: no text with a bidi control, no label rendering markup with a picture, no label, button or field outside the window; a finding fails the script.")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
@@ -40,7 +43,7 @@ struct Parser {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
     parser.addOptions({config, settings, backend, caFile, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
                        cameraFault, closeReply, captureReply, dravikUrl, dravikTokenKey, dravikXCsrfToken, offscreen, qtPlatform, script,
-                       stallReport, audit, help});
+                       stallReport, clockScale, audit, help});
   }
 };
 
@@ -81,6 +84,13 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
     const int ms = p.parser.value(p.stallReport).toInt(&ok);
     if (!ok || ms < 0) return R::failure(QStringLiteral("--stall-report takes a number of milliseconds"));
     o.stallReportMs = ms;
+  }
+
+  {
+    bool ok = false;
+    o.clockScale = p.parser.value(p.clockScale).toDouble(&ok);
+    if (!ok || !(o.clockScale > 0) || o.clockScale > kMaxClockScale)
+      return R::failure(QStringLiteral("--clock-scale takes a number above 0, at most ") + QString::number(kMaxClockScale));
   }
 
   if (!o.platform.isEmpty() && !kPlatforms.contains(o.platform))

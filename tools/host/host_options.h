@@ -28,6 +28,7 @@ struct HostOptions {
   QString qtPlatform;          // Qt's display plugin (vnc, offscreen, xcb ...); empty: Qt's choice
   QString script;              // a file, or "-" for stdin
   std::optional<int> stallReportMs;  // report event-loop stalls longer than this
+  double clockScale = 1.0;           // the module's timers run this many times faster
   bool audit = false;                // each screenshot also checks what the window shows
   bool help = false;
 

@@ -18,6 +18,7 @@
 #include "host_options.h"
 #include "json_lines.h"
 #include "main.h"
+#include "platform/base/module_clock.h"
 #include "platform/base/settings.h"
 #include "platform/base/target_platform.h"
 #include "platform/camera_service.h"
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+  // In place before the module starts a timer, and alive until after the last one.
+  ScaledClock clock(options.clockScale);
+  if (options.clockScale != 1.0) ModuleClock::setCurrent(&clock);
 
   // Qt reads its own options from the command line and takes "--platform NAME" for its display
   // plugin (aborting on "ios"); it gets none of ours, the plugin only through --qt-platform.
@@ -183,6 +188,7 @@ int main(int argc, char** argv) {
     host.watchRoutes(navigator);
     runner = new ScriptRunner(&host, &window, navigator, &app);
     runner->setAuditScreenshots(options.audit);
+    runner->setClockScale(options.clockScale);
     if (auto* sim = dynamic_cast<SimCameraService*>(cameras.get()))
       runner->addCommand(QStringLiteral("camera"), [sim, photo = options.facePhoto](const JsonLines::Json& command) {
         SimCameraChoice choice;
@@ -204,5 +210,6 @@ int main(int argc, char** argv) {
   }
   JsonLines::flush();
   CameraService::setInstance(nullptr);
+  ModuleClock::setCurrent(nullptr);
   return code;
 }
