@@ -6,6 +6,6 @@
 // faster: a face video's countdown and recording take 1.2 s instead of 12 s.
 inline const QString kHostClockScale = QStringLiteral("10");
 // Scripts that turn the face as the recording's prompts ask: the person (the script) and the
-// face checks keep the wall clock, and a two-second recording leaves them time to follow, also
+// face checks keep the wall clock, and a recording of 3.5 s leaves them time to follow, also
 // on a busy machine.
-inline const QString kGuidedFaceClockScale = QStringLiteral("4");
+inline const QString kGuidedFaceClockScale = QStringLiteral("2");
