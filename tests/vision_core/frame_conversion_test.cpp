@@ -126,6 +126,35 @@ TEST(FrameConversion, EveryPixelFollowsTheFormulaOnBothPaths) {
   }
 }
 
+// Every pair of chroma samples once (u across, v down a 512 x 512 frame), planar and
+// interleaved: the offsets' fixed-point arithmetic has no pair it gets wrong.
+TEST(FrameConversion, EveryChromaPairGivesTheFormula) {
+  for (const int pixelStride : {1, 2}) {
+    Frame f = randomFrame(512, 512, pixelStride, 0, 0, 21);
+    auto* u = const_cast<uint8_t*>(f.layout.us);
+    auto* v = const_cast<uint8_t*>(f.layout.vs);
+    for (int r = 0; r < 256; ++r)
+      for (int c = 0; c < 256; ++c) {
+        const ptrdiff_t at = f.layout.chromaStride * r + pixelStride * c;
+        u[at] = static_cast<uint8_t>(c);
+        v[at] = static_cast<uint8_t>(r);
+      }
+    for (const int turns : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "stride " << pixelStride << " turns " << turns);
+      nnrt::testing::forEachTarget([&] {
+        Picture chosen = turnedPicture(f.layout, turns);
+        convertYuv(f.layout, turns, chosen.span());
+        size_t bad = 0;
+        for (int y = 0; y < 512; ++y)
+          for (int x = 0; x < 512; ++x)
+            if (turnedAt(chosen, f.layout, x, y, turns) != expectedPixel(f.layout, x, y) && ++bad <= 3)
+              ADD_FAILURE() << "pixel " << x << "," << y;
+        EXPECT_EQ(bad, 0u);
+      });
+    }
+  }
+}
+
 TEST(FrameConversion, FastPathRunsWhereTheProcessorHasIt) {
   const Frame f = randomFrame(64, 16, 1, 0, 0, 7);
   Picture p = turnedPicture(f.layout, 1);

@@ -48,19 +48,22 @@ struct Block {
   alignas(64) uint32_t px[kRows][kCols];
 };
 
-// How a block reads its chroma: 2N samples a vector, `pixelStride` bytes apart. With 2 the
-// plain load reads the byte after the last sample; at the end of a plane the tight one reads
-// from the byte before the first instead (the sample in each lane's upper byte).
-enum class Chroma { kPlain, kTight };
+// How a block reads its chroma: 2N samples a vector, one byte apart (planar) or two. Two bytes
+// apart, the plain load reads the byte after the last sample; at the end of a plane the tight one
+// reads from the byte before the first instead (the sample in each lane's upper byte).
+enum class Chroma { kPlanar, kPlain, kTight };
 
 template <Chroma kMode>
-HWY_INLINE V16 loadChroma(const uint8_t* p, ptrdiff_t pixelStride) {
+HWY_INLINE V16 loadChroma(const uint8_t* p) {
   const D16 d;
-  const DU16 du;
-  if (pixelStride == 1) return hn::PromoteTo(d, hn::LoadU(hn::Rebind<uint8_t, D16>(), p));
-  if constexpr (kMode == Chroma::kTight) return hn::BitCast(d, hn::ShiftRight<8>(hn::BitCast(du, hn::LoadU(D8(), p - 1))));
+  if constexpr (kMode == Chroma::kPlanar) return hn::PromoteTo(d, hn::LoadU(hn::Rebind<uint8_t, D16>(), p));
+  if constexpr (kMode == Chroma::kTight) return hn::BitCast(d, hn::ShiftRight<8>(hn::BitCast(DU16(), hn::LoadU(D8(), p - 1))));
   return hn::And(hn::BitCast(d, hn::LoadU(D8(), p)), hn::Set(d, 0xFF));
 }
+
+constexpr ptrdiff_t kChromaBytes[] = {1, 2, 2};  // between samples, per Chroma
+template <Chroma kMode>
+constexpr ptrdiff_t kPixelStride = kChromaBytes[static_cast<int>(kMode)];
 
 // The offset of one channel as bytes, each sample's for both of its pixels, split into the part
 // to add and the part to take away: adding one and taking away the other with saturation gives
@@ -69,18 +72,26 @@ struct ByteOffsets {
   V8 up, down;
 };
 
-HWY_INLINE ByteOffsets bytesOf(V16 o) {
-  const D16 d;
-  const V16 up = hn::Max(o, hn::Zero(d));
-  const V16 down = hn::Sub(up, o);
-  const V16 twice = hn::Set(d, 0x0101);  // an offset below 256 in both bytes of its lane
-  return {hn::BitCast(D8(), hn::Mul(up, twice)), hn::BitCast(D8(), hn::Mul(down, twice))};
+// Each 16-bit lane's low byte (a value below 256) in both of its bytes.
+HWY_INLINE V8 twice(V16 o) {
+  alignas(16) static constexpr uint8_t kLowBytes[16] = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
+  const D8 d8;
+  return hn::TableLookupBytes(hn::BitCast(d8, o), hn::LoadDup128(d8, kLowBytes));
 }
 
-// The chroma offsets of 2N samples (see portable::chromaOffsets) in 16-bit lanes. Red and blue:
-// (s * 32 * k + 2^14) >> 15 is (s * k + 512) >> 10, one rounding multiply. Green: 135 less
-// (u * 46549 + v * 93604 + 65535) >> 17, the products split in 16-bit halves and the carry of
-// the low halves counted.
+// An offset of `plus` - `minus` (both 0 to 511) as its two parts.
+HWY_INLINE ByteOffsets bytesOf(V16 plus, V16 minus) {
+  const DU16 du;
+  const auto p = hn::BitCast(du, plus), m = hn::BitCast(du, minus);
+  return {twice(hn::BitCast(D16(), hn::SaturatedSub(p, m))), twice(hn::BitCast(D16(), hn::SaturatedSub(m, p)))};
+}
+
+// The chroma offsets of 2N samples (see portable::chromaOffsets) in 16-bit lanes, from the
+// samples doubled. Red and blue: (2s * 16k + 2^14) >> 15 is (s * k + 512) >> 10, one rounding
+// multiply. Green: 135 less (u * 46549 + 2v * 46802 + 65535) >> 17, the products split in 16-bit
+// halves; the low halves carry ceil((lu + lv) / 65536) into the high ones, which two rounding
+// averages give without leaving 16 bits: ceil(ceil(s / 2) / 32768) is
+// floor((ceil(s / 2) + 32767) / 2) >> 14.
 struct Offsets {
   ByteOffsets r, g, b;
 };
@@ -88,16 +99,16 @@ struct Offsets {
 HWY_INLINE Offsets offsetsOf(V16 u, V16 v) {
   const D16 d;
   const DU16 du;
-  const V16 r = hn::Sub(hn::MulFixedPoint15(hn::ShiftLeft<5>(v), hn::Set(d, 1436)), hn::Set(d, 179));
-  const V16 b = hn::Sub(hn::MulFixedPoint15(hn::ShiftLeft<5>(u), hn::Set(d, 1814)), hn::Set(d, 227));
-  const auto uu = hn::BitCast(du, u), vv = hn::BitCast(du, v);
-  const auto pl = hn::Mul(uu, hn::Set(du, 46549)), ql = hn::Mul(vv, hn::Set(du, 28068));  // 93604 - 65536
-  const auto high = hn::Add(hn::Add(hn::MulHigh(uu, hn::Set(du, 46549)), hn::MulHigh(vv, hn::Set(du, 28068))), vv);
-  const auto low = hn::Add(pl, ql);
-  // Adding 65535 to the low halves carries once unless they are zero, once more if they overflowed.
-  const auto carries = hn::Sub(hn::Min(low, hn::Set(du, 1)), hn::VecFromMask(du, hn::Ne(hn::SaturatedAdd(pl, ql), low)));
-  const V16 g = hn::Sub(hn::Set(d, 135), hn::BitCast(d, hn::ShiftRight<1>(hn::Add(high, carries))));
-  return {bytesOf(r), bytesOf(g), bytesOf(b)};
+  const V16 u2 = hn::Add(u, u), v2 = hn::Add(v, v);
+  const V16 r = hn::MulFixedPoint15(v2, hn::Set(d, 1436 * 16));
+  const V16 b = hn::MulFixedPoint15(u2, hn::Set(d, 1814 * 16));
+  const auto uu = hn::BitCast(du, u), vv = hn::BitCast(du, v2);
+  const auto ku = hn::Set(du, 46549), kv = hn::Set(du, 46802);
+  const auto high = hn::Add(hn::MulHigh(uu, ku), hn::MulHigh(vv, kv));
+  const auto halfLow = hn::AverageRound(hn::Mul(uu, ku), hn::Mul(vv, kv));
+  const auto carries = hn::ShiftRight<14>(hn::AverageRound(halfLow, hn::Set(du, 32766)));
+  const V16 g = hn::BitCast(d, hn::ShiftRight<1>(hn::Add(high, carries)));
+  return {bytesOf(r, hn::Set(d, 179)), bytesOf(hn::Set(d, 135), g), bytesOf(b, hn::Set(d, 227))};
 }
 
 HWY_INLINE V8 channel(V8 y, const ByteOffsets& o) { return hn::SaturatedSub(hn::SaturatedAdd(y, o.up), o.down); }
@@ -114,32 +125,31 @@ constexpr int pixelAt(int at) {
 // than the hardware prefetcher follows. The block two ahead is asked for while this one is converted.
 constexpr int kPrefetchAhead = 2 * kCols;
 
-HWY_INLINE void prefetchAhead(const YuvLayout& l, int x0, int y0) {
-  const int x = x0 + kPrefetchAhead;
-  for (int r = 0; r < kRows; ++r) hwy::Prefetch(l.luma + static_cast<ptrdiff_t>(y0 + r) * l.lumaStride + x);
-  for (int cr = 0; cr < kRows / 2; ++cr) {
-    const ptrdiff_t at = l.chromaStride * (y0 / 2 + cr) + l.pixelStride * (x / 2);
-    hwy::Prefetch(l.us + at);
-    hwy::Prefetch(l.vs + at);
-  }
-}
-
 // Rows y0 .. y0 + 15 (y0 even), columns x0 .. x0 + 63 (x0 even) of the frame into `block`, 4N
-// pixels of two rows at a time; in pixel order (kOrdered) or in the order of pixelAt.
+// pixels of two rows at a time, the chroma offsets of a step shared by both rows; in pixel order
+// (kOrdered) or in the order of pixelAt. One call a block, so that its loop keeps the registers.
 template <Chroma kMode, bool kOrdered>
-HWY_INLINE void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
-  prefetchAhead(l, x0, y0);
+HWY_NOINLINE void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
+  constexpr ptrdiff_t kPs = kPixelStride<kMode>;
   const D8 d8;
   const V8 alpha = hn::Set(d8, 0xFF);
-  for (int cr = 0; cr < kRows / 2; ++cr) {
-    const int y = y0 + 2 * cr;
-    const ptrdiff_t chromaRow = l.chromaStride * (y / 2);
+  const ptrdiff_t lumaStride = l.lumaStride, chromaStride = l.chromaStride;
+  const uint8_t* luma = l.luma + static_cast<ptrdiff_t>(y0) * lumaStride + x0;
+  const ptrdiff_t chroma = chromaStride * (y0 / 2) + kPs * (x0 / 2);
+  const uint8_t* us = l.us + chroma;
+  const uint8_t* vs = l.vs + chroma;
+  for (int cr = 0; cr < kRows / 2; ++cr, luma += 2 * lumaStride, us += chromaStride, vs += chromaStride) {
+    hwy::Prefetch(luma + kPrefetchAhead);
+    hwy::Prefetch(luma + lumaStride + kPrefetchAhead);
+    hwy::Prefetch(us + kPs * kPrefetchAhead / 2);
+    hwy::Prefetch(vs + kPs * kPrefetchAhead / 2);
+#pragma GCC unroll 4
     for (int cx = 0; cx < kCols; cx += kStep) {
-      const ptrdiff_t c = chromaRow + l.pixelStride * ((x0 + cx) / 2);
-      const Offsets o = offsetsOf(loadChroma<kMode>(l.us + c, l.pixelStride), loadChroma<kMode>(l.vs + c, l.pixelStride));
+      const Offsets o = offsetsOf(loadChroma<kMode>(us + kPs * cx / 2), loadChroma<kMode>(vs + kPs * cx / 2));
+#pragma GCC unroll 2
       for (int dy = 0; dy < 2; ++dy) {
-        const V8 luma = hn::LoadU(d8, l.luma + static_cast<ptrdiff_t>(y + dy) * l.lumaStride + x0 + cx);
-        const V8 r = channel(luma, o.r), g = channel(luma, o.g), b = channel(luma, o.b);
+        const V8 y = hn::LoadU(d8, luma + dy * lumaStride + cx);
+        const V8 r = channel(y, o.r), g = channel(y, o.g), b = channel(y, o.b);
         uint32_t* dst = &block.px[2 * cr + dy][cx];
         if constexpr (kOrdered) {
           hn::StoreInterleaved4(r, g, b, alpha, d8, reinterpret_cast<uint8_t*>(dst));
@@ -161,11 +171,18 @@ HWY_INLINE void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
 }
 
 // A whole cache line of the picture goes straight to memory: the picture is larger than the
-// caches, and this spares reading each line before writing it.
-HWY_INLINE void store(uint32_t* dst, VU v) {
+// caches, and this spares reading each line before writing it. kAligned: `dst` is known to start
+// a vector's worth of bytes.
+template <bool kAligned>
+HWY_INLINE void storeLine(uint32_t* dst, VU v) {
   const DU d;
-  if ((reinterpret_cast<uintptr_t>(dst) & (N * 4 - 1)) == 0 && N * 4 >= 32) hn::Stream(v, d, dst);
+  if constexpr (kAligned && N * 4 >= 32) hn::Stream(v, d, dst);
   else hn::StoreU(v, d, dst);
+}
+
+HWY_INLINE void store(uint32_t* dst, VU v) {
+  if ((reinterpret_cast<uintptr_t>(dst) & (N * 4 - 1)) == 0) storeLine<true>(dst, v);
+  else storeLine<false>(dst, v);
 }
 
 // Writes the N x N pixels at (x0, y0) of a w x h picture, rows `stride` apart in `src`, to
@@ -194,27 +211,49 @@ HWY_INLINE void placeTile(const uint32_t* src, ptrdiff_t stride, int x0, int y0,
   }
 }
 
-// Columns tx .. tx + N - 1 of a block written in the order of pixelAt, all 16 rows, after a
-// quarter turn (turns 1 or 3): each turned row takes 16 pixels, a line of 64 bytes, written
-// piece after piece (one vector on AVX-512, two on AVX2, four on NEON).
-template <int kTurns>
-HWY_INLINE void placeColumns(const Block& block, int tx, int x0, int y0, int w, int h, const PixelsSpan& out) {
+// Where a block's columns go after a quarter turn: the turned line of frame column x0 + i, 16
+// pixels, starts at first + i * lineStep.
+struct TurnedLines {
+  uint32_t* first;
+  ptrdiff_t lineStep;
+};
+
+TurnedLines turnedLines(const PixelsSpan& out, int x0, int y0, int w, int h, int turns) {
+  if (turns == 1) return {out.row(x0) + (h - kRows - y0), out.stride};
+  return {out.row(w - 1 - x0) + y0, -out.stride};
+}
+
+// Every store of the turned blocks starts a vector's worth of bytes when the picture, its rows
+// and (a quarter turn clockwise) its height are in whole vectors.
+bool turnedLinesAligned(const PixelsSpan& out, int h, int turns) {
+  return (reinterpret_cast<uintptr_t>(out.data) & (N * 4 - 1)) == 0 && out.stride % N == 0 && (turns == 3 || h % N == 0);
+}
+
+// A block written in the order of pixelAt, after a quarter turn (turns 1 or 3), N columns at a
+// time: each turned row takes 16 pixels, a line of 64 bytes, written piece after piece (one
+// vector on AVX-512, two on AVX2, four on NEON).
+template <int kTurns, bool kAligned>
+HWY_NOINLINE void placeTurned(const Block& block, TurnedLines lines) {
   const DU d;
   constexpr int G = kRows / N;
-  VU r[G][N];
+  for (int tx = 0; tx < kCols; tx += N) {
+    VU r[G][N];
 #pragma GCC unroll 4
-  for (int g = 0; g < G; ++g) {
+    for (int g = 0; g < G; ++g) {
 #pragma GCC unroll 16
-    for (int i = 0; i < N; ++i) r[g][i] = hn::Load(d, &block.px[g * N + (kTurns == 1 ? N - 1 - i : i)][tx]);
-    nnrt::HWY_NAMESPACE::simd_transpose::transposeSquare(d, r[g]);
-  }
-  const int step = tx / kStep * kStep;
+      for (int i = 0; i < N; ++i) r[g][i] = hn::Load(d, &block.px[g * N + (kTurns == 1 ? N - 1 - i : i)][tx]);
+      nnrt::HWY_NAMESPACE::simd_transpose::transposeSquare(d, r[g]);
+    }
+    // Column c of these N holds pixel pixelAt(tx % kStep + c) of its step: four consecutive
+    // pixels, then the four 16 further on.
+    const int step = tx / kStep * kStep;
+    uint32_t* quad = lines.first + (step + pixelAt(tx - step)) * lines.lineStep;
 #pragma GCC unroll 16
-  for (int c = 0; c < N; ++c) {
-    const int x = x0 + step + pixelAt(tx - step + c);
-    uint32_t* row = kTurns == 1 ? out.row(x) + (h - kRows - y0) : out.row(w - 1 - x) + y0;
+    for (int c = 0; c < N; ++c) {
+      uint32_t* line = quad + (16 * (c / 4) + c % 4) * lines.lineStep;
 #pragma GCC unroll 4
-    for (int g = 0; g < G; ++g) store(row + g * N, r[kTurns == 1 ? G - 1 - g : g][c]);
+      for (int g = 0; g < G; ++g) storeLine<kAligned>(line + g * N, r[kTurns == 1 ? G - 1 - g : g][c]);
+    }
   }
 }
 
@@ -224,13 +263,13 @@ std::optional<Chroma> chromaReads(const YuvLayout& l, int x0, int y0) {
   const ptrdiff_t first = l.chromaStride * (y0 / 2) + l.pixelStride * (x0 / 2);
   const ptrdiff_t lastSample = l.chromaStride * (y0 / 2 + kRows / 2 - 1) + l.pixelStride * ((x0 + kCols) / 2 - 1);
   const size_t size = std::min(l.uSize, l.vSize);
-  if (static_cast<size_t>(lastSample + l.pixelStride) <= size) return Chroma::kPlain;
+  if (static_cast<size_t>(lastSample + l.pixelStride) <= size) return l.pixelStride == 1 ? Chroma::kPlanar : Chroma::kPlain;
   if (l.pixelStride == 2 && first >= 1 && static_cast<size_t>(lastSample + 1) <= size) return Chroma::kTight;
   return std::nullopt;
 }
 
 template <Chroma kMode>
-HWY_INLINE void convertAndPlace(const YuvLayout& l, int x0, int y0, int turns, Block& block, const PixelsSpan& out) {
+void convertAndPlace(const YuvLayout& l, int x0, int y0, int turns, bool aligned, Block& block, const PixelsSpan& out) {
   if (turns % 2 == 0) {
     convertBlock<kMode, true>(l, x0, y0, block);
     for (int tx = 0; tx < kCols; tx += N)
@@ -238,23 +277,24 @@ HWY_INLINE void convertAndPlace(const YuvLayout& l, int x0, int y0, int turns, B
     return;
   }
   convertBlock<kMode, false>(l, x0, y0, block);
-  for (int tx = 0; tx < kCols; tx += N) {
-    if (turns == 1) placeColumns<1>(block, tx, x0, y0, l.w, l.h, out);
-    else placeColumns<3>(block, tx, x0, y0, l.w, l.h, out);
-  }
+  const TurnedLines lines = turnedLines(out, x0, y0, l.w, l.h, turns);
+  if (turns == 1) aligned ? placeTurned<1, true>(block, lines) : placeTurned<1, false>(block, lines);
+  else aligned ? placeTurned<3, true>(block, lines) : placeTurned<3, false>(block, lines);
 }
 
 bool convertYuvHere(const YuvLayout& l, int turns, const PixelsSpan& out) {
   if (l.pixelStride != 1 && l.pixelStride != 2) return false;
   const int fullRows = l.h / kRows * kRows;
   const int fullCols = l.w / kCols * kCols;
+  const bool aligned = turnedLinesAligned(out, l.h, turns);
   Block block;
   for (int y0 = 0; y0 < fullRows; y0 += kRows)
     for (int x0 = 0; x0 < fullCols; x0 += kCols) {
       const std::optional<Chroma> reads = chromaReads(l, x0, y0);
       if (!reads) portable::convertRect(l, turns, out, x0, y0, kCols, kRows);
-      else if (*reads == Chroma::kPlain) convertAndPlace<Chroma::kPlain>(l, x0, y0, turns, block, out);
-      else convertAndPlace<Chroma::kTight>(l, x0, y0, turns, block, out);
+      else if (*reads == Chroma::kPlanar) convertAndPlace<Chroma::kPlanar>(l, x0, y0, turns, aligned, block, out);
+      else if (*reads == Chroma::kPlain) convertAndPlace<Chroma::kPlain>(l, x0, y0, turns, aligned, block, out);
+      else convertAndPlace<Chroma::kTight>(l, x0, y0, turns, aligned, block, out);
     }
   hwy::FlushStream();
   if (fullCols < l.w) portable::convertRect(l, turns, out, fullCols, 0, l.w - fullCols, fullRows);
