@@ -9,7 +9,7 @@
 
 #include "helpers/answer_guard.h"
 #include "helpers/app_func.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/bottom_sheet.h"
 #include "platform/fonts.h"
 #include "platform/modal_overlay.h"

@@ -11,10 +11,10 @@
 #include "helpers/app_data.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
-#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/alert_dialog.h"
 #include "platform/base/log.h"
+#include "platform/base/shown_text.h"
 #include "platform/state_registry.h"
 #include "step_two/ekyc_step_two_notifier.h"
 

@@ -6,9 +6,9 @@
 
 #include "components/bounded_text.h"
 #include "components/ekyc_button_action.h"
-#include "helpers/shown_text.h"
 #include "ekyc_otp/ekyc_otp_edit_text2.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
+#include "platform/base/shown_text.h"
 #include "step_one_flow_fixture.h"
 #include "support/screenshot.h"
 

@@ -1,4 +1,4 @@
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "step_one_flow_fixture.h"
 #include "support/raw_http_server.h"
 

@@ -8,8 +8,8 @@
 #include <QTextDocument>
 #include <QtTest/QTest>
 
-#include "helpers/shown_text.h"
 #include "platform/alert_dialog.h"
+#include "platform/base/shown_text.h"
 #include "platform/bottom_sheet.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"

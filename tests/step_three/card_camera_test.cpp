@@ -2,11 +2,11 @@
 #include <QLabel>
 #include <atomic>
 
+#include "backend_sim/scenarios.h"
 #include "card_validation/card_validation.h"
 #include "components/bounded_text.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "step_three/card_check_messages.h"
-#include "backend_sim/scenarios.h"
 #include "step_three/ekyc_step_three_card_camera.h"
 #include "step_three/step_three_widgets.h"
 #include "step_three_fixture.h"
