@@ -9,10 +9,10 @@
 #include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
 #include "platform/base/settings.h"
 #include "platform/base/shown_text.h"
 #include "platform/state_registry.h"
@@ -216,7 +216,7 @@ void EKycOTPNotifier::showMyDialog(Context context) {
                 QStringLiteral(" hoặc ra chi nhánh gần nhất để được hỗ trợ.")),
   };
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
 }
 
 void EKycOTPNotifier::showMyDialogWithMessage(Context context, const QString& message) {
@@ -228,7 +228,7 @@ void EKycOTPNotifier::showMyDialogWithMessage(Context context, const QString& me
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), [self, context] {
                                 if (self) self->openUrl(context, ModuleSettings::current().registrationLink);
                               }}};
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
 }
 
 void EKycOTPNotifier::openUrl(Context context, const QString& link) {

@@ -8,10 +8,10 @@
 #include "apis/step_four_api.h"
 #include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
 #include "platform/base/log.h"
 #include "platform/state_registry.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
@@ -666,7 +666,7 @@ void EKycStepFourNotifier::showDialogChooseCard(Context context) {
   spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
   // Closing the dialog leaves the routing history as it is.
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
 }
 
 FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {

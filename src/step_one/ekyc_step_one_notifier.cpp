@@ -9,10 +9,10 @@
 #include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
 #include "platform/base/log.h"
 #include "platform/base/shown_text.h"
 #include "platform/state_registry.h"
@@ -132,7 +132,7 @@ void EKycStepOneNotifier::showLead02Dialog(Context context, const QString& phone
                   }},
       AlertButton{QStringLiteral("Tiếp tục sử dụng SĐT cũ"), nullptr},
   };
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
 }
 
 void EKycStepOneNotifier::resendOtp(Context context) {

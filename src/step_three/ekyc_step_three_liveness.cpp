@@ -11,15 +11,15 @@
 #include "components/ekyc_medium_text.h"
 #include "face_validation/face_validation.h"
 #include "helpers/answer_guard.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
-#include "platform/modal_overlay.h"
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
 #include "platform/capture_files.h"
 #include "platform/fonts.h"
+#include "platform/modal_overlay.h"
 #include "platform/navigator.h"
 #include "platform/sound_player.h"
 #include "platform/state_registry.h"
@@ -443,7 +443,7 @@ void EKycStepThreeLiveness::_handleVideoError(const QString& message) {
                     if (self) self->_disposeCamera();
                   }},
   };
-  showAlertDialog(this, spec);
+  DialogHelper::showAlertDialog(this, spec);
 }
 
 void EKycStepThreeLiveness::showLivenessErrorDialog() {
@@ -456,7 +456,7 @@ void EKycStepThreeLiveness::showLivenessErrorDialog() {
   spec.buttons = {AlertButton{QStringLiteral("Đóng"), [self] {
                                 NavigatorHelper::popUntil(self ? static_cast<QWidget*>(self.data()) : Navigator::root(), QStringLiteral("/step_one"));
                               }}};
-  limitDialog_ = showAlertDialog(this, spec);
+  limitDialog_ = DialogHelper::showAlertDialog(this, spec);
 }
 
 void EKycStepThreeLiveness::onClosePressed() {
