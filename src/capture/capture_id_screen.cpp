@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "capture/capture_camera.h"
-#include "capture/capture_close_request.h"
 #include "capture/capture_widgets.h"
 #include "components/bounded_text.h"
 #include "helpers/event_helper.h"
@@ -18,6 +17,7 @@
 #include "platform/change_notifier.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
+#include "shell/close_request.h"
 #include "step_two/progress_indicator.h"
 
 using vision::CardValidationClass;
@@ -311,7 +311,7 @@ void CaptureIDScreen::leaveThroughCloseRequest(std::function<void()> resetState)
   leaving_ = true;
   disposeCamera();
   QPointer<CaptureIDScreen> self(this);
-  CaptureCloseRequest::run(this, std::move(resetState), [self](bool left) {
+  CloseRequest::run(this, std::move(resetState), [self](bool left) {
     if (self && !left) self->leaving_ = false;
   });
 }

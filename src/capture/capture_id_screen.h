@@ -96,7 +96,7 @@ class CaptureIDScreen : public QWidget {
 
   void onNewCameraSelected(int index);
   void disposeCamera();
-  // Leaving the flow: releases the camera and sends the close request (CaptureCloseRequest),
+  // Leaving the flow: releases the camera and sends the close request (CloseRequest),
   // `resetState` running once no field has the focus. A second call while the host is asked does
   // nothing; a request that ends with the module still here lets the next one go.
   void leaveThroughCloseRequest(std::function<void()> resetState);

@@ -11,7 +11,6 @@
 #include "apis/api_dravik_helper.h"
 #include "apis/models/json_reader.h"
 #include "capture/capture_camera.h"
-#include "capture/capture_close_request.h"
 #include "capture/capture_liveness_notifier.h"
 #include "capture/capture_upload_steps.h"
 #include "capture/capture_widgets.h"
@@ -31,6 +30,7 @@
 #include "platform/capture_files.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/close_request.h"
 #include "step_two/progress_indicator.h"
 
 namespace {
@@ -185,7 +185,7 @@ void CaptureLiveness::resizeEvent(QResizeEvent* event) {
 
 void CaptureLiveness::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!backHandlerSet_) backHandlerSet_ = CaptureCloseRequest::handleSystemBack(this, [this] { onBackPressed(); });
+  if (!backHandlerSet_) backHandlerSet_ = CloseRequest::handleSystemBack(this, [this] { onBackPressed(); });
 }
 
 void CaptureLiveness::placeChildren() {
@@ -450,7 +450,7 @@ void CaptureLiveness::onBackPressed() {
   _disposeCamera();
   _timer.stop();
   QPointer<CaptureLiveness> self(this);
-  CaptureCloseRequest::run(this, [this] { state_.clearData(); }, [self](bool left) {
+  CloseRequest::run(this, [this] { state_.clearData(); }, [self](bool left) {
     if (self && !left) self->leaving_ = false;
   });
 }

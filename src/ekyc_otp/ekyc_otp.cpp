@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "capture/capture_close_request.h"
 #include "components/bounded_text.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_button_action_no_bg.h"
@@ -22,6 +21,7 @@
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/close_request.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
@@ -221,7 +221,7 @@ void EKycOtp::onBackPressed() {
   otp_.clearData();
   timer_.stop();
   // Opened first by the host, the screen has nothing below it: the way back leaves the flow.
-  if (isFirstPage()) return CaptureCloseRequest::run(this);
+  if (isFirstPage()) return CloseRequest::run(this);
   NavigatorHelper::pop(this);
 }
 

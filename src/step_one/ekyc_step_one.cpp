@@ -17,7 +17,7 @@
 #include "platform/method_channel.h"
 #include "platform/state_registry.h"
 #include "platform/window_closer.h"
-#include "splash/splash_screen_notifier.h"
+#include "shell/splash_screen_notifier.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "capture/capture_close_request.h"
 #include "card_validation/card_validation.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
@@ -21,6 +20,7 @@
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/close_request.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/card_check_messages.h"
 #include "step_three/ekyc_step_three_notifier.h"
@@ -237,7 +237,7 @@ void EKycStepThreeCardCamera::onBackPressed() {
     state_.setIsCapturedBackImage(false);
     state_.setCaptureBackCameraErrorMessage(QString());
     // Nothing below when the host opened the flow on a review: the way back leaves the flow.
-    if (!NavigatorHelper::pop(this)) CaptureCloseRequest::run(this);
+    if (!NavigatorHelper::pop(this)) CloseRequest::run(this);
   }
 }
 

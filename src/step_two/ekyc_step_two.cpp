@@ -11,23 +11,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "capture/capture_close_request.h"
 #include "components/ekyc_banner.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_drop_down_button.h"
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_input_box.h"
-#include "components/limited_input.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
 #include "components/ekyc_radio.h"
 #include "components/ekyc_step_indicator.h"
+#include "components/limited_input.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/close_request.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/account_list/ekyc_account_list.h"
 #include "step_two/ekyc_step_two_notifier.h"
@@ -208,7 +208,7 @@ bool EKycStepTwo::isFirstPage() {
 
 void EKycStepTwo::onBackPressed() {
   // Opened first by the host, the screen has nothing below it: the way back leaves the flow.
-  if (isFirstPage()) return CaptureCloseRequest::run(this);
+  if (isFirstPage()) return CloseRequest::run(this);
   NavigatorHelper::popUntil(this, QStringLiteral("/step_one"));
 }
 
