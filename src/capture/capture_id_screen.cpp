@@ -8,6 +8,7 @@
 #include "capture/capture_camera.h"
 #include "capture/capture_widgets.h"
 #include "components/bounded_text.h"
+#include "components/progress_indicator.h"
 #include "helpers/event_helper.h"
 #include "helpers/i18n_helper.h"
 #include "helpers/toast_helper.h"
@@ -18,7 +19,6 @@
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "shell/close_request.h"
-#include "step_two/progress_indicator.h"
 
 using vision::CardValidationClass;
 
@@ -117,7 +117,7 @@ CaptureIDScreen::CaptureIDScreen(const std::vector<CameraDescription>& cameras, 
   capture_ = new CaptureImageButton(side.namePrefix + QStringLiteral("_capture"),
                                     QStringLiteral("./assets/images/ic_capture_green.png"), QSize(kButtonSize, kButtonSize),
                                     buttonSlot_);
-  spinner_ = new StepTwoProgressIndicator(kButtonSize, buttonSlot_);
+  spinner_ = new ProgressIndicator(kButtonSize, buttonSlot_);
   spinner_->setObjectName(side.namePrefix + QStringLiteral("_spinner"));
   spinner_->setColor(QColor::fromRgba(CaptureLook::kDefaultIndicator));
   // The spinner lets taps through to the button below it.

@@ -20,7 +20,7 @@ class CaptureImageButton;
 class CapturePictureView;
 class ChangeNotifier;
 class QHBoxLayout;
-class StepTwoProgressIndicator;
+class ProgressIndicator;
 
 // What the two host card screens share: the live camera under a dark overlay with a card
 // window, title and instruction, the error box, the capture button and the camera switch, and
@@ -140,7 +140,7 @@ class CaptureIDScreen : public QWidget {
   BoundedText* errorArea_ = nullptr;  // holds errorText_
   CaptureImageButton* back_;
   CaptureImageButton* capture_;
-  StepTwoProgressIndicator* spinner_;
+  ProgressIndicator* spinner_;
   CaptureImageButton* switch_;
   QWidget* buttonSlot_;
 };

@@ -16,6 +16,7 @@
 #include "capture/capture_widgets.h"
 #include "capture/host_capture_result.h"
 #include "components/ekyc_medium_text.h"
+#include "components/progress_indicator.h"
 #include "face_validation/face_validation.h"
 #include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
@@ -31,7 +32,6 @@
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "shell/close_request.h"
-#include "step_two/progress_indicator.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ CaptureLiveness::CaptureLiveness(const std::vector<CameraDescription>& cameras, 
   recordSlot_->setFixedSize(kButtonSize, kButtonSize);
   record_ = new CaptureImageButton(QStringLiteral("capture_liveness_record"), QStringLiteral("./assets/images/ic_capture_disabled.png"),
                                    QSize(kButtonSize, kButtonSize), recordSlot_);
-  spinner_ = new StepTwoProgressIndicator(kButtonSize, recordSlot_);
+  spinner_ = new ProgressIndicator(kButtonSize, recordSlot_);
   spinner_->setObjectName(QStringLiteral("capture_liveness_spinner"));
   spinner_->setColor(QColor::fromRgba(CaptureLook::kDefaultIndicator));
   spinner_->hide();

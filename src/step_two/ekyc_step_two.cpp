@@ -21,6 +21,7 @@
 #include "components/ekyc_radio.h"
 #include "components/ekyc_step_indicator.h"
 #include "components/limited_input.h"
+#include "components/progress_indicator.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
@@ -32,7 +33,6 @@
 #include "step_two/account_list/ekyc_account_list.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "step_two/fee_modal/fee_detail_modal.h"
-#include "step_two/progress_indicator.h"
 #include "step_two/select_buttons/ekyc_step_two_select_buttons.h"
 
 namespace {
@@ -184,7 +184,7 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   arrow->setPixmap(QPixmap(Assets::resourcePath(QStringLiteral("assets/images/ic_arrow_right.png"))));
   arrow->setScaledContents(true);
   arrow->setFixedSize(16, 16);
-  declineProgress_ = new StepTwoProgressIndicator(20, content_);
+  declineProgress_ = new ProgressIndicator(20, content_);
   declineProgress_->setObjectName(QStringLiteral("step_two_decline_progress"));
   declineLayout->addStretch(1);
   declineLayout->addWidget(decline);

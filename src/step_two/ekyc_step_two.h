@@ -14,7 +14,7 @@ class EKycRadio;
 class EKycStepOneNotifier;
 class EKycStepTwoNotifier;
 class EKycStepTwoSelectButtons;
-class StepTwoProgressIndicator;
+class ProgressIndicator;
 
 // Screen of route "/step_two": the phone number as account number, a special number found by
 // its last digits, or no special number. It draws the step-two state and forwards input; the
@@ -60,6 +60,6 @@ class EKycStepTwo : public QWidget {
   EKycStepTwoSelectButtons* groupButtons_ = nullptr;
   EKycAccountList* accountList_ = nullptr;
   QWidget* declineRow_ = nullptr;
-  StepTwoProgressIndicator* declineProgress_ = nullptr;
+  ProgressIndicator* declineProgress_ = nullptr;
   QAbstractButton* feeLink_ = nullptr;
 };
