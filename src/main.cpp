@@ -1,6 +1,8 @@
 #include "main.h"
 
+#include "apis/network_picture.h"
 #include "capture/capture_back_id_notifier.h"
+#include "components/ekyc_banner.h"
 #include "capture/capture_front_id_notifier.h"
 #include "capture/capture_liveness_notifier.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
@@ -62,6 +64,7 @@ void startWithCameras(std::vector<CameraDescription> cameras, const std::functio
 
 void ekycMain(std::function<void(QWidget* root)> onReady) {
   Fonts::registerAll();
+  EKycBanner::setLogoFetch(&NetworkPicture::fetchLogo);
   // Pictures of earlier runs that could not clean up go before anything else happens.
   CaptureFiles::removeAbandoned();
   CameraService* service = CameraService::instance();
