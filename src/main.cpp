@@ -2,10 +2,11 @@
 
 #include "apis/network_picture.h"
 #include "capture/capture_back_id_notifier.h"
-#include "components/ekyc_banner.h"
 #include "capture/capture_front_id_notifier.h"
 #include "capture/capture_liveness_notifier.h"
+#include "components/ekyc_banner.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "helpers/navigator_helper.h"
@@ -87,6 +88,7 @@ void ekycResetForTests() {
   NavigatorHelper::clearForTests();
   AppConfig::instance().resetForTests();
   AppData::instance().clearForTests();
+  OnboardingSession::instance().resetForTests();
   AppRoutes::setCameras({});
   for (const char* channel : {"config", "init_channel", "event", "close", "success"})
     MethodChannel(QLatin1String(channel)).setMethodCallHandler({});

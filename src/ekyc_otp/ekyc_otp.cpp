@@ -15,6 +15,7 @@
 #include "components/wrapping_label.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/shown_text.h"
@@ -72,7 +73,8 @@ EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
     : QWidget(parent),
       otpMode_(otpMode),
       otp_(lookupState<EKycOTPNotifier>()),
-      stepOne_(lookupState<EKycStepOneNotifier>()) {
+      stepOne_(lookupState<EKycStepOneNotifier>()),
+      session_(OnboardingSession::instance()) {
   setObjectName(otpMode == kModeStepFour ? QStringLiteral("otp_step_four_page") : QStringLiteral("otp_step_one_page"));
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   setAutoFillBackground(true);
@@ -146,7 +148,7 @@ EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
   connect(codes_, &EKycOTPEditTexts2::textChanged, this, [this](const QString& text) { otp_.setOtp(text); });
   connect(resend_, &QPushButton::clicked, this, &EKycOtp::onResendPressed);
   connect(&otp_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
-  connect(&stepOne_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
+  connect(&session_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
   connect(&timer_, &QTimer::timeout, this, &EKycOtp::onTick);
   refresh();
   startTimer();
@@ -231,9 +233,9 @@ void EKycOtp::mousePressEvent(QMouseEvent* event) {
 }
 
 void EKycOtp::refresh() {
-  const auto& answer = stepOne_.stepOneResponseModel();
+  const auto& answer = session_.stepOneResponseModel();
   const QString sentence =
-      keepingBlanks(sentenceFor(otpMode_, stepOne_.leadCode(), answer ? answer->data.phoneT24 : QString()));
+      keepingBlanks(sentenceFor(otpMode_, session_.leadCode(), answer ? answer->data.phoneT24 : QString()));
   if (sentence_->text() != sentence) {
     sentence_->setText(sentence);
     sentenceArea_->refit();

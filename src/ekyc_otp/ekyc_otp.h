@@ -12,6 +12,7 @@ class EKycButtonActionNoBg;
 class EKycOTPEditTexts2;
 class EKycOTPNotifier;
 class EKycStepOneNotifier;
+class OnboardingSession;
 
 // The OTP screen, in mode "OTP_STEP_ONE" (route "/otp_step_one") or "OTP_STEP_FOUR"
 // ("/otp_step_four"): the sentence naming the phone, six code boxes, a 180-second countdown,
@@ -68,7 +69,9 @@ class EKycOtp : public QWidget {
 
   QString otpMode_;
   EKycOTPNotifier& otp_;
+  // Step one asks for the new codes.
   EKycStepOneNotifier& stepOne_;
+  OnboardingSession& session_;
   QTimer timer_;
   int countdown_ = kCountdownStart;
   bool canResend_ = false;

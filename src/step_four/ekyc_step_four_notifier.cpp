@@ -6,6 +6,7 @@
 
 #include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "helpers/dialog_helper.h"
@@ -13,10 +14,8 @@
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/log.h"
-#include "platform/state_registry.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
-#include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
 
@@ -743,7 +742,7 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
     self->isRegisteringOtp_ = false;
     self->notifyListeners();
   });
-  const quint64 request = lookupState<EKycStepOneNotifier>().newCodeRequest();
+  const quint64 request = OnboardingSession::instance().newCodeRequest();
   StepFourApi(context.data()).registerOTPFinalStep(context.data(), [self, answerFor, request](Result<StepOneResponseModel> answer) {
     if (!self) return;
     const Context context = answerFor.context();
@@ -753,7 +752,7 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
       EndpointCall::showUnshownFailure(context, answer);
     } else if (sent) {
       // The code is on its way to the phone, and the code screen confirms against this token.
-      lookupState<EKycStepOneNotifier>().setSessionToConfirmed(request, answer->data.sessionToConfirmed);
+      OnboardingSession::instance().setSessionToConfirmed(request, answer->data.sessionToConfirmed);
     }
     // A confirm page the person covered meanwhile (the contract opened while waiting) keeps its
     // busy "Xác nhận" until it is shown again: then it goes on to the code screen, or shows why

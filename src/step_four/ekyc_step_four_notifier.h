@@ -215,9 +215,9 @@ class EKycStepFourNotifier : public ChangeNotifier {
   FourPointTwoRequestModel fourPointTwoRequest() const;
 
   // ---- Final OTP and success events ----
-  // Asks for the final code; on "SUCCESS" hands the token to step one at once and opens
-  // "/otp_step_four" over the confirm page, at once or, when another page covers it, once it is
-  // shown again (the busy flag set until then).
+  // Asks for the final code; on "SUCCESS" hands the token to the onboarding record at once and
+  // opens "/otp_step_four" over the confirm page, at once or, when another page covers it, once
+  // it is shown again (the busy flag set until then).
   void registerOTPFinalStep(Context context);
   // Reads the lead once more and sends the success usage events; nobody waits for it.
   void logEventEkycSuccess(Context context, const QString& accountNumber, const QString& transactionId);

@@ -10,6 +10,7 @@
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
 #include "components/wrapping_label.h"
+#include "flow/onboarding_session.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
@@ -21,7 +22,6 @@
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "shell/close_request.h"
-#include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/card_check_messages.h"
 #include "step_three/ekyc_step_three_notifier.h"
 #include "step_three/screen_camera.h"
@@ -53,7 +53,7 @@ EKycStepThreeCardCamera::EKycStepThreeCardCamera(const Side& side, QWidget* pare
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));  // its own application root
 
   // initState: the camera list of step one, looked up without listening; the first camera.
-  camera_ = new ScreenCamera(ScreenCamera::Purpose::Card, lookupState<EKycStepOneNotifier>().cameras(), 0, this);
+  camera_ = new ScreenCamera(ScreenCamera::Purpose::Card, OnboardingSession::instance().cameras(), 0, this);
   connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeCardCamera::refresh);
 
   noCamera_ = StepThree::noCameraLabel(side_.name + QStringLiteral("_no_camera"), 14, this);

@@ -11,7 +11,7 @@ class EKycDropDownButton;
 class EKycEditText;
 class EKycMediumText;
 class EKycRadio;
-class EKycStepOneNotifier;
+class OnboardingSession;
 class EKycStepTwoNotifier;
 class EKycStepTwoSelectButtons;
 class ProgressIndicator;
@@ -48,7 +48,7 @@ class EKycStepTwo : public QWidget {
   void clearKeyboardFocus();
 
   EKycStepTwoNotifier& state_;
-  EKycStepOneNotifier& stepOne_;
+  OnboardingSession& session_;
   QWidget* content_ = nullptr;
   EKycRadio* phoneRadio_ = nullptr;
   EKycEditText* phoneField_ = nullptr;
