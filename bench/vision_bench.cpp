@@ -3,7 +3,7 @@
 // take, for the models (each inference as a multiple of its limit, multiply-adds x 2 / peak), and
 // the time the core takes to read a frame's bytes once and write the picture's once, for the
 // frame conversion. Run pinned to one core: taskset -c 3 vision_bench; --target avx2 (any target
-// this processor runs, avx512-highway, or portable) takes that target instead of the best;
+// this processor runs, or portable) takes that target instead of the best;
 // --cache-kb 256 plans the bands of rows for a core of that cache; with --steps it prints
 // where the time of one face detection goes, step by step, each against its own limit.
 //
@@ -82,10 +82,12 @@ HWY_AFTER_NAMESPACE();
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <time.h>
+#include <vector>
 
 #include "ai_service/card_liveness.h"
 #include "ai_service/detector.h"
@@ -93,7 +95,6 @@ HWY_AFTER_NAMESPACE();
 #include "ai_service/model_source.h"
 #include "platform/base/target_platform.h"
 #include "runtime/cpu_features.h"
-#include "runtime/simd_kernels.h"
 #include "runtime/graph.h"
 #include "runtime/model_reader.h"
 #include "runtime/row_bands.h"
@@ -160,15 +161,34 @@ double multiplyAdds(const QString& path) {
   return static_cast<double>(graph.multiplyAdds);
 }
 
-// Reports the time per iteration of the loop just run as a multiple of the model's limit.
-void reportAgainstLimit(benchmark::State& state, const QString& path, Clock::duration elapsed) {
-  const double macs = multiplyAdds(path);
-  const double limit = macs * 2 / peakFlops();
-  const double perRun = std::chrono::duration<double>(elapsed).count() / static_cast<double>(state.iterations());
-  state.counters["MMAC"] = macs / 1e6;
-  state.counters["limit_ms"] = limit * 1e3;
-  state.counters["x_limit"] = perRun / limit;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const size_t mid = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid), values.end());
+  if (values.size() % 2) return values[mid];
+  return (values[mid] + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid))) / 2;
 }
+
+// A measured piece of work beside the floor it is held against, measured right before or after
+// it, pair by pair: a slow phase of the machine (a virtual machine's neighbours, a busy cache)
+// moves both, so the median of the ratios of the pairs moves far less than the times themselves.
+class PairedRatios {
+ public:
+  void add(Clock::duration work, Clock::duration floor) {
+    work_.push_back(seconds(work));
+    floor_.push_back(seconds(floor));
+    ratio_.push_back(seconds(work) / seconds(floor));
+  }
+  double workMs() const { return median(work_) * 1e3; }
+  double floorMs() const { return median(floor_) * 1e3; }
+  double ratio() const { return median(ratio_); }
+
+ private:
+  std::vector<double> work_, floor_, ratio_;
+};
 
 QImage astronaut() {
   return ImageUtils::toRgba(QImage(QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")));
@@ -235,24 +255,49 @@ void runOnce(nnrt::Interpreter& interpreter, const std::vector<float>& input) {
   benchmark::DoNotOptimize(interpreter.invoke(nullptr));
 }
 
-// Inference alone (input copied in, the model run), with the fast paths or their portable twins.
+// Inference alone (input copied in, the model run), with the fast paths or their portable twins,
+// against the limit of its multiply-adds: the same operations of the target's widest
+// multiply-add, timed beside each run (first every other time): x_limit is the median of the
+// pairs' ratios, inference_ms and limit_ms the medians of each.
 void inference(benchmark::State& state, const QString& path, bool portable) {
   const std::unique_ptr<nnrt::Interpreter> interpreter = plannedInterpreter(path, portable, state);
   if (!interpreter) return;
   const std::vector<float> input = variedInput(*interpreter);
-  const auto start = Clock::now();
-  for (auto _ : state) runOnce(*interpreter, input);
-  reportAgainstLimit(state, path, Clock::now() - start);
+  const double macs = multiplyAdds(path);
+  const long rounds = std::max(1L, std::lround(macs * 2 / probe(1)));
+  PairedRatios pairs;
+  bool limitFirst = true;
+  for (auto _ : state) {
+    Clock::duration running{}, probing{};
+    double flops = 0;
+    for (int half = 0; half < 2; ++half) {
+      const auto start = Clock::now();
+      if ((half == 0) == limitFirst) {
+        flops = probe(rounds);
+        probing = Clock::now() - start;
+      } else {
+        runOnce(*interpreter, input);
+        running = Clock::now() - start;
+      }
+    }
+    pairs.add(running, Clock::duration(seconds(probing) * macs * 2 / flops));
+    limitFirst = !limitFirst;
+  }
+  state.counters["MMAC"] = macs / 1e6;
+  state.counters["inference_ms"] = pairs.workMs();
+  state.counters["limit_ms"] = pairs.floorMs();
+  state.counters["x_limit"] = pairs.ratio();
   state.SetLabel(portable || nnrt::portableOnly() ? "engine alone" : nnrt::targetName(nnrt::activeTarget()));
 }
 
 // Two interpreters of the detector run by run on the same input and core, each first every other
-// time (the second of a pair runs a little slower): counters A_ms and B_ms, and x_B = A / B.
+// time (the second of a pair runs a little slower): counters A_ms and B_ms (medians), and x_B,
+// the median of the pairs' A / B.
 void interleaved(benchmark::State& state, nnrt::Interpreter* a, nnrt::Interpreter* b, const std::string& aName,
                  const std::string& bName) {
   if (!a || !b) return;
   const std::vector<float> input = variedInput(*a);
-  Clock::duration aTime{}, bTime{};
+  PairedRatios pairs;
   bool aFirst = true;
   for (auto _ : state) {
     nnrt::Interpreter* first = aFirst ? a : b;
@@ -262,14 +307,13 @@ void interleaved(benchmark::State& state, nnrt::Interpreter* a, nnrt::Interprete
     const auto t1 = Clock::now();
     runOnce(*second, input);
     const auto t2 = Clock::now();
-    aTime += aFirst ? t1 - t0 : t2 - t1;
-    bTime += aFirst ? t2 - t1 : t1 - t0;
+    if (aFirst) pairs.add(t1 - t0, t2 - t1);
+    else pairs.add(t2 - t1, t1 - t0);
     aFirst = !aFirst;
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters[aName + "_ms"] = std::chrono::duration<double, std::milli>(aTime).count() / runs;
-  state.counters[bName + "_ms"] = std::chrono::duration<double, std::milli>(bTime).count() / runs;
-  state.counters["x_" + bName] = std::chrono::duration<double>(aTime).count() / std::chrono::duration<double>(bTime).count();
+  state.counters[aName + "_ms"] = pairs.workMs();
+  state.counters[bName + "_ms"] = pairs.floorMs();
+  state.counters["x_" + bName] = pairs.ratio();
   state.SetLabel(nnrt::targetName(nnrt::activeTarget()));
 }
 
@@ -289,25 +333,6 @@ void FaceDetectionPassesAgainstWholeSteps(benchmark::State& state) {
   wholeSteps.fuseSteps = false;
   const std::unique_ptr<nnrt::Interpreter> whole = plannedInterpreter(Detector::kModelPath, false, state, wholeSteps);
   interleaved(state, passes.get(), whole.get(), "passes", "whole");
-}
-
-// On AVX-512, the blocks written with its intrinsics against the one source's build of them:
-// x_one_source = intrinsics / one source.
-void FaceDetectionAvx512BlocksAgainstOneSource(benchmark::State& state) {
-  if (nnrt::targetName(nnrt::activeTarget()) != "avx512") {
-    state.SkipWithError("AVX-512 only");
-    return;
-  }
-  std::unique_ptr<nnrt::Interpreter> intrinsics, oneSource;
-  {
-    const nnrt::Avx512HighwayScope blocks(false);
-    intrinsics = plannedInterpreter(Detector::kModelPath, false, state);
-  }
-  {
-    const nnrt::Avx512HighwayScope blocks(true);
-    oneSource = plannedInterpreter(Detector::kModelPath, false, state);
-  }
-  interleaved(state, intrinsics.get(), oneSource.get(), "intrinsics", "one_source");
 }
 
 void FaceDetectionInference(benchmark::State& state) { inference(state, Detector::kModelPath, false); }
@@ -397,7 +422,8 @@ class FrameStream {
   std::vector<uint8_t> out_;
 };
 
-// The conversion and, run by run beside it, the stream of its bytes: x_stream = conversion / stream.
+// The conversion and, run by run beside it, the stream of its bytes: x_stream is the median of
+// the pairs' conversion / stream, conversion_ms and stream_ms the medians of each.
 void conversion(benchmark::State& state, bool portable) {
   const CameraFrame frame = yuvFrame();
   CameraDescription camera;
@@ -405,19 +431,17 @@ void conversion(benchmark::State& state, bool portable) {
   PlatformQuery::setCurrent(TargetPlatform::Android);
   const nnrt::PortableScope paths(portable || nnrt::portableOnly());
   FrameStream stream(frame);
-  Clock::duration converting{}, streaming{};
+  PairedRatios pairs;
   for (auto _ : state) {
     const auto start = Clock::now();
     benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
-    converting += Clock::now() - start;
-    streaming += stream.run();
+    const Clock::duration converting = Clock::now() - start;
+    pairs.add(converting, stream.run());
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["conversion_ms"] = std::chrono::duration<double, std::milli>(converting).count() / runs;
-  state.counters["stream_ms"] = std::chrono::duration<double, std::milli>(streaming).count() / runs;
+  state.counters["conversion_ms"] = pairs.workMs();
+  state.counters["stream_ms"] = pairs.floorMs();
   state.counters["stream_MB"] = stream.megabytes();
-  state.counters["x_stream"] = std::chrono::duration<double>(converting).count() /
-                               std::chrono::duration<double>(streaming).count();
+  state.counters["x_stream"] = pairs.ratio();
 }
 
 void FrameConversionAndRotation1280x720(benchmark::State& state) { conversion(state, false); }
@@ -480,7 +504,6 @@ VISION_BENCHMARK(FaceDetectionInference);
 VISION_BENCHMARK(FaceDetectionInferencePortable);
 VISION_BENCHMARK(FaceDetectionAgainstEngine);
 VISION_BENCHMARK(FaceDetectionPassesAgainstWholeSteps);
-VISION_BENCHMARK(FaceDetectionAvx512BlocksAgainstOneSource);
 VISION_BENCHMARK(FaceDetection256);
 VISION_BENCHMARK(WholeFrameAnalysis1280x720);
 VISION_BENCHMARK(FrameConversionAndRotation1280x720);
@@ -523,36 +546,29 @@ std::string processorName() {
   return name;
 }
 
-// Chooses the target: "portable" for the portable twins, "avx512-highway" for AVX-512 with the
-// one source's build of the blocks; false when this processor cannot run it.
+// Chooses the target: one this processor runs, or "portable" for the portable twins; false when
+// this processor cannot run it.
 bool chooseTarget(const std::string& name) {
   if (name.empty()) return true;
   if (name == "portable") {
     nnrt::setPortableOnly(true);
     return true;
   }
-  const bool highway = name == "avx512-highway";
-  const std::optional<nnrt::SimdTarget> target = nnrt::findTarget(highway ? "avx512" : name);
-  if (target && nnrt::useTarget(*target)) {
-    if (highway) nnrt::setAvx512Highway(true);
-    return true;
-  }
+  const std::optional<nnrt::SimdTarget> target = nnrt::findTarget(name);
+  if (target && nnrt::useTarget(*target)) return true;
   std::string runnable;
   for (nnrt::SimdTarget t : nnrt::runnableTargets())
-    runnable += " " + nnrt::targetName(t) + (nnrt::targetName(t) == "avx512" ? " avx512-highway" : "");
+    runnable += " " + nnrt::targetName(t);
   std::fprintf(stderr, "vision_bench: no target \"%s\" on this processor; it runs:%s portable\n", name.c_str(),
                runnable.c_str());
   return false;
 }
 
-// The target in use, its vector width, which blocks run on AVX-512, the processor and the level-2
-// cache the bands are made for.
+// The target in use, its vector width, the processor and the level-2 cache the bands are made for.
 std::string describeTarget() {
   const nnrt::SimdTarget active = nnrt::activeTarget();
   const size_t cache = planned.cacheBytes ? planned.cacheBytes : nnrt::levelTwoCacheBytes();
   std::string d = nnrt::targetName(active) + " (" + std::to_string(nnrt::targetLanes(active)) + " floats a vector";
-  if (nnrt::targetName(active) == "avx512")
-    d += nnrt::avx512Highway() ? ", blocks from the one source" : ", blocks written for AVX-512";
   return d + "), " + processorName() + ", bands for " + std::to_string(cache / 1024) + " KB of L2" +
          (planned.cacheBytes ? " (asked for)" : "");
 }

@@ -13,22 +13,30 @@
 #include "apis/http_answer.h"
 #include "platform/base/result.h"
 
-// Transport shared by the back-end clients: HTTP/1.1 over TCP or verified TLS, one connection a
-// transfer, run on a network thread of its own; what an answer becomes (its JSON read, its
-// models, its log line) is made on a reading thread; the UI thread only gets the finished record,
-// in the order the answers arrived.
+// Transport shared by the back-end clients: HTTP/1.1 or HTTP/2 (where the server offers it)
+// over TCP or verified TLS, carried by libcurl on a network thread of its own, with connections
+// kept alive and reused and TLS sessions resumed, through the proxy the environment names
+// (https_proxy, http_proxy, no_proxy); what an answer becomes (its JSON read, its models, its
+// log line) is made on a reading thread; the UI thread only gets the finished record, in the
+// order the answers arrived.
 //
 // What a server can do to the module is bounded here: a request carries no header value with a
-// control character; a request goes out at most once (a connection that drops fails the
-// transfer); an answer of any status holds at most kMaxAnswerBytes, as sent and once decompressed,
-// and its status line and headers at most HttpResponseReader::kMaxHeadBytes, which must also end
-// within ApiTimeouts::answerHeadMs of the answer's first byte; no cookie is kept or sent; and a transfer that
-// ends for any reason (its answer, a limit, a stop) closes its connection at once.
+// control character; a request goes out at most once (bytes written to a connection are never
+// written again: a connection that drops fails the transfer, and one the server closed while
+// idle, or idle for 50 s, is not used); an answer of any status holds at most `maxAnswerBytes`,
+// as sent and once decoded, and its status line and headers at most kMaxHeadBytes, which must
+// also end within ApiTimeouts::answerHeadMs of the final answer's status line (interim 1xx
+// answers skipped); an answer up to the close over TLS needs the server's close_notify; every
+// limit ends a transfer at its moment or later, never before; no cookie is kept or sent;
+// redirects are not followed; and a transfer that ends by a limit or a stop ends at once, its
+// connection closed (or its HTTP/2 stream reset).
 namespace ApiNetwork {
 
 // Answers of the back ends are small JSON texts (the largest, the address catalogue, is well
 // under 2 MB); anything beyond this is not read.
 constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
+// A real server's status line and headers are a few kilobytes.
+constexpr qint64 kMaxHeadBytes = 64 * 1024;
 
 // Limits of one transfer in milliseconds; 0 means none.
 struct Limits {

@@ -82,7 +82,7 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(QWidget* parent)
   camera_ = new ScreenCamera(ScreenCamera::Purpose::Face, OnboardingSession::instance().cameras(), 1, this);
   connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeLiveness::refresh);
   QPointer<EKycStepThreeLiveness> self(this);
-  startupDelay_ = LivenessClock::current().start(300, false, [self] {
+  startupDelay_ = ModuleClock::current().start(300, false, [self] {
     if (self) self->_resetState();
   });
   _assetsAudioPlayer = SoundPlayer::create();
@@ -150,7 +150,7 @@ int EKycStepThreeLiveness::phase() const { return state_.captureButtonState(); }
 bool EKycStepThreeLiveness::isShown() const { return !resting_ && Navigator::isCurrent(this); }
 
 void EKycStepThreeLiveness::stopTimers() {
-  for (LivenessClock::Timer* timer : {startupDelay_.get(), resetWait_.get(), _timer_3_secondCountDown.get(), _timer.get()})
+  for (ModuleClock::Timer* timer : {startupDelay_.get(), resetWait_.get(), _timer_3_secondCountDown.get(), _timer.get()})
     if (timer) timer->cancel();
   messageThrottler_.dispose();
   buttonStateThrottler_.dispose();
@@ -215,6 +215,7 @@ void EKycStepThreeLiveness::initBrinexSDK() {
       [self](bool isValid, const QString& name, const QString& message) {
         if (self) self->onFaceLivenessCallback(isValid, name, message);
       });
+  faceValidation_->throttler().setClock([] { return ModuleClock::current().nowMs(); });
 }
 
 void EKycStepThreeLiveness::onNewCameraSelected() {
@@ -230,7 +231,7 @@ void EKycStepThreeLiveness::_disposeCamera() { camera_->release(); }
 
 void EKycStepThreeLiveness::_resetState() {
   QPointer<EKycStepThreeLiveness> self(this);
-  resetWait_ = LivenessClock::current().start(300, false, [self] {
+  resetWait_ = ModuleClock::current().start(300, false, [self] {
     if (!self) return;
     self->hasReset_ = true;
     self->faceTurnStep_ = 0;
@@ -277,7 +278,7 @@ void EKycStepThreeLiveness::onFaceDetectionCallback(const std::vector<vision::De
 
 void EKycStepThreeLiveness::startTimer_3_secondCountDown() {
   QPointer<EKycStepThreeLiveness> self(this);
-  _timer_3_secondCountDown = LivenessClock::current().start(1000, true, [self] {
+  _timer_3_secondCountDown = ModuleClock::current().start(1000, true, [self] {
     if (!self) return;
     if (self->countDownValue_ != 0) {
       --self->countDownValue_;
@@ -323,7 +324,7 @@ void EKycStepThreeLiveness::startTimer() {
   faceTurnStep_ = -1;
   refresh();
   QPointer<EKycStepThreeLiveness> self(this);
-  _timer = LivenessClock::current().start(1000, true, [self] {
+  _timer = ModuleClock::current().start(1000, true, [self] {
     if (self) self->onRecordingTick();
   });
 }

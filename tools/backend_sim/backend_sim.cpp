@@ -287,8 +287,15 @@ struct BackendSim::Impl {
   FrontDoor::Answer onDoor(const RawHead& head) {
     const std::string path = endpointPath(head.target);
     if (path.rfind("__control/", 0) == 0) return {};
-    const Fault fault = takeFault(head.target, [](Fault f) { return f == Fault::DropConnection || isRawFault(f); });
+    const Fault fault = takeFault(head.target, [](Fault f) {
+      return f == Fault::DropConnection || f == Fault::CloseWhenIdle || isRawFault(f);
+    });
     if (fault == Fault::None) return {};
+    if (fault == Fault::CloseWhenIdle) {
+      FrontDoor::Answer relay;
+      relay.closeWhenIdle = true;
+      return relay;
+    }
     RecordedRequest r;
     r.method = head.method;
     r.target = head.target;
@@ -360,6 +367,7 @@ void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& re
 void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply reply, httplib::Response& res) {
   switch (fault) {
     case Fault::None:
+    case Fault::CloseWhenIdle:  // taken at the door
       break;
     case Fault::StatusFail:
       // Dravik refuses in its own shape: a nonzero status code.
@@ -542,6 +550,7 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"500", Fault::Http500Html},     {"notjson", Fault::NotJson},
       {"notutf8", Fault::NotUtf8},     {"stall", Fault::StallBeforeHeaders},
       {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection},
+      {"closeidle", Fault::CloseWhenIdle},
       {"hold", Fault::Hold},
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
@@ -693,7 +702,11 @@ bool BackendSim::start() {
   if (d.running) return true;
   if (!d.door.open(d.options.port, d.options.tlsCertFile, d.options.tlsKeyFile)) return false;
   d.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-  d.http.set_keep_alive_max_count(1);  // one request per relayed connection keeps the heads paired
+  // The door closes idle connections; the library keeps its side open as long as the door does.
+  d.http.set_keep_alive_max_count(100000);
+  // A kept-alive answer written in pieces must not wait for the client's delayed ack.
+  d.http.set_tcp_nodelay(true);
+  d.http.set_keep_alive_timeout(3600);
   auto handler = [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res, nullptr); };
   auto readerHandler = [&d](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) { d.handle(req, res, &reader); };
@@ -717,7 +730,7 @@ bool BackendSim::start() {
   // stop() is a no-op for a server that is not listening yet, so wait until it is: otherwise a
   // stop right after start leaves the listen loop running and the join hangs.
   for (int i = 0; i < 5000 && !d.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDoor(head); });
+  d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDoor(head); }, d.options.idleCloseMs);
   d.running = true;
   return true;
 }

@@ -2,8 +2,7 @@
 // planes, the first convolution), written once over Highway and compiled for every target of
 // this build: AVX-512, AVX2 and NEON; the plain fallback compiles none of them and leaves these
 // operators to the engine. What differs per target is the table of register tiles below and the
-// one-lane shift of a vector. On AVX-512 the blocks written with its intrinsics run unless asked
-// otherwise (simd_kernels.h).
+// one-lane shift of a vector.
 // The layout of every buffer is the same on every target: channel counts and plane rows are
 // rounded up to 16 floats (hand::kLanes), a whole number of vectors of each.
 #undef HWY_TARGET_INCLUDE
@@ -45,13 +44,16 @@ struct Tiles {
   int registers;                       // on pixels the pixels per tile follow (pixelTile)
   int depthwisePixels, halvingPixels;  // depthwise on pixels: neighbouring outputs per tile
   bool shiftInputs;                    // depthwise on planes: shift the inputs, not their sums
+  bool maskedTails;                    // a tile's last vector of channels always under its mask: a
+                                       // masked load or store is one plain instruction (AVX-512),
+                                       // not a slow one (AVX2) or several (NEON)
 };
 #if HWY_TARGET == HWY_AVX2
-constexpr Tiles kTiles{6, 2, 3, 16, 10, 5, false};
+constexpr Tiles kTiles{6, 2, 3, 16, 10, 5, false, false};
 #elif HWY_TARGET == HWY_NEON
-constexpr Tiles kTiles{6, 4, 6, 32, 14, 7, false};
+constexpr Tiles kTiles{6, 4, 6, 32, 14, 7, false, false};
 #else
-constexpr Tiles kTiles{6, 4, 8, 32, 14, 7, true};
+constexpr Tiles kTiles{6, 4, 8, 32, 14, 7, true, true};
 #endif
 
 // Pixels per tile on pixels of `v` vectors: the sums, a row of weights and a broadcast fit.
@@ -140,23 +142,28 @@ HWY_INLINE void pixelSums(V (&acc)[P][VV], const float* bias, const float* const
 }
 
 // Stores VV vectors of P pixels' channels from channel vector v0 on: the residual x added (a
-// block's; the convolution has none), clamped; the last vector of a channel count that is no multiple of N under its mask.
+// block's; the convolution has none), clamped; the last vector of a channel count that is no
+// multiple of N under its mask. With masked tails the tile's last vector always goes under a mask
+// (all lanes where it is whole), so that no vector waits on a branch.
 template <int VV, int P, bool kResidual>
 HWY_INLINE void storePixels(V (&acc)[P][VV], const float* x, float* y, size_t channels, size_t v0, V lo, V hi) {
   const D d;
   const size_t lastVector = vectorsFor(channels) - 1;
   const M tail = lanesBelow(lastVector, channels);
   const bool ragged = channels % N != 0;
+  const M lastOfTile = v0 + VV - 1 == lastVector ? tail : hn::FirstN(d, N);
 #pragma GCC unroll 8
   for (int p = 0; p < P; ++p) {
 #pragma GCC unroll 8
     for (int v = 0; v < VV; ++v) {
       const size_t vector = v0 + static_cast<size_t>(v);
       const size_t at = static_cast<size_t>(p) * channels + vector * N;
-      if (ragged && vector == lastVector) {
+      const bool masked = kTiles.maskedTails ? v == VV - 1 : ragged && vector == lastVector;
+      if (masked) {
+        const M m = kTiles.maskedTails ? lastOfTile : tail;
         V r = acc[p][v];
-        if constexpr (kResidual) r = hn::Add(hn::MaskedLoad(tail, d, x + at), r);
-        hn::BlendedStore(clamp(r, lo, hi), tail, d, y + at);
+        if constexpr (kResidual) r = hn::Add(hn::MaskedLoad(m, d, x + at), r);
+        hn::BlendedStore(clamp(r, lo, hi), m, d, y + at);
       } else {
         V r = acc[p][v];
         if constexpr (kResidual) r = hn::Add(hn::LoadU(d, x + at), r);
@@ -181,24 +188,27 @@ struct PlaneOut {
   V lo, hi;
 };
 
-// Stores O channels by P vectors of pixels on planes from channel o0 and vector j0.
+// Stores O channels by P vectors of pixels on planes from channel o0 and vector j0. What it reads
+// of `out` is copied first: the stores could alias it, which would make every use a reload.
 template <int O, int P, bool kResidual>
 HWY_INLINE void storePlanes(V (&acc)[O][P], const PlaneOut& out, size_t o0, size_t j0) {
   const D d;
-  const float* xr = kResidual ? out.x + o0 * out.xs + j0 * N : nullptr;
-  float* yr = out.y + o0 * out.ys + j0 * N;
+  const V lo = out.lo, hi = out.hi;
+  const size_t xs = out.xs, ys = out.ys, edge = out.edge, width = out.width;
+  const float* xr = kResidual ? out.x + o0 * xs + j0 * N : nullptr;
+  float* yr = out.y + o0 * ys + j0 * N;
 #pragma GCC unroll 16
-  for (int o = 0; o < O; ++o, yr += out.ys) {
+  for (int o = 0; o < O; ++o, yr += ys) {
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p) {
       V r = acc[o][p];
       if constexpr (kResidual) r = hn::Add(hn::LoadU(d, xr + static_cast<size_t>(p) * N), r);
-      r = clamp(r, out.lo, out.hi);
+      r = clamp(r, lo, hi);
       const size_t vector = j0 + static_cast<size_t>(p);
-      if (vector >= out.edge) r = hn::IfThenElseZero(lanesBelow(vector, out.width), r);
+      if (vector >= edge) r = hn::IfThenElseZero(lanesBelow(vector, width), r);
       hn::Store(r, d, yr + static_cast<size_t>(p) * N);
     }
-    if constexpr (kResidual) xr += out.xs;
+    if constexpr (kResidual) xr += xs;
   }
 }
 
@@ -324,36 +334,34 @@ void pooledRow(ResidualBlock& b, const float* top) {
   }
 }
 
-// P pixels from column c of the depthwise row d: pointwise over its channels, for VV vectors of
-// output channels from v0, with the residual x and the clamp, into y.
+// P pixels of the depthwise row from d: pointwise over its channels, for VV vectors of output
+// channels from v0, with the residual x and the clamp, into y. Kept out of line like the plane
+// tiles, its bounds made after the sums, so that the sums and weights have the registers.
+template <int VV, int P>
+HWY_NOINLINE void pointwiseTile(const ResidualBlock& b, const float* d, const float* x, float* y, size_t v0) {
+  const D df;
+  const float* src[P];
+#pragma GCC unroll 8
+  for (int p = 0; p < P; ++p) src[p] = d + static_cast<size_t>(p) * b.paddedChannels;
+  V acc[P][VV];
+  pixelSums<VV, P, false>(acc, b.pwBias.data() + v0 * N, src, nullptr, b.channels, b.pwWeights.data() + v0 * N,
+                          b.paddedOut);
+  storePixels<VV, P, true>(acc, x, y, b.outChannels, v0, hn::Set(df, b.outMin), hn::Set(df, b.outMax));
+}
+
+// Every pixel of the depthwise row d, for VV vectors of output channels from v0.
 template <int VV>
-void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, float* y, size_t outW, size_t v0,
-                     V lo, V hi) {
+void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, float* y, size_t outW, size_t v0) {
   constexpr int P = pixelTile(VV);
   const size_t CP = b.paddedChannels, OC = b.outChannels;
-  const float* bias = b.pwBias.data() + v0 * N;
-  const float* w = b.pwWeights.data() + v0 * N;
   size_t c = 0;
-  for (; c + P <= outW; c += P) {
-    const float* src[P];
-    for (int p = 0; p < P; ++p) src[p] = d + (c + static_cast<size_t>(p)) * CP;
-    V acc[P][VV];
-    pixelSums<VV, P, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, P, true>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
-  }
-  for (; c < outW; ++c) {
-    const float* src[1] = {d + c * CP};
-    V acc[1][VV];
-    pixelSums<VV, 1, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, 1, true>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
-  }
+  for (; c + P <= outW; c += P) pointwiseTile<VV, P>(b, d + c * CP, x + c * OC, y + c * OC, v0);
+  for (; c < outW; ++c) pointwiseTile<VV, 1>(b, d + c * CP, x + c * OC, y + c * OC, v0);
 }
 
 void runPixelBlock(ResidualBlock& b, const float* x, float* y) {
-  const D df;
   const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels;
   const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b);
-  const V lo = hn::Set(df, b.outMin), hi = hn::Set(df, b.outMax);
   constexpr int Q = kTiles.depthwisePixels, QH = kTiles.halvingPixels;
   float* d = b.row.data();
   const size_t rowFloats = W * C, outRowFloats = outW * OC, outVectors = vectorsFor(OC);
@@ -388,7 +396,7 @@ void runPixelBlock(ResidualBlock& b, const float* x, float* y) {
       float* yr = ys + r * outRowFloats;
       for (size_t v0 = 0; v0 < outVectors; v0 += static_cast<size_t>(kTiles.pixelVectors)) {
         const size_t count = std::min(outVectors - v0, static_cast<size_t>(kTiles.pixelVectors));
-        withCount<kTiles.pixelVectors>(count, [&](auto vv) { pointwisePixels<vv()>(b, d, xr, yr, outW, v0, lo, hi); });
+        withCount<kTiles.pixelVectors>(count, [&](auto vv) { pointwisePixels<vv()>(b, d, xr, yr, outW, v0); });
       }
     }
   }
@@ -502,30 +510,39 @@ HWY_INLINE void depthwiseShifts(const V* w, V bias, const float* const* r, size_
 
 // The same with stride 2 (a halving block): output column c takes input columns 2c, 2c + 1 and
 // 2c + 2, the even and odd lanes of two input vectors; the right taps' sums of the even lanes,
-// shifted by one lane, give the third column.
+// shifted by one lane, give the third column. Input vectors past the row read as zeros; only the
+// last turns check, the others load without a branch.
 void depthwiseHalvingChannel(const V* w, V bias, const float* const* r, size_t inFloats, size_t vectors, float* d) {
   const D df;
-  const auto sumsAt = [&](size_t j, V& ab, V& rsum) {
+  const size_t inVectors = inFloats / N;  // plane rows hold whole vectors
+  const auto sumsAt = [&](size_t j, V& ab, V& rsum, auto checked) {
     ab = bias;
     rsum = hn::Zero(df);
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       const size_t at = 2 * j * N;
-      const V a = planeAt(r[k], at, inFloats), e = planeAt(r[k], at + N, inFloats);
+      const V a = checked() ? planeAt(r[k], at, inFloats) : hn::LoadU(df, r[k] + at);
+      const V e = checked() ? planeAt(r[k], at + N, inFloats) : hn::LoadU(df, r[k] + at + N);
       const V even = hn::ConcatEven(df, e, a);
       ab = hn::MulAdd(hn::ConcatOdd(df, e, a), w[k * 3 + 1], hn::MulAdd(even, w[k * 3], ab));
       rsum = hn::MulAdd(even, w[k * 3 + 2], rsum);
     }
   };
+  const std::true_type checked;
+  const std::false_type unchecked;
   V ab, rs;
-  sumsAt(0, ab, rs);
-  for (size_t j = 0; j < vectors; ++j) {
+  if (inVectors >= 2) sumsAt(0, ab, rs, unchecked);
+  else sumsAt(0, ab, rs, checked);
+  size_t j = 0;
+  const auto step = [&](auto check) {
     V abNext, rn;
-    sumsAt(j + 1, abNext, rn);  // past the row: zeros in, so the bias alone, never stored
+    sumsAt(j + 1, abNext, rn, check);  // past the row: zeros in, so the bias alone, never stored
     hn::Store(hn::Add(ab, shiftedDown(rs, rn)), df, d + j * N);
     ab = abNext;
     rs = rn;
-  }
+  };
+  for (; j < vectors && 2 * j + 3 < inVectors; ++j) step(unchecked);
+  for (; j < vectors; ++j) step(checked);
 }
 
 // Rows r - 1, r and r + 1 (2r to 2r + 2 when halving) at channel 0; channel c is `stride` further.
@@ -571,18 +588,25 @@ void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
 // the first channels of `pooled`; the channels after the input's stay zero.
 void pooledPlanes(const ResidualBlock& b, const float* top, const float* bottom, size_t stride, float* pooled) {
   const D df;
-  const size_t outRow = hand::vectorsOf(outWidth(b)) * kRow, vectors = outRow / N;
+  const size_t outRow = hand::vectorsOf(outWidth(b)) * kRow, vectors = outRow / N, inVectors = stride / N;
   for (size_t c = 0; c < b.channels; ++c, top += stride, bottom += stride, pooled += outRow)
     for (size_t j = 0; j < vectors; ++j) {
       const size_t at = 2 * j * N;
-      const V a = hn::Max(planeAt(top, at, stride), planeAt(bottom, at, stride));
-      const V e = hn::Max(planeAt(top, at + N, stride), planeAt(bottom, at + N, stride));
+      V a, e;
+      if (2 * j + 1 < inVectors) {
+        a = hn::Max(hn::LoadU(df, top + at), hn::LoadU(df, bottom + at));
+        e = hn::Max(hn::LoadU(df, top + at + N), hn::LoadU(df, bottom + at + N));
+      } else {
+        a = hn::Max(planeAt(top, at, stride), planeAt(bottom, at, stride));
+        e = hn::Max(planeAt(top, at + N, stride), planeAt(bottom, at + N, stride));
+      }
       hn::Store(hn::Max(hn::ConcatEven(df, e, a), hn::ConcatOdd(df, e, a)), df, pooled + j * N);
     }
 }
 
 // A row of pixels ([width][channels]) to planes ([channels][stride]) or back, N pixels by N
-// channels at a time, turned in registers; plane lanes past the width become zeros.
+// channels at a time, turned in registers; plane lanes past the width become zeros. The loads
+// and stores of a square are unrolled, so that it stays in registers.
 template <bool kToPlanes>
 void convertRow(size_t C, size_t W, float* pixels, float* planes, size_t stride) {
   const D d;
@@ -593,20 +617,20 @@ void convertRow(size_t C, size_t W, float* pixels, float* planes, size_t stride)
       const M m = hn::FirstN(d, channels);
       const size_t count = kToPlanes ? n : channels;
       V r[N];
+#pragma GCC unroll 16
       for (size_t i = 0; i < N; ++i) {
         if (i >= count) r[i] = hn::Zero(d);
         else if (!kToPlanes) r[i] = hn::LoadU(d, planes + (c + i) * stride + x);
-        else if (channels == N) r[i] = hn::LoadU(d, pixels + (x + i) * C + c);
+        else if (channels == N && !kTiles.maskedTails) r[i] = hn::LoadU(d, pixels + (x + i) * C + c);
         else r[i] = hn::MaskedLoad(m, d, pixels + (x + i) * C + c);
       }
       simd_transpose::transposeSquare(d, r);
-      if (kToPlanes) {
-        for (size_t i = 0; i < channels; ++i) hn::StoreU(r[i], d, planes + (c + i) * stride + x);
-      } else {
-        for (size_t p = 0; p < n; ++p) {
-          if (channels == N) hn::StoreU(r[p], d, pixels + (x + p) * C + c);
-          else hn::BlendedStore(r[p], m, d, pixels + (x + p) * C + c);
-        }
+#pragma GCC unroll 16
+      for (size_t i = 0; i < N; ++i) {
+        if (kToPlanes && i < channels) hn::StoreU(r[i], d, planes + (c + i) * stride + x);
+        if (kToPlanes || i >= n) continue;
+        if (channels == N && !kTiles.maskedTails) hn::StoreU(r[i], d, pixels + (x + i) * C + c);
+        else hn::BlendedStore(r[i], m, d, pixels + (x + i) * C + c);
       }
     }
   }
@@ -840,43 +864,13 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-
 namespace nnrt {
 
 HWY_EXPORT(kernelsHere);
 
-namespace {
-
-bool highwayRequested() {
-  const char* v = std::getenv("EKYC_VISION_AVX512_KERNELS");
-  return v && std::strcmp(v, "highway") == 0;
-}
-
-std::atomic<bool>& highwayFlag() {
-  static std::atomic<bool> flag{highwayRequested()};
-  return flag;
-}
-
-}  // namespace
-
-void setAvx512Highway(bool highway) { highwayFlag().store(highway); }
-
-bool avx512Highway() { return highwayFlag().load(); }
-
 const SimdKernels* simdKernels() {
   if (!fastPathsAllowed()) return nullptr;
-  const SimdKernels* kernels = HWY_DYNAMIC_DISPATCH(kernelsHere)();
-#if defined(__x86_64__)
-  // On AVX-512 the blocks written for it alone measured faster; this source's first convolution
-  // is the faster one there too (docs/vision_runtime.md).
-  static const SimdKernels mixed{HWY_AVX3, &runResidualBlockAvx512, kernels ? kernels->directConv : nullptr,
-                                 &blockRowsAvx512, kernels ? kernels->convRows : nullptr};
-  if (kernels && kernels->target == HWY_AVX3 && !avx512Highway()) return &mixed;
-#endif
-  return kernels;
+  return HWY_DYNAMIC_DISPATCH(kernelsHere)();
 }
 
 }  // namespace nnrt
