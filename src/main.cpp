@@ -1,9 +1,12 @@
 #include "main.h"
 
+#include "apis/network_picture.h"
 #include "capture/capture_back_id_notifier.h"
 #include "capture/capture_front_id_notifier.h"
 #include "capture/capture_liveness_notifier.h"
+#include "components/ekyc_banner.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "helpers/navigator_helper.h"
@@ -14,8 +17,8 @@
 #include "platform/method_channel.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/splash_screen_notifier.h"
 #include "splash/app_routes.h"
-#include "splash/splash_screen_notifier.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
@@ -62,6 +65,7 @@ void startWithCameras(std::vector<CameraDescription> cameras, const std::functio
 
 void ekycMain(std::function<void(QWidget* root)> onReady) {
   Fonts::registerAll();
+  EKycBanner::setLogoFetch(&NetworkPicture::fetchLogo);
   // Pictures of earlier runs that could not clean up go before anything else happens.
   CaptureFiles::removeAbandoned();
   CameraService* service = CameraService::instance();
@@ -84,6 +88,7 @@ void ekycResetForTests() {
   NavigatorHelper::clearForTests();
   AppConfig::instance().resetForTests();
   AppData::instance().clearForTests();
+  OnboardingSession::instance().resetForTests();
   AppRoutes::setCameras({});
   for (const char* channel : {"config", "init_channel", "event", "close", "success"})
     MethodChannel(QLatin1String(channel)).setMethodCallHandler({});

@@ -8,6 +8,7 @@
 #include "apis/api_timeouts.h"
 #include "apis/client_reading.h"
 #include "apis/models/json_reader.h"
+#include "apis/models/log_body.h"
 #include "apis/models/response/base_response_model.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "apis/models/json_reader.h"
+#include "apis/models/log_body.h"
 
 namespace ClientReading {
 

@@ -101,4 +101,8 @@ void fetch(const QString& url, Redirects redirects, QObject* receiver, std::func
   get(key, *wire, redirects, kMaxRedirects);
 }
 
+void fetchLogo(const QString& url, QObject* receiver, std::function<void(const QPixmap&)> done) {
+  fetch(url, Redirects::NoLessSafe, receiver, std::move(done));
+}
+
 }  // namespace NetworkPicture

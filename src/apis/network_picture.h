@@ -26,4 +26,8 @@ enum class Redirects {
 // fetched or read.
 void fetch(const QString& url, Redirects redirects, QObject* receiver, std::function<void(const QPixmap&)> done);
 
+// The partner's logo of the banner (EKycBanner::LogoFetch): it may sit behind a redirect
+// (another host, http to https), which is followed, but never from https to http.
+void fetchLogo(const QString& url, QObject* receiver, std::function<void(const QPixmap&)> done);
+
 }  // namespace NetworkPicture

@@ -1,11 +1,11 @@
 #include "capture/capture_back_id.h"
 
 #include "capture/capture_back_id_notifier.h"
-#include "capture/capture_close_request.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/log.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/close_request.h"
 
 CaptureBackID::CaptureBackID(const std::vector<CameraDescription>& cameras, QWidget* parent)
     : CaptureIDScreen(cameras,
@@ -56,7 +56,7 @@ void CaptureBackID::onBackPressed() {
 
 void CaptureBackID::showEvent(QShowEvent* event) {
   CaptureIDScreen::showEvent(event);
-  if (!backHandlerSet_) backHandlerSet_ = CaptureCloseRequest::leaveOnSystemBackWhenAlone(this, [this] { leaveFlow(); });
+  if (!backHandlerSet_) backHandlerSet_ = CloseRequest::leaveOnSystemBackWhenAlone(this, [this] { leaveFlow(); });
 }
 
 void CaptureBackID::leaveFlow() {

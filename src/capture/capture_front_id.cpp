@@ -1,12 +1,12 @@
 #include "capture/capture_front_id.h"
 
 #include "capture/capture_back_id_notifier.h"
-#include "capture/capture_close_request.h"
 #include "capture/capture_front_id_notifier.h"
 #include "capture/dravik_settings_request.h"
 #include "platform/base/log.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/close_request.h"
 
 CaptureFrontID::CaptureFrontID(const std::vector<CameraDescription>& cameras, QWidget* parent)
     : CaptureIDScreen(cameras,
@@ -24,7 +24,7 @@ CaptureFrontID::CaptureFrontID(const std::vector<CameraDescription>& cameras, QW
 
 void CaptureFrontID::showEvent(QShowEvent* event) {
   CaptureIDScreen::showEvent(event);
-  if (!backHandlerSet_) backHandlerSet_ = CaptureCloseRequest::handleSystemBack(this, [this] { onBackPressed(); });
+  if (!backHandlerSet_) backHandlerSet_ = CloseRequest::handleSystemBack(this, [this] { onBackPressed(); });
 }
 
 CaptureIDScreen::View CaptureFrontID::view() const {

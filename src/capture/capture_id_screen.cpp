@@ -6,19 +6,19 @@
 #include <QVBoxLayout>
 
 #include "capture/capture_camera.h"
-#include "capture/capture_close_request.h"
 #include "capture/capture_widgets.h"
 #include "components/bounded_text.h"
+#include "components/progress_indicator.h"
 #include "helpers/event_helper.h"
 #include "helpers/i18n_helper.h"
-#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
+#include "platform/base/shown_text.h"
 #include "platform/base/target_platform.h"
 #include "platform/capture_files.h"
 #include "platform/change_notifier.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
-#include "step_two/progress_indicator.h"
+#include "shell/close_request.h"
 
 using vision::CardValidationClass;
 
@@ -117,7 +117,7 @@ CaptureIDScreen::CaptureIDScreen(const std::vector<CameraDescription>& cameras, 
   capture_ = new CaptureImageButton(side.namePrefix + QStringLiteral("_capture"),
                                     QStringLiteral("./assets/images/ic_capture_green.png"), QSize(kButtonSize, kButtonSize),
                                     buttonSlot_);
-  spinner_ = new StepTwoProgressIndicator(kButtonSize, buttonSlot_);
+  spinner_ = new ProgressIndicator(kButtonSize, buttonSlot_);
   spinner_->setObjectName(side.namePrefix + QStringLiteral("_spinner"));
   spinner_->setColor(QColor::fromRgba(CaptureLook::kDefaultIndicator));
   // The spinner lets taps through to the button below it.
@@ -311,7 +311,7 @@ void CaptureIDScreen::leaveThroughCloseRequest(std::function<void()> resetState)
   leaving_ = true;
   disposeCamera();
   QPointer<CaptureIDScreen> self(this);
-  CaptureCloseRequest::run(this, std::move(resetState), [self](bool left) {
+  CloseRequest::run(this, std::move(resetState), [self](bool left) {
     if (self && !left) self->leaving_ = false;
   });
 }

@@ -20,7 +20,7 @@ class CaptureImageButton;
 class CapturePictureView;
 class ChangeNotifier;
 class QHBoxLayout;
-class StepTwoProgressIndicator;
+class ProgressIndicator;
 
 // What the two host card screens share: the live camera under a dark overlay with a card
 // window, title and instruction, the error box, the capture button and the camera switch, and
@@ -96,7 +96,7 @@ class CaptureIDScreen : public QWidget {
 
   void onNewCameraSelected(int index);
   void disposeCamera();
-  // Leaving the flow: releases the camera and sends the close request (CaptureCloseRequest),
+  // Leaving the flow: releases the camera and sends the close request (CloseRequest),
   // `resetState` running once no field has the focus. A second call while the host is asked does
   // nothing; a request that ends with the module still here lets the next one go.
   void leaveThroughCloseRequest(std::function<void()> resetState);
@@ -140,7 +140,7 @@ class CaptureIDScreen : public QWidget {
   BoundedText* errorArea_ = nullptr;  // holds errorText_
   CaptureImageButton* back_;
   CaptureImageButton* capture_;
-  StepTwoProgressIndicator* spinner_;
+  ProgressIndicator* spinner_;
   CaptureImageButton* switch_;
   QWidget* buttonSlot_;
 };

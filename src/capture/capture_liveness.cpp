@@ -11,12 +11,12 @@
 #include "apis/api_dravik_helper.h"
 #include "apis/models/json_reader.h"
 #include "capture/capture_camera.h"
-#include "capture/capture_close_request.h"
 #include "capture/capture_liveness_notifier.h"
 #include "capture/capture_upload_steps.h"
 #include "capture/capture_widgets.h"
 #include "capture/host_capture_result.h"
 #include "components/ekyc_medium_text.h"
+#include "components/progress_indicator.h"
 #include "face_validation/face_validation.h"
 #include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
@@ -31,7 +31,7 @@
 #include "platform/capture_files.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
-#include "step_two/progress_indicator.h"
+#include "shell/close_request.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ CaptureLiveness::CaptureLiveness(const std::vector<CameraDescription>& cameras, 
   recordSlot_->setFixedSize(kButtonSize, kButtonSize);
   record_ = new CaptureImageButton(QStringLiteral("capture_liveness_record"), QStringLiteral("./assets/images/ic_capture_disabled.png"),
                                    QSize(kButtonSize, kButtonSize), recordSlot_);
-  spinner_ = new StepTwoProgressIndicator(kButtonSize, recordSlot_);
+  spinner_ = new ProgressIndicator(kButtonSize, recordSlot_);
   spinner_->setObjectName(QStringLiteral("capture_liveness_spinner"));
   spinner_->setColor(QColor::fromRgba(CaptureLook::kDefaultIndicator));
   spinner_->hide();
@@ -176,7 +176,7 @@ void CaptureLiveness::resizeEvent(QResizeEvent* event) {
 
 void CaptureLiveness::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!backHandlerSet_) backHandlerSet_ = CaptureCloseRequest::handleSystemBack(this, [this] { onBackPressed(); });
+  if (!backHandlerSet_) backHandlerSet_ = CloseRequest::handleSystemBack(this, [this] { onBackPressed(); });
 }
 
 void CaptureLiveness::placeChildren() {
@@ -444,7 +444,7 @@ void CaptureLiveness::onBackPressed() {
   _disposeCamera();
   _timer.reset();
   QPointer<CaptureLiveness> self(this);
-  CaptureCloseRequest::run(this, [this] { state_.clearData(); }, [self](bool left) {
+  CloseRequest::run(this, [this] { state_.clearData(); }, [self](bool left) {
     if (self && !left) self->leaving_ = false;
   });
 }

@@ -16,7 +16,7 @@ class CaptureCamera;
 class CaptureImageButton;
 class CaptureLivenessNotifier;
 class EKycMediumText;
-class StepTwoProgressIndicator;
+class ProgressIndicator;
 namespace CaptureFiles {
 class DisposableFile;
 }  // namespace CaptureFiles
@@ -110,6 +110,6 @@ class CaptureLiveness : public QWidget {
   EKycMediumText* countdown_;
   QWidget* recordSlot_;
   CaptureImageButton* record_;
-  StepTwoProgressIndicator* spinner_;
+  ProgressIndicator* spinner_;
   CaptureImageButton* switch_;
 };

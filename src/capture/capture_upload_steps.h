@@ -12,6 +12,7 @@
 #include "apis/api_network.h"
 #include "apis/http_answer.h"
 #include "apis/models/json_reader.h"
+#include "apis/models/log_body.h"
 #include "platform/base/log.h"
 #include "platform/base/result.h"
 

@@ -1,6 +1,7 @@
 #include "capture/dravik_settings_request.h"
 
-#include "apis/models/json_reader.h"
+#include "apis/models/json_decoding.h"
+#include "apis/models/log_body.h"
 #include "platform/base/log.h"
 
 namespace DravikSettingsRequest {

@@ -1,7 +1,7 @@
 #include "capture/host_capture_result.h"
 
 #include "apis/models/json_reader.h"
-#include "capture/capture_close_request.h"
+#include "shell/close_request.h"
 
 namespace HostCaptureResult {
 
@@ -48,7 +48,7 @@ QString liveness(const QString& videoPath, const QString& imagePath, const Answe
 }
 
 void send(const QString& document, std::function<void(const ChannelReply&)> onReply) {
-  CaptureCloseRequest::takeFocusFromFields();
+  CloseRequest::takeFocusFromFields();
   MethodChannel(QStringLiteral("close"))
       .invokeMethod(QStringLiteral("close_capture"), document, [onReply = std::move(onReply)](const ChannelReply& reply) {
         if (onReply) onReply(reply);

@@ -2,16 +2,19 @@
 
 #include <QPainter>
 
-#include "apis/network_picture.h"
 #include "components/ekyc_screen_width.h"
 #include "helpers/app_config.h"
 
 namespace {
 
-// A partner's logo may sit behind a redirect (another host, http to https).
-constexpr NetworkPicture::Redirects kLogoRedirects = NetworkPicture::Redirects::NoLessSafe;
+EKycBanner::LogoFetch& logoFetch() {
+  static EKycBanner::LogoFetch fetch;
+  return fetch;
+}
 
 }  // namespace
+
+void EKycBanner::setLogoFetch(LogoFetch fetch) { logoFetch() = std::move(fetch); }
 
 EKycBanner::EKycBanner(qreal height, QWidget* parent) : QWidget(parent), height_(height) {
   setObjectName(QStringLiteral("ekycBanner"));
@@ -46,10 +49,10 @@ void EKycBanner::relayout() {
 }
 
 void EKycBanner::loadLogo() {
-  if (!hasLogo()) return;
+  if (!hasLogo() || !logoFetch()) return;
   const QString url = *AppConfig::instance().logo();
   // Fetched once: each later step screen shows it at once.
-  NetworkPicture::fetch(url, kLogoRedirects, this, [this](const QPixmap& pixmap) {
+  logoFetch()(url, this, [this](const QPixmap& pixmap) {
     logo_ = pixmap;
     update();
   });

@@ -5,7 +5,7 @@
 
 #include "components/ekyc_palette.h"
 #include "components/wrapping_label.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 
 namespace {

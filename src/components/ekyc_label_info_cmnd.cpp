@@ -6,7 +6,7 @@
 #include "components/ekyc_palette.h"
 #include "components/ekyc_screen_width.h"
 #include "components/wrapping_label.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 
 EKycLabelInfoCMND::EKycLabelInfoCMND(const QString&, const QString& value, const QColor&, QWidget* parent)

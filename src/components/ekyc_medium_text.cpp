@@ -1,7 +1,7 @@
 #include "components/ekyc_medium_text.h"
 
 #include "components/ekyc_palette.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 
 EKycMediumText::EKycMediumText(const Fields& fields, QWidget* parent) : WrappingLabel(parent), fields_(fields) {

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QStringView>
 
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 
 LimitedInput::LimitedInput(QLineEdit* edit, int maxLength)
     : QObject(edit), edit_(edit), maxLength_(maxLength), value_(edit->text()), shown_(edit->text()) {

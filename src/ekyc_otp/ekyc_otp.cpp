@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "capture/capture_close_request.h"
 #include "components/bounded_text.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_button_action_no_bg.h"
@@ -17,12 +16,14 @@
 #include "components/wrapping_label.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
+#include "shell/close_request.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
@@ -67,7 +68,8 @@ EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
     : QWidget(parent),
       otpMode_(otpMode),
       otp_(lookupState<EKycOTPNotifier>()),
-      stepOne_(lookupState<EKycStepOneNotifier>()) {
+      stepOne_(lookupState<EKycStepOneNotifier>()),
+      session_(OnboardingSession::instance()) {
   setObjectName(otpMode == kModeStepFour ? QStringLiteral("otp_step_four_page") : QStringLiteral("otp_step_one_page"));
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   setAutoFillBackground(true);
@@ -141,7 +143,7 @@ EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
   connect(codes_, &EKycOTPEditTexts2::textChanged, this, [this](const QString& text) { otp_.setOtp(text); });
   connect(resend_, &QPushButton::clicked, this, &EKycOtp::onResendPressed);
   connect(&otp_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
-  connect(&stepOne_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
+  connect(&session_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
   refresh();
   startTimer();
   // The page is on the stack once the push that built it has returned.
@@ -217,7 +219,7 @@ void EKycOtp::onBackPressed() {
   otp_.clearData();
   timer_.reset();
   // Opened first by the host, the screen has nothing below it: the way back leaves the flow.
-  if (isFirstPage()) return CaptureCloseRequest::run(this);
+  if (isFirstPage()) return CloseRequest::run(this);
   NavigatorHelper::pop(this);
 }
 
@@ -227,9 +229,9 @@ void EKycOtp::mousePressEvent(QMouseEvent* event) {
 }
 
 void EKycOtp::refresh() {
-  const auto& answer = stepOne_.stepOneResponseModel();
+  const auto& answer = session_.stepOneResponseModel();
   const QString sentence =
-      keepingBlanks(sentenceFor(otpMode_, stepOne_.leadCode(), answer ? answer->data.phoneT24 : QString()));
+      keepingBlanks(sentenceFor(otpMode_, session_.leadCode(), answer ? answer->data.phoneT24 : QString()));
   if (sentence_->text() != sentence) {
     sentence_->setText(sentence);
     sentenceArea_->refit();

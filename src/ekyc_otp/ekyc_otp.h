@@ -14,6 +14,7 @@ class EKycButtonActionNoBg;
 class EKycOTPEditTexts2;
 class EKycOTPNotifier;
 class EKycStepOneNotifier;
+class OnboardingSession;
 
 // The OTP screen, in mode "OTP_STEP_ONE" (route "/otp_step_one") or "OTP_STEP_FOUR"
 // ("/otp_step_four"): the sentence naming the phone, six code boxes, a 180-second countdown,
@@ -66,7 +67,9 @@ class EKycOtp : public QWidget {
 
   QString otpMode_;
   EKycOTPNotifier& otp_;
+  // Step one asks for the new codes.
   EKycStepOneNotifier& stepOne_;
+  OnboardingSession& session_;
   std::unique_ptr<ModuleClock::Timer> timer_;
   int countdown_ = kCountdownStart;
   bool canResend_ = false;

@@ -6,23 +6,22 @@
 #include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
-#include "helpers/app_config.h"
 #include "helpers/app_data.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
-#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
 #include "platform/base/settings.h"
-#include "platform/state_registry.h"
+#include "platform/base/shown_text.h"
 #include "platform/url_opener.h"
-#include "step_one/ekyc_step_one_notifier.h"
-#include "step_two/ekyc_step_two_notifier.h"
 
 namespace {
 
 const QString kSuccess = QStringLiteral("SUCCESS");
+
+OnboardingSession& session() { return OnboardingSession::instance(); }
 
 }  // namespace
 
@@ -39,7 +38,7 @@ void EKycOTPNotifier::clearOtp() {
 
 void EKycOTPNotifier::clearData() {
   wrongOtpCount_ = 0;
-  resendOtpCount_ = 0;
+  session().resetResendOtpCount();
   isLoading_ = false;
   otp_.clear();
   clearOtp();
@@ -48,15 +47,6 @@ void EKycOTPNotifier::clearData() {
 void EKycOTPNotifier::setIsLoading(bool isLoading) {
   isLoading_ = isLoading;
   notifyListeners();
-}
-
-bool EKycOTPNotifier::increaseResendOtpCount(Context context) {
-  ++resendOtpCount_;
-  // Not reset on refusal: every later request is refused until "Quay lại".
-  const bool allowed = resendOtpCount_ <= kAllowedTries;
-  if (!allowed) ToastHelper::showError(context, kLimitText);
-  notifyListeners();
-  return allowed;
 }
 
 void EKycOTPNotifier::increaseWrongOtpCount(Context context) { countWrongCode(context, wrongOtpCount_); }
@@ -84,14 +74,12 @@ void EKycOTPNotifier::stepOneConfirmOTP(Context context) {
     return;
   }
   setIsLoading(true);
-  const auto& stepOne = lookupState<EKycStepOneNotifier>();
-  const AppConfig& config = AppConfig::instance();
+  const OnboardingSession& s = session();
   QPointer<EKycOTPNotifier> self(this);
   const AnswerFor answerFor = callFor(context);
   StepOneApi(context.data())
-      .stepOneConfirmOtp(stepOne.phoneNumber(), stepOne.idNumber(), stepOne.sessionToConfirmed(), otp_,
-                         stepOne.partnerCode(), config.referralCode().value_or(QString()),
-                         config.campaignId().value_or(QString()),
+      .stepOneConfirmOtp(s.phoneNumber(), s.idNumber(), s.sessionToConfirmed(), otp_, s.partnerCode(),
+                         s.referralCode(), s.campaignId(),
                          [self, answerFor](Result<StepOneConfirmOTPResponseModel> answer) {
                            if (!self) return;
                            const Context context = answerFor.context();
@@ -126,9 +114,8 @@ void EKycOTPNotifier::onStepOneAnswer(Context context, const StepOneConfirmOTPRe
   }
   try {
     AppData::instance().setValue(QStringLiteral("JWT"), answer.data.jwt);
-    auto& stepOne = lookupState<EKycStepOneNotifier>();
     // A known customer goes on with the phone number the bank has on file.
-    if (stepOne.leadCode() == QLatin1String("LEAD-09")) stepOne.setPhoneNumber(answer.data.phoneDB);
+    if (session().leadCode() == QLatin1String("LEAD-09")) session().setPhoneNumber(answer.data.phoneDB);
     navigateLastStep(context, answer.data.lastStep, answer.data.type);
   } catch (const std::exception&) {
     ToastHelper::showError(context, kFailedText);
@@ -146,13 +133,13 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
   QPointer<EKycOTPNotifier> self(this);
   const AnswerFor answerFor = callFor(context);
   StepFourApi(context.data())
-      .stepFourConfirmOtp(context.data(), lookupState<EKycStepOneNotifier>().sessionToConfirmed(), otp_,
+      .stepFourConfirmOtp(context.data(), session().sessionToConfirmed(), otp_,
                           [self, answerFor](Result<FinishResponseModel> answer) {
                             if (!self) return;
                             const Context context = answerFor.context();
                             // Kept whatever its status, also when the screen has gone meanwhile:
                             // it is the outcome of the whole application.
-                            if (answer.ok()) self->finishResponseModel_ = answer.value();
+                            if (answer.ok()) session().setFinishResponseModel(answer.value());
                             // Without a status it is no verdict on the code: nothing is counted.
                             const auto result = EndpointCall::withStatus(std::move(answer));
                             // An answer lost on the way may hide an opened account: never silence.
@@ -199,7 +186,7 @@ std::optional<QString> EKycOTPNotifier::routeForLastStep(const QString& lastStep
 }
 
 void EKycOTPNotifier::navigateLastStep(Context context, const QString& lastStep, const QString& type) {
-  lookupState<EKycStepTwoNotifier>().setLastStep(lastStep);
+  session().setLastStep(lastStep);
   const std::optional<QString> route = routeForLastStep(lastStep, type);
   if (route && context) NavigatorHelper::pushReplacementNamed(context, *route);
 }
@@ -216,7 +203,7 @@ void EKycOTPNotifier::showMyDialog(Context context) {
                 QStringLiteral(" hoặc ra chi nhánh gần nhất để được hỗ trợ.")),
   };
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
 }
 
 void EKycOTPNotifier::showMyDialogWithMessage(Context context, const QString& message) {
@@ -228,7 +215,7 @@ void EKycOTPNotifier::showMyDialogWithMessage(Context context, const QString& me
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), [self, context] {
                                 if (self) self->openUrl(context, ModuleSettings::current().registrationLink);
                               }}};
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
 }
 
 void EKycOTPNotifier::openUrl(Context context, const QString& link) {

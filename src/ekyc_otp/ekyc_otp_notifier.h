@@ -6,14 +6,15 @@
 #include <functional>
 #include <optional>
 
-#include "apis/models/response/finish_response_model.h"
 #include "apis/models/response/step_one_confirm_otp_response_model.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
 #include "platform/change_notifier.h"
 
 // Shared state of the OTP screen in both of its modes: the code being typed, the busy flag of
-// a confirmation, the wrong-code and resend counters (three allowed, the fourth refused) and
-// the answer of the final confirmation.
+// a confirmation and the wrong-code counters (three allowed, the fourth refused). The resend
+// counter, which step one's resend requests count too, and the answer of the final
+// confirmation are in the onboarding record (OnboardingSession).
 //
 // Operations take the calling screen; an answer that arrives after that screen is gone is
 // dropped (only the busy flag is cleared).
@@ -23,9 +24,8 @@ class EKycOTPNotifier : public ChangeNotifier {
   using Context = QPointer<QWidget>;
 
   static constexpr int kOtpLength = 6;
-  static constexpr int kAllowedTries = 3;
-  static inline const QString kLimitText =
-      QStringLiteral("Quý khách thực hiện quá số lần cho phép, vui lòng thực hiện lại.");
+  static constexpr int kAllowedTries = OnboardingSession::kOtpAllowedTries;
+  static inline const QString& kLimitText = OnboardingSession::kOtpLimitText;
   static inline const QString kLengthText = QStringLiteral("Mã OTP phải có độ dài 6 ký tự.");
   static inline const QString kFailedText = QStringLiteral("Có lỗi xảy ra, vui lòng thử lại sau");
   static inline const QString kNoAppText = QStringLiteral("Lỗi không tìm thấy Saldrin Vexa");
@@ -34,19 +34,15 @@ class EKycOTPNotifier : public ChangeNotifier {
 
   int wrongOtpCount() const { return wrongOtpCount_; }
   int wrongOtpCountStepFour() const { return wrongOtpCountStepFour_; }
-  int resendOtpCount() const { return resendOtpCount_; }
   bool isLoading() const { return isLoading_; }
   const QString& otp() const { return otp_; }
   bool isOtpComplete() const { return isOtpComplete_; }
-  const std::optional<FinishResponseModel>& finishResponseModel() const { return finishResponseModel_; }
 
   void setOtp(const QString& text);
   void clearOtp();
   void clearData();
   void setIsLoading(bool isLoading);
 
-  // False (after the limit toast) from the fourth request on, until clearData.
-  bool increaseResendOtpCount(Context context);
   void increaseWrongOtpCount(Context context);
   void increaseWrongOtpCountStepFour(Context context);
 
@@ -73,10 +69,8 @@ class EKycOTPNotifier : public ChangeNotifier {
 
   int wrongOtpCount_ = 0;
   int wrongOtpCountStepFour_ = 0;
-  int resendOtpCount_ = 0;
   bool isLoading_ = false;
   QString otp_;
   bool isOtpComplete_ = false;
-  std::optional<FinishResponseModel> finishResponseModel_;
   int limitToastMs_ = 2000;
 };

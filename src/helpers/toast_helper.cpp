@@ -9,8 +9,8 @@
 
 #include "helpers/answer_guard.h"
 #include "helpers/app_func.h"
-#include "helpers/shown_text.h"
-#include "platform/bottom_sheet.h"
+#include "helpers/dialog_helper.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
@@ -69,7 +69,7 @@ void showToastNow(QPointer<QWidget> context, const QString& message, bool error,
     if (Navigator::isLive(context) && callback) callback();
   };
   QPointer<ModalOverlay> sheet =
-      BottomSheet::show(context, buildToastContent(message, error, toastWidth(context)), onClosed);
+      DialogHelper::showBottomSheet(context, buildToastContent(message, error, toastWidth(context)), onClosed);
   if (!sheet) {
     // No page stack to show it on: the callback still follows the display time.
     AppFunc::setTimeout(context.data(), onClosed, timeoutMs);

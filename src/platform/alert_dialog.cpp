@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 #include "platform/modal_overlay.h"
 
@@ -105,7 +105,7 @@ class DialogCard : public QWidget {
 
 QList<AlertSpan> alertText(const QString& text) { return {AlertSpan{text, false}}; }
 
-ModalOverlay* showAlertDialog(QWidget* context, const AlertDialogSpec& spec, std::function<void()> onClosed) {
+ModalOverlay* makeAlertDialog(const AlertDialogSpec& spec) {
   auto* card = new DialogCard;
   card->setObjectName(spec.objectName + QStringLiteral("_card"));
   ShownText::setPlain(card->title, spec.title);
@@ -148,6 +148,5 @@ ModalOverlay* showAlertDialog(QWidget* context, const AlertDialogSpec& spec, std
     row->addWidget(button);
     card->buttonList.append(button);
   }
-  if (!overlay->open(context, std::move(onClosed))) return nullptr;
   return overlay;
 }

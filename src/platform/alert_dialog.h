@@ -28,10 +28,9 @@ struct AlertDialogSpec {
   bool barrierDismissible = true;      // a press outside closes it and runs nothing
 };
 
-// Opens the modal alert dialog as a route over the page of `context`; `onClosed` runs once
-// when it leaves the stack however it closed. nullptr without a navigator, or when the person
-// has left the page of `context` (see ModalOverlay::open).
-ModalOverlay* showAlertDialog(QWidget* context, const AlertDialogSpec& spec, std::function<void()> onClosed = {});
+// The modal alert dialog as a layer not opened yet (ModalOverlay::open; DialogHelper opens it
+// for a page).
+ModalOverlay* makeAlertDialog(const AlertDialogSpec& spec);
 
 // One paragraph of plain text.
 QList<AlertSpan> alertText(const QString& text);

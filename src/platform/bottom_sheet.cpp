@@ -7,12 +7,10 @@
 
 #include "platform/modal_overlay.h"
 
-ModalOverlay* BottomSheet::show(QWidget* context, QWidget* content, std::function<void()> onClosed,
-                                bool enableDrag) {
+ModalOverlay* BottomSheet::make(QWidget* content, bool enableDrag) {
   auto* sheet = new BottomSheet(content, enableDrag);
   auto* overlay = new ModalOverlay(sheet, ModalOverlay::Placement::Bottom);
   overlay->setObjectName(QStringLiteral("bottom_sheet_route"));
-  if (!overlay->open(context, std::move(onClosed))) return nullptr;
   return overlay;
 }
 

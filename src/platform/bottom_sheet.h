@@ -10,10 +10,9 @@ class ModalOverlay;
 class BottomSheet : public QWidget {
   Q_OBJECT
  public:
-  // The sheet route, or nullptr when `context` has no navigator or the person has left its
-  // page (`onClosed` then never runs).
-  static ModalOverlay* show(QWidget* context, QWidget* content, std::function<void()> onClosed = {},
-                            bool enableDrag = true);
+  // The sheet with `content` as a layer not opened yet (ModalOverlay::open; DialogHelper opens
+  // it for a page).
+  static ModalOverlay* make(QWidget* content, bool enableDrag = true);
 
   explicit BottomSheet(QWidget* content, bool enableDrag);
   bool hasHeightForWidth() const override { return true; }

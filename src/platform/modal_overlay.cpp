@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "helpers/answer_guard.h"
 
 namespace {
 constexpr QRgb kBarrier = 0x8A000000;  // black at 54 %
@@ -15,29 +14,15 @@ ModalOverlay::ModalOverlay(QWidget* content, Placement placement, QWidget* paren
   setAttribute(Qt::WA_NoSystemBackground);
 }
 
-Navigator::RouteId ModalOverlay::open(QWidget* context, std::function<void()> onClosed) {
-  // A dialog or sheet speaks for the page of its context, as an answer's effects do.
-  QPointer<ModalOverlay> self(this);
-  QPointer<QWidget> page(context);
-  AnswerGuard::run(
-      context,
-      [self, page, onClosed = std::move(onClosed)] {
-        if (self) self->openOn(page ? Navigator::of(page) : nullptr, onClosed);
-      },
-      [self] {
-        if (self) self->deleteLater();
-      });
-  return routeId_;
-}
-
-void ModalOverlay::openOn(Navigator* nav, std::function<void()> onClosed) {
-  if (!nav) {
+Navigator::RouteId ModalOverlay::open(Navigator* navigator, std::function<void()> onClosed) {
+  if (!navigator) {
     deleteLater();
-    return;
+    return 0;
   }
-  navigator_ = nav;
-  routeId_ = nav->pushModal(this);
-  if (onClosed) nav->addRemovalListener(routeId_, std::move(onClosed));
+  navigator_ = navigator;
+  routeId_ = navigator->pushModal(this);
+  if (onClosed) navigator->addRemovalListener(routeId_, std::move(onClosed));
+  return routeId_;
 }
 
 bool ModalOverlay::close() { return navigator_ && routeId_ && navigator_->removeRoute(routeId_); }

@@ -20,12 +20,10 @@ class ModalOverlay : public QWidget {
   // Horizontal room the centred content leaves on each side.
   void setHorizontalInset(int inset) { inset_ = inset; }
 
-  // Pushes this layer as a modal route of the navigator of `context`, when the answer guard
-  // says for the page of `context` (AnswerGuard::run); `onClosed` runs once when the route
-  // leaves the stack. Returns the route, or 0 when it is not open now: the page is covered (it
-  // opens once the person is back), or it has gone or there is no navigator (the layer then
-  // deletes itself).
-  Navigator::RouteId open(QWidget* context, std::function<void()> onClosed);
+  // Pushes this layer as a modal route of `navigator` now: whether and when it opens for a page
+  // is its caller's decision (DialogHelper asks the answer guard). `onClosed` runs once when the
+  // route leaves the stack. Without a navigator the layer deletes itself and 0 is returned.
+  Navigator::RouteId open(Navigator* navigator, std::function<void()> onClosed);
   // Closes this layer's route if it is still open.
   bool close();
   bool isOpen() const;
@@ -36,7 +34,6 @@ class ModalOverlay : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void openOn(Navigator* nav, std::function<void()> onClosed);
   void placeContent();
 
   QWidget* content_;

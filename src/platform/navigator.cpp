@@ -5,7 +5,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/loading_overlay.h"
 
 namespace {

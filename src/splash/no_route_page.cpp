@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "components/wrapping_label.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 
 NoRoutePage::NoRoutePage(const QString& name, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("no_route_page"));

@@ -5,12 +5,11 @@
 
 #include "apis/api_network.h"
 #include "apis/models/json_reader.h"
+#include "flow/onboarding_session.h"
 #include "helpers/navigator_helper.h"
 #include "platform/app_lifecycle.h"
 #include "platform/base/log.h"
 #include "platform/navigator.h"
-#include "platform/state_registry.h"
-#include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
 
@@ -120,7 +119,7 @@ SplashScreen::SplashScreen(const std::vector<CameraDescription>& cameras, QWidge
     : QWidget(parent), cameras_(cameras) {
   setObjectName(QStringLiteral("splash_screen"));
   setAttribute(Qt::WA_TranslucentBackground);
-  lookupState<EKycStepOneNotifier>().setCameras(cameras_);
+  OnboardingSession::instance().setCameras(cameras_);
   getConfig2();
   connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, [this](AppLifecycleState s) {
     // A replaced splash waits for its deletion; it no longer follows the app.
@@ -140,7 +139,7 @@ void SplashScreen::getConfig2() {
         Navigator* nav = self ? Navigator::of(self) : nullptr;
         if (!self || !nav || !nav->hasRoute(self))
           return ChannelReply::error(QStringLiteral("config"), QStringLiteral("The splash screen is gone"));
-        lookupState<EKycStepOneNotifier>().setPartnerCode(message->values.partnerCode.value_or(QString()));
+        OnboardingSession::instance().setPartnerCode(message->values.partnerCode.value_or(QString()));
         AppConfig::instance().setConfig(message->values);
         NavigatorHelper::pushReplacementNamed(self, message->screenId);
         return ChannelReply::success();

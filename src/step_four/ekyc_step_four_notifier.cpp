@@ -1,22 +1,19 @@
 #include "step_four/ekyc_step_four_notifier.h"
 
-#include <QRegularExpression>
-#include <algorithm>
 #include <QVariantMap>
 
 #include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
 #include "platform/base/log.h"
-#include "platform/state_registry.h"
 #include "step_four/confirm/ekyc_step_four_confirm.h"
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
-#include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
 
@@ -27,110 +24,69 @@ bool isSuccess(const Result<BaseResponseModel>& answer) { return answer.ok() && 
 void logFailure(const char* what, const QString& error) {
   Log::write(QLatin1String(what) + QStringLiteral(" failed: ") + error);
 }
-
-// Referrer names that stand for "no referrer recognised" in the success events.
-bool isUnrecognisedDaoName(const QString& name) {
-  static const QStringList texts = {QString(), QStringLiteral("Mã DAO không chính xác"),
-                                    QStringLiteral("Mã giới thiệu không được ghi nhận trên kênh eKYC"),
-                                    QStringLiteral("Mã giới thiệu không hợp lệ, vui lòng kiểm tra lại.")};
-  return texts.contains(name.trimmed());
-}
-
 }  // namespace
 
-// ---- Pure rules ----
-
-int EKycStepFourNotifier::usesIndex(const QString& uses) {
-  const qsizetype index = kUses.indexOf(uses);
-  return index < 0 ? 0 : static_cast<int>(index);
+bool EKycStepFourNotifier::isPremiumChosen() const {
+  return catalogues_.hasGmcCard && two_.selectedIndexOpenOrlentOrCorvane == 1;
 }
 
-bool EKycStepFourNotifier::isEmailValid(const QString& text) {
-  static const QRegularExpression pattern(
-      QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9_.-]{5,32}@[a-z0-9]{2,}(\\.[a-z0-9]{2,4}){1,2}")));
-  return pattern.match(text).hasMatch();
-}
-
-bool EKycStepFourNotifier::isUserNameWellFormed(const QString& text) {
-  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9@_.-]{6,50}")));
-  return text.size() >= 6 && pattern.match(text).hasMatch();
-}
-
-QString EKycStepFourNotifier::accountType(const QString& accountNumber) {
-  if (accountNumber.isEmpty()) return QStringLiteral("esothuong");
-  if (accountNumber.size() == 10 && accountNumber.startsWith(QLatin1Char('0'))) return QStringLiteral("phonenumber");
-  return QStringLiteral("esodep");
-}
-
-QString EKycStepFourNotifier::cusType(const QString& isEtb) {
-  // The back end writes the flag as text, in whatever letter case.
-  return isEtb.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no") : QStringLiteral("yes");
-}
-
-bool EKycStepFourNotifier::isDaoLockedNetwork(const QString& networkName) {
-  return networkName == QLatin1String("Accesstrade") || networkName == QLatin1String("RIO") ||
-         networkName == QLatin1String("Main_Dinos");
-}
-
-bool EKycStepFourNotifier::isPremiumChosen() const { return hasGmcCard_ && selectedIndexOpenOrlentOrCorvane_ == 1; }
-
-bool EKycStepFourNotifier::isCardOffered() const { return !(isCardsLoaded_ && shownCards_.isEmpty()); }
+bool EKycStepFourNotifier::isCardOffered() const { return !(catalogues_.isCardsLoaded && two_.shownCards.isEmpty()); }
 
 bool EKycStepFourNotifier::isPhysicalCardAllowed() const {
-  if (!isLeadInfo42Loaded_ || !isCardOffered()) return false;
-  return leadInfoResponseModel_.data.isCanRegisterCardOrlentPhysical;
+  if (!two_.isLoaded || !isCardOffered()) return false;
+  return two_.lead.data.isCanRegisterCardOrlentPhysical;
 }
 
 bool EKycStepFourNotifier::isVirtualCardAllowed() const {
-  if (openOrlentCard_ > 0 || !isLeadInfo42Loaded_ || !isCardOffered()) return false;
-  const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
+  if (two_.openOrlentCard > 0 || !two_.isLoaded || !isCardOffered()) return false;
+  const LeadInfoResponseModel::Data& d = two_.lead.data;
   return isPremiumChosen() ? d.isCanRegisterCardCorvaneVirtual : d.isCanRegisterCardVirtual;
 }
 
 // ---- Setters ----
 
 void EKycStepFourNotifier::setErrorGender() {
-  errorGender_ = false;
+  one_.errorGender = false;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setUsePermantAddressAsCurrentAddress(bool value) {
-  usePermantAddressAsCurrentAddress_ = value;
+  one_.usePermantAddressAsCurrentAddress = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::checkUsePermantAddressAsCurrentAddress() {
-  setUsePermantAddressAsCurrentAddress(!usePermantAddressAsCurrentAddress_);
-  fourPointOneRequestModel_.isUseCurAddress = usePermantAddressAsCurrentAddress_;
+  setUsePermantAddressAsCurrentAddress(!one_.usePermantAddressAsCurrentAddress);
+  one_.request.isUseCurAddress = one_.usePermantAddressAsCurrentAddress;
 }
 
 void EKycStepFourNotifier::setSelectedUsesIndex(int index) {
-  selectedUsesIndex_ = index;
+  one_.selectedUsesIndex = index;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setResidentalFourPointOneAddressError(bool value) {
-  residentalFourPointOneAddressError_ = value;
+  one_.residentalFourPointOneAddressError = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setCurrentFourPointOneAddressError(bool value) {
-  currentFourPointOneAddressError_ = value;
+  one_.currentFourPointOneAddressError = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setCurrentFourPointOneCityError() {
-  currentFourPointOneCityError_ = false;
+  one_.currentFourPointOneCityError = false;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setCurrentFourPointOneDistrictError() {
-  currentFourPointOneDistrictError_ = false;
+  one_.currentFourPointOneDistrictError = false;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setCurrentFourPointOneWardError() {
-  currentFourPointOneWardError_ = false;
+  one_.currentFourPointOneWardError = false;
   notifyListeners();
 }
 
@@ -140,92 +96,88 @@ void EKycStepFourNotifier::setIsLoading(bool value) {
 }
 
 void EKycStepFourNotifier::setReceiveCardAt(int value) {
-  receiveCardAt_ = value;
+  two_.receiveCardAt = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setOpenOrlentCard(int value) {
-  openOrlentCard_ = value;
+  two_.openOrlentCard = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setOpenVirtualCard(int value) {
-  openVirtualCard_ = value;
+  two_.openVirtualCard = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setShouldEnableUserNameRegisterVexa(bool value) {
-  shouldEnableUserNameRegisterVexa_ = value;
+  two_.shouldEnableUserNameRegisterVexa = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setCardGiftUrl(const QString& url) {
-  cardGiftUrl_ = url;
+  two_.cardGiftUrl = url;
   notifyListeners();
 }
 
-void EKycStepFourNotifier::setDaoNumber(const QString& code) { daoNumber_ = code; }
+void EKycStepFourNotifier::setDaoNumber(const QString& code) { two_.daoNumber = code; }
 
 void EKycStepFourNotifier::setErrCardRegister() {
-  errCardRegister_.clear();
+  two_.errCardRegister.clear();
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setErrorVirtualCard() {
-  errorVirtualCard_.clear();
+  two_.errorVirtualCard.clear();
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setErrorReceiveCardBrannchCode() {
-  errorReceiveCardBrannchCode_ = false;
+  two_.errorReceiveCardBrannchCode = false;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setIsReceiveAtCurrentAddressProvinceError() {
-  isReceiveAtCurrentAddressProvinceError_ = false;
+  two_.isReceiveAtCurrentAddressProvinceError = false;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setIsReceiveAtCurrentAddressDistrictError() {
-  isReceiveAtCurrentAddressDistrictError_ = false;
+  two_.isReceiveAtCurrentAddressDistrictError = false;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setIsReceiveAtCurrentAddressWardError() {
-  isReceiveAtCurrentAddressWardError_ = false;
+  two_.isReceiveAtCurrentAddressWardError = false;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setIsReceiveAtCurrentAddressAddressError(bool value) {
-  isReceiveAtCurrentAddressAddressError_ = value;
+  two_.isReceiveAtCurrentAddressAddressError = value;
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
-  selectedIndexOpenOrlentOrCorvane_ = index;
-  shownCards_ = QList<EKycCard>();
-  FourPointTwoRequestModel& t = fourPointTwoRequestModel_;
+  two_.selectedIndexOpenOrlentOrCorvane = index;
+  two_.shownCards = QList<EKycCard>();
+  FourPointTwoRequestModel& t = two_.request;
   if (index == 0) {
     setOpenOrlentCard(-1);
-    auto it = std::find_if(allCards_.cbegin(), allCards_.cend(),
-                           [](const EKycCard& c) { return c.cardType != kPremiumCardType; });
-    if (it != allCards_.cend()) {
-      t.cardRegister = it->cardType;
-      shownCards_.append(*it);
+    if (const EKycCard* card = catalogues_.firstCardOf(false)) {
+      t.cardRegister = card->cardType;
+      two_.shownCards.append(*card);
     } else {
       t.isRegisterCard = false;
       t.cardRegister.clear();
     }
   } else if (index == 1) {
     setOpenOrlentCard(0);
-    auto it = std::find_if(allCards_.cbegin(), allCards_.cend(),
-                           [](const EKycCard& c) { return c.cardType == kPremiumCardType; });
-    if (it != allCards_.cend()) {
-      t.cardRegister = it->cardType;
+    if (const EKycCard* card = catalogues_.firstCardOf(true)) {
+      t.cardRegister = card->cardType;
       t.isRegisterCard = true;
       t.isReceiveAtHome = true;
       setReceiveCardAt(0);
-      shownCards_.append(*it);
+      two_.shownCards.append(*card);
     }
   }
   notifyListeners();
@@ -234,66 +186,32 @@ void EKycStepFourNotifier::setSelectedIndexOpenOrlentOrCorvane(int index) {
 // ---- Picks of the 4.2 choosers ----
 
 void EKycStepFourNotifier::setReceiveCardBranchProvince(const QString& code, const QString& name) {
-  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
-  r.receiveCardBranchProvinceCode = code;
-  r.receiveCardBranchProvince = name;
-  r.receiveCardBranchDistrict.clear();
-  r.receiveCardBranchDistrictCode.clear();
-  r.receiveCardBranchCode.clear();
-  r.receiveCardBranchAddress.clear();
-  r.receiveCardBranchName.clear();
+  two_.pickBranchProvince(code, name);
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setReceiveCardBranchDistrict(const QString& code, const QString& name) {
-  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
-  r.receiveCardBranchDistrictCode = code;
-  r.receiveCardBranchDistrict = name;
-  r.receiveCardBranchCode.clear();
-  r.receiveCardBranchAddress.clear();
-  r.receiveCardBranchName.clear();
+  two_.pickBranchDistrict(code, name);
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setReceiveCardBranch(const QString& code, const QString& address, const QString& name) {
-  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
-  r.receiveCardBranchCode = code;
-  r.receiveCardBranchAddress = address;
-  r.receiveCardBranchName = name;
-  errorReceiveCardBrannchCode_ = false;
+  two_.pickBranch(code, address, name);
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setReceiveAtHomeProvince(const QString& code, const QString& name) {
-  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
-  r.receiveAtHomeProvinceCode = code;
-  r.receiveAtHomeProvince = name;
-  r.receiveAtHomeDistrict.clear();
-  r.receiveAtHomeDistrictCode.clear();
-  r.receiveAtHomeWards.clear();
-  r.receiveAtHomeWardsCode.clear();
-  isReceiveAtCurrentAddressProvinceError_ = false;
-  isReceiveAtCurrentAddressDistrictError_ = false;
-  isReceiveAtCurrentAddressWardError_ = false;
+  two_.pickHomeProvince(code, name);
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setReceiveAtHomeDistrict(const QString& code, const QString& name) {
-  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
-  r.receiveAtHomeDistrictCode = code;
-  r.receiveAtHomeDistrict = name;
-  r.receiveAtHomeWards.clear();
-  r.receiveAtHomeWardsCode.clear();
-  isReceiveAtCurrentAddressDistrictError_ = false;
-  isReceiveAtCurrentAddressWardError_ = false;
+  two_.pickHomeDistrict(code, name);
   notifyListeners();
 }
 
 void EKycStepFourNotifier::setReceiveAtHomeWard(const QString& code, const QString& name) {
-  FourPointTwoRequestModel& r = fourPointTwoRequestModel_;
-  r.receiveAtHomeWardsCode = code;
-  r.receiveAtHomeWards = name;
-  isReceiveAtCurrentAddressWardError_ = false;
+  two_.pickHomeWard(code, name);
   notifyListeners();
 }
 
@@ -308,7 +226,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
       EndpointCall::showUnshownFailure(context, plain);
       return done(false);
     }
-    self->provinceInfos_ = plain->data.provinceInfos;
+    self->catalogues_.provinceInfos = plain->data.provinceInfos;
     StepFourApi(context.data()).getProvinceHasBranch([self, context, done](Result<ProvinceResponseModel> branches) {
       if (!self) return;
       if (!branches.ok()) {
@@ -316,19 +234,19 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
         EndpointCall::showUnshownFailure(context, branches);
         return done(false);
       }
-      self->provinceInfosHasBrannch_ = branches->data.provinceInfos;
+      self->catalogues_.provinceInfosHasBrannch = branches->data.provinceInfos;
       done(true);
     });
   });
 }
 
 void EKycStepFourNotifier::loadLeadInfo41(Context context) {
-  isLeadInfo41Loaded_ = false;
-  isLeadInfo41Failed_ = false;
+  one_.isLoaded = false;
+  one_.isFailed = false;
   QPointer<EKycStepFourNotifier> self(this);
   auto fail = [self] {
     if (!self) return;
-    self->isLeadInfo41Failed_ = true;
+    self->one_.isFailed = true;
     self->notifyListeners();
   };
   StepFourApi(context.data()).getLeadInfo41([self, context, fail](Result<LeadInfoResponseModel41> answer) {
@@ -338,55 +256,28 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
       EndpointCall::showUnshownFailure(context, answer);
       return fail();
     }
-    self->leadInfoResponseModel41_ = answer.value();
-    const LeadInfoResponseModel41::Data& d = self->leadInfoResponseModel41_.data;
-    self->selectedUsesIndex_ = usesIndex(d.uses);
-    self->usePermantAddressAsCurrentAddress_ = d.isUseCurAddress;
-    FourPointOneRequestModel c;
-    c.gender = d.gender;
-    c.isUSCitizen = false;  // always asked again
-    c.residentialProvince = d.residentialProvince;
-    c.residentialProvinceCode = d.residentialProvinceCode;
-    c.residentialDistrict = d.residentialDistrict;
-    c.residentialDistrictCode = d.residentialDistrictCode;
-    c.residentialWard = d.residentialWard;
-    c.residentialWardCode = d.residentialWardCode;
-    c.residentialAddress = d.residentialAddress;
-    c.isUseCurAddress = d.isUseCurAddress;
-    c.currentProvince = d.currentProvince;
-    c.currentProvinceCode = d.currentProvinceCode;
-    c.currentDistrict = d.currentDistrict;
-    c.currentDistrictCode = d.currentDistrictCode;
-    c.currentWard = d.currentWard;
-    c.currentWardCode = d.currentWardCode;
-    c.currentAddress = d.currentAddress;
-    c.uses = d.uses;
-    self->fourPointOneRequestModel_ = c;
+    self->one_.takeLead(answer.value());
     self->loadCatalogues(context, [self, fail](bool ok) {
       if (!self) return;
       if (!ok) return fail();
-      self->isLeadInfo41Loaded_ = true;
+      self->one_.isLoaded = true;
       self->notifyListeners();
     });
   });
 }
 
 void EKycStepFourNotifier::loadLeadInfo42(Context context) {
-  isLeadInfo42Loaded_ = false;
-  isLeadInfo42Failed_ = false;
+  two_.isLoaded = false;
+  two_.isFailed = false;
   // The load builds the request anew and asks for the cards again: the cards and the tier of
   // an earlier load no longer belong to it. Kept, they would show a card the request does not
   // ask for, and hide the line of a catalogue that fails this time.
-  isCardsLoaded_ = false;
-  isCardsFailed_ = false;
-  allCards_.clear();
-  shownCards_.clear();
-  hasGmcCard_ = false;
-  selectedIndexOpenOrlentOrCorvane_ = 0;
-  ++cardsRequest_;
-  isReceiveAtCurrentAddressProvinceError_ = false;
-  isReceiveAtCurrentAddressDistrictError_ = false;
-  isReceiveAtCurrentAddressWardError_ = false;
+  catalogues_.forgetCards();
+  two_.shownCards.clear();
+  two_.selectedIndexOpenOrlentOrCorvane = 0;
+  two_.isReceiveAtCurrentAddressProvinceError = false;
+  two_.isReceiveAtCurrentAddressDistrictError = false;
+  two_.isReceiveAtCurrentAddressWardError = false;
   QPointer<EKycStepFourNotifier> self(this);
   StepFourApi(context.data()).getLeadInfo42([self, context](Result<LeadInfoResponseModel> answer) {
     if (!self) return;
@@ -395,7 +286,7 @@ void EKycStepFourNotifier::loadLeadInfo42(Context context) {
       EndpointCall::showUnshownFailure(context, answer);
       return self->finishLeadInfo42(context, false);
     }
-    self->leadInfoResponseModel_ = answer.value();
+    self->two_.lead = answer.value();
     self->loadCatalogues(context, [self, context](bool ok) {
       if (self) self->finishLeadInfo42(context, ok);
     });
@@ -404,111 +295,78 @@ void EKycStepFourNotifier::loadLeadInfo42(Context context) {
 
 void EKycStepFourNotifier::finishLeadInfo42(Context context, bool ok) {
   if (!ok) {
-    isLeadInfo42Failed_ = true;
+    two_.isFailed = true;
     notifyListeners();
     getListCards(context);
     return;
   }
-  const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
-  receiveCardAt_ = d.isReceiveAtHome ? 0 : 1;
+  const LeadInfoResponseModel::Data& d = two_.lead.data;
+  two_.receiveCardAt = d.isReceiveAtHome ? 0 : 1;
   notifyListeners();
   // Prefilled values are kept as received, whatever their fields let the person type.
-  daoNumber_ = d.daoCode == kDaoIntroducerCode ? d.introducer : d.daoCode;
-  isDaoEditable_ = !isDaoLockedNetwork(AppConfig::instance().adjustNetworkName().value_or(QString()));
+  two_.daoNumber = d.daoCode == kDaoIntroducerCode ? d.introducer : d.daoCode;
+  two_.isDaoEditable = !isDaoLockedNetwork(AppConfig::instance().adjustNetworkName().value_or(QString()));
 
-  FourPointTwoRequestModel t;
-  t.answerQuestion = d.answerQuestion;
-  t.cardRegister = d.cardRegister;
-  t.email = d.email;
-  t.emailRegisterVexa = d.emailRegisterVexa;
-  t.isReceiveAtHome = d.isReceiveAtHome;
-  t.isRegisterCard = d.isRegisterCard;
-  t.isRegisterCardVirtual = d.isRegisterCardVirtual;
-  t.receiveCardBranchCode = d.receiveCardBranchCode;
-  t.receiveCardBranchAddress = d.receiveCardBranchAddress;
-  t.receiveCardBranchProvince = d.receiveCardBranchProvince;
-  t.receiveCardBranchProvinceCode = d.receiveCardBranchProvinceCode;
-  t.receiveCardBranchDistrict = d.receiveCardBranchDistrict;
-  t.receiveCardBranchDistrictCode = d.receiveCardBranchDistrictCode;
-  t.receiveCardBranchName = d.receiveCardBranchName;
-  t.daoCode = daoNumber_;
-  // The card goes to the current address, which is the permanent one when the lead says so.
-  const bool permanent = d.isUseCurAddress;
-  t.receiveAtHomeDetail = permanent ? d.residentialAddress : d.currentAddress;
-  t.receiveAtHomeDistrict = permanent ? d.residentialDistrict : d.currentDistrict;
-  t.receiveAtHomeDistrictCode = permanent ? d.residentialDistrictCode : d.currentDistrictCode;
-  t.receiveAtHomeProvince = permanent ? d.residentialProvince : d.currentProvince;
-  t.receiveAtHomeProvinceCode = permanent ? d.residentialProvinceCode : d.currentProvinceCode;
-  t.receiveAtHomeWards = permanent ? d.residentialWard : d.currentWard;
-  t.receiveAtHomeWardsCode = permanent ? d.residentialWardCode : d.currentWardCode;
-  t.secretQuestion = d.secretQuestion.isEmpty() ? QStringLiteral("SQM") : d.secretQuestion;
-  t.userNameRegisterVexa = d.isKALUserNamelExist ? d.userNameRegisterVexa : d.phone;
-  fourPointTwoRequestModel_ = t;
-
+  two_.request = FourPointTwoState::requestFromLead(d, two_.daoNumber);
   getDAO(context);
   setShouldEnableUserNameRegisterVexa(d.isKALUserNamelExist);
-  openOrlentCard_ = !d.isRegisterCard ? -1 : *d.isRegisterCard ? 0 : 1;
-  openVirtualCard_ = !d.isRegisterCardVirtual ? -1 : *d.isRegisterCardVirtual ? 0 : 1;
-  isLeadInfo42Loaded_ = true;
+  two_.openOrlentCard = !d.isRegisterCard ? -1 : *d.isRegisterCard ? 0 : 1;
+  two_.openVirtualCard = !d.isRegisterCardVirtual ? -1 : *d.isRegisterCardVirtual ? 0 : 1;
+  two_.isLoaded = true;
   notifyListeners();
   getListCards(context);
 }
 
 void EKycStepFourNotifier::getListCards(Context context) {
-  isCardsFailed_ = false;
+  catalogues_.isCardsFailed = false;
   QPointer<EKycStepFourNotifier> self(this);
-  const quint64 request = ++cardsRequest_;
+  const quint64 request = ++catalogues_.cardsRequest;
   StepFourApi(context.data()).getListCards([self, context, request](Result<CardInfoResponseModel> answer) {
     if (!self) return;
     // A newer load asks for the cards again (another visit of 4.2): this answer is not its own.
-    if (request != self->cardsRequest_) return;
+    if (request != self->catalogues_.cardsRequest) return;
     if (!answer.ok()) {
       logFailure("Card catalogue", answer.error());
       EndpointCall::showUnshownFailure(context, answer);
-      self->isCardsFailed_ = true;
+      self->catalogues_.isCardsFailed = true;
       self->notifyListeners();
       return;
     }
     const QList<EKycCard>& cards = answer->data.lstCard;
-    self->allCards_ = cards;
-    self->shownCards_ = cards;
-    FourPointTwoRequestModel& t = self->fourPointTwoRequestModel_;
+    self->catalogues_.takeCards(cards);
+    self->two_.shownCards = cards;
+    FourPointTwoRequestModel& t = self->two_.request;
     if (!cards.isEmpty()) {
       t.cardRegister = cards.first().cardType;
     } else {
       t.cardRegister.clear();
       t.isRegisterCard = false;
     }
-    self->isCardsLoaded_ = true;
-    // The premium tier is offered by this catalogue, not by an earlier one (another visit,
-    // another customer of the same run).
-    self->hasGmcCard_ = std::any_of(cards.cbegin(), cards.cend(),
-                                    [](const EKycCard& card) { return card.cardType == kPremiumCardType; });
-    if (self->hasGmcCard_) self->setSelectedIndexOpenOrlentOrCorvane(0);
+    if (self->catalogues_.hasGmcCard) self->setSelectedIndexOpenOrlentOrCorvane(0);
     self->notifyListeners();
   });
 }
 
 void EKycStepFourNotifier::getDAO(Context context) {
-  daoError_.clear();
-  daoName_.clear();
+  two_.daoError.clear();
+  two_.daoName.clear();
   notifyListeners();
-  const qsizetype length = daoNumber_.size();
+  const qsizetype length = two_.daoNumber.size();
   if (length < 4 || length > 6) {
-    fourPointTwoRequestModel_.daoCode = daoNumber_;
+    two_.request.daoCode = two_.daoNumber;
     notifyListeners();
     return;
   }
   QPointer<EKycStepFourNotifier> self(this);
-  const QString code = daoNumber_;
+  const QString code = two_.daoNumber;
   StepFourApi(context.data()).getDAO(code, [self, code](Result<DAOResponseModel> answer) {
     if (!self) return;
     if (!answer.ok()) return logFailure("Referrer lookup", answer.error());
     // The person typed another code meanwhile: this name is not that code's.
-    if (self->daoNumber_ != code) return;
-    self->daoName_ = answer->data.name;
-    if (self->daoName_.isEmpty()) self->daoError_ = kDaoNotFound;
-    self->fourPointTwoRequestModel_.daoCode = self->daoNumber_;
+    if (self->two_.daoNumber != code) return;
+    self->two_.daoName = answer->data.name;
+    if (self->two_.daoName.isEmpty()) self->two_.daoError = kDaoNotFound;
+    self->two_.request.daoCode = self->two_.daoNumber;
     self->notifyListeners();
   });
 }
@@ -516,36 +374,18 @@ void EKycStepFourNotifier::getDAO(Context context) {
 // ---- Validation and submission ----
 
 bool EKycStepFourNotifier::validateFourPointOne() {
-  const FourPointOneRequestModel& c = fourPointOneRequestModel_;
   bool valid = true;
-  if (c.gender.isEmpty()) {
-    errorGender_ = true;
+  if (one_.request.gender.isEmpty()) {
+    one_.errorGender = true;
     notifyListeners();
     valid = false;
   }
-  if (!c.isUseCurAddress &&
-      (c.currentProvinceCode.isEmpty() || c.currentDistrictCode.isEmpty() || c.currentWardCode.isEmpty()))
-    valid = false;
-  if (c.residentialProvinceCode.isEmpty() || c.residentialDistrictCode.isEmpty() || c.residentialWardCode.isEmpty())
-    valid = false;
+  if (!one_.addressesComplete()) valid = false;
   return valid;
 }
 
 FourPointOneRequestModel EKycStepFourNotifier::fourPointOneRequest() const {
-  FourPointOneRequestModel r = fourPointOneRequestModel_;
-  // The permanent detail address is edited inside the get-lead record.
-  const QString& permanentDetail = leadInfoResponseModel41_.data.residentialAddress;
-  r.residentialAddress = permanentDetail;
-  if (usePermantAddressAsCurrentAddress_) {
-    r.currentProvince = r.residentialProvince;
-    r.currentProvinceCode = r.residentialProvinceCode;
-    r.currentDistrict = r.residentialDistrict;
-    r.currentDistrictCode = r.residentialDistrictCode;
-    r.currentWard = r.residentialWard;
-    r.currentWardCode = r.residentialWardCode;
-    r.currentAddress = permanentDetail;
-  }
-  return r;
+  return one_.requestToSend();
 }
 
 void EKycStepFourNotifier::submitFourPointOne(Context context) {
@@ -577,20 +417,20 @@ void EKycStepFourNotifier::submitFourPointOne(Context context) {
 }
 
 void EKycStepFourNotifier::validateEmail() {
-  const QString& e = fourPointTwoRequestModel_.email;
-  emailError_ = e.isEmpty() ? kEmailEmpty : isEmailValid(e) ? QString() : kEmailMalformed;
+  const QString& e = two_.request.email;
+  two_.emailError = e.isEmpty() ? kEmailEmpty : isEmailValid(e) ? QString() : kEmailMalformed;
   notifyListeners();
 }
 
 bool EKycStepFourNotifier::validateUsernameVEXA() {
-  const QString& u = fourPointTwoRequestModel_.userNameRegisterVexa;
+  const QString& u = two_.request.userNameRegisterVexa;
   bool valid = false;
   if (u.isEmpty()) {
-    userNameError_ = kUserNameEmpty;
+    two_.userNameError = kUserNameEmpty;
   } else if (!isUserNameWellFormed(u)) {
-    userNameError_ = kUserNameMalformed;
+    two_.userNameError = kUserNameMalformed;
   } else {
-    userNameError_.clear();
+    two_.userNameError.clear();
     valid = true;
   }
   notifyListeners();
@@ -598,63 +438,63 @@ bool EKycStepFourNotifier::validateUsernameVEXA() {
 }
 
 bool EKycStepFourNotifier::validateFourPointTwo(Context context) {
-  const FourPointTwoRequestModel& t = fourPointTwoRequestModel_;
+  const FourPointTwoRequestModel& t = two_.request;
   bool valid = true;
   if (t.userNameRegisterVexa.isEmpty()) {
-    userNameError_ = kUserNameEmpty;
+    two_.userNameError = kUserNameEmpty;
     valid = false;
   }
   if (t.email.isEmpty()) {
-    emailError_ = kEmailEmpty;
+    two_.emailError = kEmailEmpty;
     valid = false;
   } else if (!isEmailValid(t.email)) {
-    emailError_ = kEmailMalformed;
+    two_.emailError = kEmailMalformed;
     valid = false;
   } else {
-    emailError_.clear();
+    two_.emailError.clear();
   }
-  if (t.isRegisterCard == true && shownCards_.size() > 1 && t.cardRegister.isEmpty()) {
+  if (t.isRegisterCard == true && two_.shownCards.size() > 1 && t.cardRegister.isEmpty()) {
     showDialogChooseCard(context);
     valid = false;
   }
   if (!validateUsernameVEXA()) valid = false;
   // Only what the screen shows is asked for: a question on the page is answered (an answer
   // left open would go out as null), one that is not shown blocks nobody.
-  if (openOrlentCard_ == -1 && isOpenCardQuestionShown()) {
-    errCardRegister_ = kCardQuestionUnanswered;
+  if (two_.openOrlentCard == -1 && isOpenCardQuestionShown()) {
+    two_.errCardRegister = kCardQuestionUnanswered;
     valid = false;
   }
-  if (openVirtualCard_ == -1 && isVirtualCardAllowed()) {
-    errorVirtualCard_ = kVirtualCardUnanswered;
+  if (two_.openVirtualCard == -1 && isVirtualCardAllowed()) {
+    two_.errorVirtualCard = kVirtualCardUnanswered;
     valid = false;
   } else {
-    errorVirtualCard_.clear();
+    two_.errorVirtualCard.clear();
   }
   // "Có" needs the card catalogue: until it is there no card can be opened and the page shows
   // its spinner, or the line that it could not be loaded with the way to load it again.
-  if (openOrlentCard_ == 0 && !isCardsLoaded_ && isOpenCardQuestionShown()) valid = false;
+  if (two_.openOrlentCard == 0 && !catalogues_.isCardsLoaded && isOpenCardQuestionShown()) valid = false;
   // A "Có" given before the catalogue came empty asks for nothing: no card, no card details.
   if (isCardDeliveryShown()) {
     if (t.answerQuestion.isEmpty()) {
-      answerError_ = kAnswerEmpty;
+      two_.answerError = kAnswerEmpty;
       valid = false;
     } else {
-      answerError_.clear();
+      two_.answerError.clear();
     }
-    if (receiveCardAt_ == 0) {
+    if (two_.receiveCardAt == 0) {
       auto mark = [&valid](bool empty, bool& flag) {
         if (!empty) return;
         flag = true;
         valid = false;
       };
-      mark(t.receiveAtHomeProvinceCode.isEmpty(), isReceiveAtCurrentAddressProvinceError_);
-      mark(t.receiveAtHomeDistrictCode.isEmpty(), isReceiveAtCurrentAddressDistrictError_);
-      mark(t.receiveAtHomeWardsCode.isEmpty(), isReceiveAtCurrentAddressWardError_);
-      mark(t.receiveAtHomeDetail.isEmpty(), isReceiveAtCurrentAddressAddressError_);
+      mark(t.receiveAtHomeProvinceCode.isEmpty(), two_.isReceiveAtCurrentAddressProvinceError);
+      mark(t.receiveAtHomeDistrictCode.isEmpty(), two_.isReceiveAtCurrentAddressDistrictError);
+      mark(t.receiveAtHomeWardsCode.isEmpty(), two_.isReceiveAtCurrentAddressWardError);
+      mark(t.receiveAtHomeDetail.isEmpty(), two_.isReceiveAtCurrentAddressAddressError);
     }
   }
-  errorReceiveCardBrannchCode_ = t.receiveCardBranchCode.isEmpty();
-  if (errorReceiveCardBrannchCode_) valid = false;
+  two_.errorReceiveCardBrannchCode = t.receiveCardBranchCode.isEmpty();
+  if (two_.errorReceiveCardBrannchCode) valid = false;
   notifyListeners();
   if (!valid) ToastHelper::show(context, kFourPointTwoErrors);
   return valid;
@@ -666,33 +506,11 @@ void EKycStepFourNotifier::showDialogChooseCard(Context context) {
   spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
   // Closing the dialog leaves the routing history as it is.
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), nullptr}};
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
 }
 
 FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoRequest() const {
-  FourPointTwoRequestModel r = fourPointTwoRequestModel_;
-  r.daoCode = daoNumber_;
-  r.emailRegisterVexa = fourPointTwoRequestModel_.email;
-  r.email.clear();
-  if (r.isRegisterCard == false) {
-    r.isRegisterCardVirtual = false;
-    r.cardRegister.clear();
-    r.answerQuestion.clear();
-    r.secretQuestion.clear();
-    r.receiveAtHomeDetail.clear();
-    r.receiveAtHomeDistrict.clear();
-    r.receiveAtHomeDistrictCode.clear();
-    r.receiveAtHomeProvince.clear();
-    r.receiveAtHomeProvinceCode.clear();
-    r.receiveAtHomeWards.clear();
-    r.receiveAtHomeWardsCode.clear();
-    r.isReceiveAtHome = false;
-  }
-  const LeadInfoResponseModel::Data& d = leadInfoResponseModel_.data;
-  const bool premium = isPremiumChosen();
-  if ((premium && !d.isCanRegisterCardCorvaneVirtual) || (!premium && !d.isCanRegisterCardVirtual))
-    r.isRegisterCardVirtual = false;
-  return r;
+  return two_.requestToSend(isPremiumChosen());
 }
 
 void EKycStepFourNotifier::submitFourPointTwo(Context context) {
@@ -743,7 +561,7 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
     self->isRegisteringOtp_ = false;
     self->notifyListeners();
   });
-  const quint64 request = lookupState<EKycStepOneNotifier>().newCodeRequest();
+  const quint64 request = OnboardingSession::instance().newCodeRequest();
   StepFourApi(context.data()).registerOTPFinalStep(context.data(), [self, answerFor, request](Result<StepOneResponseModel> answer) {
     if (!self) return;
     const Context context = answerFor.context();
@@ -753,7 +571,7 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
       EndpointCall::showUnshownFailure(context, answer);
     } else if (sent) {
       // The code is on its way to the phone, and the code screen confirms against this token.
-      lookupState<EKycStepOneNotifier>().setSessionToConfirmed(request, answer->data.sessionToConfirmed);
+      OnboardingSession::instance().setSessionToConfirmed(request, answer->data.sessionToConfirmed);
     }
     // A confirm page the person covered meanwhile (the contract opened while waiting) keeps its
     // busy "Xác nhận" until it is shown again: then it goes on to the code screen, or shows why
@@ -776,10 +594,10 @@ void EKycStepFourNotifier::logEventEkycSuccess(Context context, const QString& a
                                {QStringLiteral("account_type"), accountType(accountNumber)},
                                {QStringLiteral("transactionid"), transactionId}};
     EventHelper::registerEvents(QStringLiteral("REGISTER_eKYC_SUCCESS_ALL"), pairs);
-    if (!self->daoNumber_.isEmpty() && !isUnrecognisedDaoName(self->daoName_)) {
-      pairs.append({QStringLiteral("test_daoNumber"), self->daoNumber_});
-      pairs.append({QStringLiteral("test_errorDAO"), self->daoError_});
-      pairs.append({QStringLiteral("test_daoName"), self->daoName_});
+    if (!self->two_.daoNumber.isEmpty() && !isUnrecognisedDaoName(self->two_.daoName)) {
+      pairs.append({QStringLiteral("test_daoNumber"), self->two_.daoNumber});
+      pairs.append({QStringLiteral("test_errorDAO"), self->two_.daoError});
+      pairs.append({QStringLiteral("test_daoName"), self->two_.daoName});
       EventHelper::registerEvents(QStringLiteral("REGISTER_eKYC_SUCCESS_TEST"), pairs);
     } else {
       EventHelper::registerEvents(QStringLiteral("REGISTER_eKYC_SUCCESS"), pairs);

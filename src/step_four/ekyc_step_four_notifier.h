@@ -6,19 +6,18 @@
 #include <QWidget>
 #include <functional>
 
-#include "apis/models/request/four_point_one_request_model.h"
-#include "apis/models/request/four_point_two_request_model.h"
-#include "apis/models/response/ekyc_card.h"
-#include "apis/models/response/lead_info_response_model.h"
-#include "apis/models/response/lead_info_response_model41.h"
-#include "apis/models/response/province_response_model.h"
 #include "helpers/answer_guard.h"
 #include "platform/change_notifier.h"
+#include "step_four/four_point_one_state.h"
+#include "step_four/four_point_two_state.h"
+#include "step_four/step_four_catalogues.h"
+#include "step_four/step_four_rules.h"
 
-// Shared state of step four: the two lead records, the address and branch catalogues, the
-// card catalogue, the referrer, the working copies of the two step-four requests and the
-// error and busy flags of screens 4.1, 4.2 and the confirm pages. Nothing resets it as a
-// whole; each load overwrites what the previous visit left.
+// Shared state of step four, made of its parts: the state of screen 4.1 and of screen 4.2 (each
+// with its lead record and request copy), the catalogues, and the busy flags of the submits and
+// the confirm pages; its rules and texts are StepFourRules'. It alone notifies, and its loads and
+// submits write the parts. Nothing resets it as a whole; each load overwrites what the previous
+// visit left.
 //
 // The records and request copies always exist (empty until a load fills them), so a screen
 // opened directly, or after a failed load, reads empty values instead of nothing. Screens
@@ -31,108 +30,75 @@
 // then), never once it is gone (then only the busy flag is cleared). The loads (lead data,
 // catalogues, the referrer's name) store their data as it comes: the page shows it whenever it
 // is shown. Busy flags return to idle on every path.
-class EKycStepFourNotifier : public ChangeNotifier {
+class EKycStepFourNotifier : public ChangeNotifier, public StepFourRules {
   Q_OBJECT
  public:
   using Context = QPointer<QWidget>;
 
-  // Account purposes of screen 4.1, by index.
-  static inline const QStringList kUses = {QStringLiteral("OTHER"), QStringLiteral("SALARY"),
-                                           QStringLiteral("NATIONAL_PAYMENT"), QStringLiteral("INTERNATIONAL_PAYMENT"),
-                                           QStringLiteral("CASH_FLOW")};
-  static inline const QString kPremiumCardType = QStringLiteral("GMC");
-  static inline const QString kTeenCustomerType = QStringLiteral("15-18");
-  static inline const QString kDaoIntroducerCode = QStringLiteral("19655");
-
-  static inline const QString kIncompleteFourPointOne = QStringLiteral("Vui lòng nhập đầy đủ thông tin");
-  static inline const QString kFourPointTwoErrors = QStringLiteral("Vui lòng kiểm tra lại thông tin đã nhập");
-  static inline const QString kUserNameEmpty = QStringLiteral("Vui lòng nhập tên đăng nhập");
-  static inline const QString kUserNameMalformed = QStringLiteral("Vui lòng nhập đúng định dạng và từ 6 đến 50 ký tự");
-  static inline const QString kEmailEmpty = QStringLiteral("Vui lòng nhập địa chỉ email");
-  static inline const QString kEmailMalformed = QStringLiteral("Địa chỉ email không hợp lệ");
-  static inline const QString kCardQuestionUnanswered = QStringLiteral("Quý khách vui lòng lựa chọn mở thẻ hoặc không");
-  static inline const QString kVirtualCardUnanswered =
-      QStringLiteral("Quý khách vui lòng lựa chọn mở thẻ phi vật lý (Thẻ ảo) hoặc không");
-  static inline const QString kAnswerEmpty = QStringLiteral("Vui lòng nhập câu trả lời");
-  static inline const QString kDaoNotFound = QStringLiteral("Mã DAO Không chính xác");
-  static inline const QString kLoadFailed = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
-
   using ChangeNotifier::ChangeNotifier;
 
-  // ---- Pure rules (tables the tests share) ----
-  // 0..4 for the exact purpose codes of kUses, 0 for anything else.
-  static int usesIndex(const QString& uses);
-  static bool isEmailValid(const QString& text);
-  static bool isUserNameWellFormed(const QString& text);
-  // "esothuong" (no number), "phonenumber" (10 characters starting with "0"), else "esodep".
-  static QString accountType(const QString& accountNumber);
-  // "no" for an existing-to-bank customer ("true" in any letter case), else "yes".
-  static QString cusType(const QString& isEtb);
-  // Attribution networks whose referrer code the customer may not change.
-  static bool isDaoLockedNetwork(const QString& networkName);
-
   // ---- Records and catalogues ----
-  const LeadInfoResponseModel41& leadInfoResponseModel41() const { return leadInfoResponseModel41_; }
+  const LeadInfoResponseModel41& leadInfoResponseModel41() const { return one_.lead; }
   // Screen 4.1 edits the permanent address inside the get-lead record.
-  LeadInfoResponseModel41& leadInfoResponseModel41() { return leadInfoResponseModel41_; }
-  const LeadInfoResponseModel& leadInfoResponseModel() const { return leadInfoResponseModel_; }
-  const QList<ProvinceInfos>& provinceInfos() const { return provinceInfos_; }
-  const QList<ProvinceInfos>& provinceInfosHasBrannch() const { return provinceInfosHasBrannch_; }
-  const FourPointOneRequestModel& fourPointOneRequestModel() const { return fourPointOneRequestModel_; }
-  FourPointOneRequestModel& fourPointOneRequestModel() { return fourPointOneRequestModel_; }
-  const FourPointTwoRequestModel& fourPointTwoRequestModel() const { return fourPointTwoRequestModel_; }
-  FourPointTwoRequestModel& fourPointTwoRequestModel() { return fourPointTwoRequestModel_; }
+  LeadInfoResponseModel41& leadInfoResponseModel41() { return one_.lead; }
+  const LeadInfoResponseModel& leadInfoResponseModel() const { return two_.lead; }
+  const QList<ProvinceInfos>& provinceInfos() const { return catalogues_.provinceInfos; }
+  const QList<ProvinceInfos>& provinceInfosHasBrannch() const { return catalogues_.provinceInfosHasBrannch; }
+  const FourPointOneRequestModel& fourPointOneRequestModel() const { return one_.request; }
+  FourPointOneRequestModel& fourPointOneRequestModel() { return one_.request; }
+  const FourPointTwoRequestModel& fourPointTwoRequestModel() const { return two_.request; }
+  FourPointTwoRequestModel& fourPointTwoRequestModel() { return two_.request; }
 
   // ---- Load and busy flags ----
-  bool isLeadInfo41Loaded() const { return isLeadInfo41Loaded_; }
-  bool isLeadInfo42Loaded() const { return isLeadInfo42Loaded_; }
+  bool isLeadInfo41Loaded() const { return one_.isLoaded; }
+  bool isLeadInfo42Loaded() const { return two_.isLoaded; }
   // The last load of that screen's data ended in a failure (cleared when the next one starts):
   // the screens lift their loading veil instead of waiting for ever.
-  bool isLeadInfo41Failed() const { return isLeadInfo41Failed_; }
-  bool isLeadInfo42Failed() const { return isLeadInfo42Failed_; }
-  bool isCardsLoaded() const { return isCardsLoaded_; }
+  bool isLeadInfo41Failed() const { return one_.isFailed; }
+  bool isLeadInfo42Failed() const { return two_.isFailed; }
+  bool isCardsLoaded() const { return catalogues_.isCardsLoaded; }
   // The last card catalogue load failed (cleared when the next one starts): the card block
   // stops waiting for it.
-  bool isCardsFailed() const { return isCardsFailed_; }
+  bool isCardsFailed() const { return catalogues_.isCardsFailed; }
   bool isLoading() const { return isLoading_; }
   bool isRegisteringOtp() const { return isRegisteringOtp_; }
 
   // ---- Screen 4.1 ----
-  bool errorGender() const { return errorGender_; }
-  bool usePermantAddressAsCurrentAddress() const { return usePermantAddressAsCurrentAddress_; }
-  int selectedUsesIndex() const { return selectedUsesIndex_; }
-  bool residentalFourPointOneAddressError() const { return residentalFourPointOneAddressError_; }
-  bool currentFourPointOneAddressError() const { return currentFourPointOneAddressError_; }
-  bool currentFourPointOneCityError() const { return currentFourPointOneCityError_; }
-  bool currentFourPointOneDistrictError() const { return currentFourPointOneDistrictError_; }
-  bool currentFourPointOneWardError() const { return currentFourPointOneWardError_; }
+  bool errorGender() const { return one_.errorGender; }
+  bool usePermantAddressAsCurrentAddress() const { return one_.usePermantAddressAsCurrentAddress; }
+  int selectedUsesIndex() const { return one_.selectedUsesIndex; }
+  bool residentalFourPointOneAddressError() const { return one_.residentalFourPointOneAddressError; }
+  bool currentFourPointOneAddressError() const { return one_.currentFourPointOneAddressError; }
+  bool currentFourPointOneCityError() const { return one_.currentFourPointOneCityError; }
+  bool currentFourPointOneDistrictError() const { return one_.currentFourPointOneDistrictError; }
+  bool currentFourPointOneWardError() const { return one_.currentFourPointOneWardError; }
 
   // ---- Screen 4.2 ----
-  int selectedIndexOpenOrlentOrCorvane() const { return selectedIndexOpenOrlentOrCorvane_; }
-  bool hasGmcCard() const { return hasGmcCard_; }
-  const QList<EKycCard>& allCards() const { return allCards_; }
-  const QList<EKycCard>& shownCards() const { return shownCards_; }
-  int openOrlentCard() const { return openOrlentCard_; }
-  int openVirtualCard() const { return openVirtualCard_; }
-  int receiveCardAt() const { return receiveCardAt_; }
-  bool isReceiveAtCurrentAddressProvinceError() const { return isReceiveAtCurrentAddressProvinceError_; }
-  bool isReceiveAtCurrentAddressDistrictError() const { return isReceiveAtCurrentAddressDistrictError_; }
-  bool isReceiveAtCurrentAddressWardError() const { return isReceiveAtCurrentAddressWardError_; }
-  bool isReceiveAtCurrentAddressAddressError() const { return isReceiveAtCurrentAddressAddressError_; }
-  bool errorReceiveCardBrannchCode() const { return errorReceiveCardBrannchCode_; }
-  bool shouldEnableUserNameRegisterVexa() const { return shouldEnableUserNameRegisterVexa_; }
-  const QString& emailError() const { return emailError_; }
-  const QString& userNameError() const { return userNameError_; }
-  const QString& errCardRegister() const { return errCardRegister_; }
-  const QString& errorVirtualCard() const { return errorVirtualCard_; }
-  const QString& answerError() const { return answerError_; }
-  const QString& cardGiftUrl() const { return cardGiftUrl_; }
-  const QString& daoNumber() const { return daoNumber_; }
-  const QString& daoName() const { return daoName_; }
-  const QString& daoError() const { return daoError_; }
-  bool isDaoEditable() const { return isDaoEditable_; }
+  int selectedIndexOpenOrlentOrCorvane() const { return two_.selectedIndexOpenOrlentOrCorvane; }
+  bool hasGmcCard() const { return catalogues_.hasGmcCard; }
+  const QList<EKycCard>& allCards() const { return catalogues_.allCards; }
+  const QList<EKycCard>& shownCards() const { return two_.shownCards; }
+  int openOrlentCard() const { return two_.openOrlentCard; }
+  int openVirtualCard() const { return two_.openVirtualCard; }
+  int receiveCardAt() const { return two_.receiveCardAt; }
+  bool isReceiveAtCurrentAddressProvinceError() const { return two_.isReceiveAtCurrentAddressProvinceError; }
+  bool isReceiveAtCurrentAddressDistrictError() const { return two_.isReceiveAtCurrentAddressDistrictError; }
+  bool isReceiveAtCurrentAddressWardError() const { return two_.isReceiveAtCurrentAddressWardError; }
+  bool isReceiveAtCurrentAddressAddressError() const { return two_.isReceiveAtCurrentAddressAddressError; }
+  bool errorReceiveCardBrannchCode() const { return two_.errorReceiveCardBrannchCode; }
+  bool shouldEnableUserNameRegisterVexa() const { return two_.shouldEnableUserNameRegisterVexa; }
+  const QString& emailError() const { return two_.emailError; }
+  const QString& userNameError() const { return two_.userNameError; }
+  const QString& errCardRegister() const { return two_.errCardRegister; }
+  const QString& errorVirtualCard() const { return two_.errorVirtualCard; }
+  const QString& answerError() const { return two_.answerError; }
+  const QString& cardGiftUrl() const { return two_.cardGiftUrl; }
+  const QString& daoNumber() const { return two_.daoNumber; }
+  const QString& daoName() const { return two_.daoName; }
+  const QString& daoError() const { return two_.daoError; }
+  bool isDaoEditable() const { return two_.isDaoEditable; }
   // The 4.2 lead names a customer aged 15 to 18 (reduced confirm, contract title, success).
-  bool isTeenCustomer() const { return leadInfoResponseModel_.data.ekycCusType == kTeenCustomerType; }
+  bool isTeenCustomer() const { return two_.isTeenCustomer(); }
   // The premium tier is offered (the catalogue of this load holds a "GMC" card) and chosen.
   bool isPremiumChosen() const;
   // A card is on offer: the catalogue has not come yet, or it offers one for the tier shown
@@ -149,7 +115,9 @@ class EKycStepFourNotifier : public ChangeNotifier {
   bool isOpenCardQuestionShown() const { return isPhysicalCardAllowed() && !isPremiumChosen(); }
   // Screen 4.2 shows the security question and the card delivery: a card of the loaded
   // catalogue is to be opened.
-  bool isCardDeliveryShown() const { return isCardsLoaded_ && !shownCards_.isEmpty() && openOrlentCard_ == 0; }
+  bool isCardDeliveryShown() const {
+    return catalogues_.isCardsLoaded && !two_.shownCards.isEmpty() && two_.openOrlentCard == 0;
+  }
 
   // ---- Setters (all notify except setDaoNumber) ----
   void setErrorGender();
@@ -215,9 +183,9 @@ class EKycStepFourNotifier : public ChangeNotifier {
   FourPointTwoRequestModel fourPointTwoRequest() const;
 
   // ---- Final OTP and success events ----
-  // Asks for the final code; on "SUCCESS" hands the token to step one at once and opens
-  // "/otp_step_four" over the confirm page, at once or, when another page covers it, once it is
-  // shown again (the busy flag set until then).
+  // Asks for the final code; on "SUCCESS" hands the token to the onboarding record at once and
+  // opens "/otp_step_four" over the confirm page, at once or, when another page covers it, once
+  // it is shown again (the busy flag set until then).
   void registerOTPFinalStep(Context context);
   // Reads the lead once more and sends the success usage events; nobody waits for it.
   void logEventEkycSuccess(Context context, const QString& accountNumber, const QString& transactionId);
@@ -229,53 +197,9 @@ class EKycStepFourNotifier : public ChangeNotifier {
   void finishLeadInfo42(Context context, bool ok);
   void loadCatalogues(Context context, std::function<void(bool ok)> done);
 
-  LeadInfoResponseModel41 leadInfoResponseModel41_;
-  LeadInfoResponseModel leadInfoResponseModel_;
-  QList<ProvinceInfos> provinceInfos_;
-  QList<ProvinceInfos> provinceInfosHasBrannch_;
-  FourPointOneRequestModel fourPointOneRequestModel_;
-  FourPointTwoRequestModel fourPointTwoRequestModel_;
-
-  bool isLeadInfo41Loaded_ = false;
-  bool isLeadInfo42Loaded_ = false;
-  bool isLeadInfo41Failed_ = false;
-  bool isLeadInfo42Failed_ = false;
-  bool isCardsLoaded_ = false;
-  bool isCardsFailed_ = false;
-  quint64 cardsRequest_ = 0;  // only the answer of the latest card request counts
+  FourPointOneState one_;
+  FourPointTwoState two_;
+  StepFourCatalogues catalogues_;
   bool isLoading_ = false;
   bool isRegisteringOtp_ = false;
-
-  bool errorGender_ = false;
-  bool usePermantAddressAsCurrentAddress_ = true;
-  int selectedUsesIndex_ = 0;
-  bool residentalFourPointOneAddressError_ = false;
-  bool currentFourPointOneAddressError_ = false;
-  bool currentFourPointOneCityError_ = false;
-  bool currentFourPointOneDistrictError_ = false;
-  bool currentFourPointOneWardError_ = false;
-
-  int selectedIndexOpenOrlentOrCorvane_ = 0;
-  bool hasGmcCard_ = false;
-  QList<EKycCard> allCards_;
-  QList<EKycCard> shownCards_;
-  int openOrlentCard_ = -1;
-  int openVirtualCard_ = -1;
-  int receiveCardAt_ = 0;
-  bool isReceiveAtCurrentAddressProvinceError_ = false;
-  bool isReceiveAtCurrentAddressDistrictError_ = false;
-  bool isReceiveAtCurrentAddressWardError_ = false;
-  bool isReceiveAtCurrentAddressAddressError_ = false;
-  bool errorReceiveCardBrannchCode_ = false;
-  bool shouldEnableUserNameRegisterVexa_ = true;
-  QString emailError_;
-  QString userNameError_;
-  QString errCardRegister_;
-  QString errorVirtualCard_;
-  QString answerError_;
-  QString cardGiftUrl_;
-  QString daoNumber_;
-  QString daoName_;
-  QString daoError_;
-  bool isDaoEditable_ = true;
 };

@@ -10,6 +10,8 @@
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_medium_text.h"
+#include "components/page_setup.h"
+#include "components/progress_indicator.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
@@ -28,14 +30,12 @@
 #include "step_four/components/ekyc_step_four_title_with_icon.h"
 #include "step_four/components/multiple_cards/ekyc_multiple_cards.h"
 #include "step_four/components/open_virtual_card/ekyc_open_virtual_card.h"
-#include "components/page_setup.h"
 #include "step_four/components/secret_questions/ekyc_secret_questions.h"
 #include "step_four/components/single_card/ekyc_single_card.h"
 #include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_four/field_limits.h"
 #include "step_four/step_four_links.h"
-#include "step_two/progress_indicator.h"
 
 namespace {
 
@@ -404,7 +404,7 @@ QWidget* EKycStepFourPointTwo::makeCardBlock(const QList<EKycCardModel>& models)
     auto* box = new QWidget(content_);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new StepTwoProgressIndicator(22, box);
+    auto* spinner = new ProgressIndicator(22, box);
     spinner->setObjectName(QStringLiteral("step_four_two_cards_loading"));
     row->addWidget(spinner, 0, Qt::AlignHCenter);
     return box;

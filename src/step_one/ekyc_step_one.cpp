@@ -11,13 +11,14 @@
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_edit_text_phone_number.h"
 #include "components/ekyc_step_indicator.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/target_platform.h"
 #include "platform/method_channel.h"
 #include "platform/state_registry.h"
 #include "platform/window_closer.h"
-#include "splash/splash_screen_notifier.h"
+#include "shell/splash_screen_notifier.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
 namespace {
@@ -32,8 +33,8 @@ EKycStepOne::EKycStepOne(const std::vector<CameraDescription>& cameras, QWidget*
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
-  // The step-three screens take the camera list from the state object.
-  state_.setCameras(cameras);
+  // The step-three screens take the camera list from the onboarding record.
+  OnboardingSession::instance().setCameras(cameras);
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("step_one_scroll"));
@@ -73,9 +74,9 @@ EKycStepOne::EKycStepOne(const std::vector<CameraDescription>& cameras, QWidget*
                                             [this] {
                                               if (!refreshing_) state_.validatePhoneNumber();
                                             },
-                                        .text = state_.phoneNumber()});
+                                        .text = OnboardingSession::instance().phoneNumber()});
   fields->addWidget(phone_);
-  id_ = new EKycEditText(QStringLiteral("step_one_id_input"), state_.idNumber(),
+  id_ = new EKycEditText(QStringLiteral("step_one_id_input"), OnboardingSession::instance().idNumber(),
                          {.title = QStringLiteral("Nhập số CMND / CCCD"),
                           .hintText = QStringLiteral("187xxxxxxx"),
                           .errorText = state_.idNumberError(),
@@ -99,6 +100,8 @@ EKycStepOne::EKycStepOne(const std::vector<CameraDescription>& cameras, QWidget*
   layout->addStretch(1);
 
   connect(&state_, &ChangeNotifier::changed, this, &EKycStepOne::refresh);
+  // The numbers live in the onboarding record, where the OTP puts the one on file.
+  connect(&OnboardingSession::instance(), &ChangeNotifier::changed, this, &EKycStepOne::refresh);
 }
 
 void EKycStepOne::refresh() {
@@ -107,9 +110,10 @@ void EKycStepOne::refresh() {
   // the keyboard focus (without counting as leaving it).
   QWidget* focused = focusWidget();
   if (focused && (phone_->isAncestorOf(focused) || id_->isAncestorOf(focused))) content_->setFocus();
-  phone_->setText(state_.phoneNumber());
+  const OnboardingSession& session = OnboardingSession::instance();
+  phone_->setText(session.phoneNumber());
   phone_->setErrorText(state_.phoneNumberError());
-  id_->setText(state_.idNumber());
+  id_->setText(session.idNumber());
   id_->setErrorText(state_.idNumberError().isEmpty() ? std::nullopt : std::optional<QString>(state_.idNumberError()));
   continue_->setLoading(state_.isLoading());
   refreshing_ = false;

@@ -5,25 +5,21 @@
 #include "apis/endpoint_call.h"
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
-#include "ekyc_otp/ekyc_otp_notifier.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
-#include "helpers/app_config.h"
 #include "helpers/app_data.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
-#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
 #include "platform/base/log.h"
-#include "platform/state_registry.h"
-#include "step_two/ekyc_step_two_notifier.h"
+#include "platform/base/shown_text.h"
 
 namespace {
 
 const QString kSuccess = QStringLiteral("SUCCESS");
 
-QString referralCode() { return AppConfig::instance().referralCode().value_or(QString()); }
-QString campaignId() { return AppConfig::instance().campaignId().value_or(QString()); }
+OnboardingSession& session() { return OnboardingSession::instance(); }
 
 }  // namespace
 
@@ -33,9 +29,8 @@ bool EKycStepOneNotifier::isValidPhoneNumber(const QString& phone) {
 }
 
 void EKycStepOneNotifier::setPhoneNumber(const QString& text) {
-  if (text.size() > 10) return;
-  phoneNumber_ = text;
-  if (text.size() == 10) {
+  if (!session().setPhoneNumber(text)) return;
+  if (text.size() == OnboardingSession::kPhoneLength) {
     phoneNumberError_.clear();
     notifyListeners();
   }
@@ -44,24 +39,23 @@ void EKycStepOneNotifier::setPhoneNumber(const QString& text) {
 void EKycStepOneNotifier::setIdNumber(const QString& text) {
   // Cleared silently: the field already hides its error while the customer types.
   idNumberError_.clear();
-  if (text.size() > 12) return;
-  idNumber_ = text;
-  if (text.size() == 12) notifyListeners();
+  if (!session().setIdNumber(text)) return;
+  if (text.size() == OnboardingSession::kIdNumberMaxLength) notifyListeners();
 }
 
 void EKycStepOneNotifier::validatePhoneNumber() {
-  if (isValidPhoneNumber(phoneNumber_)) return;
+  if (isValidPhoneNumber(session().phoneNumber())) return;
   phoneNumberError_ = kPhoneError;
   notifyListeners();
 }
 
 void EKycStepOneNotifier::onSubmit(Context context) {
-  if (!isValidPhoneNumber(phoneNumber_)) {
+  if (!isValidPhoneNumber(session().phoneNumber())) {
     phoneNumberError_ = kPhoneError;
     notifyListeners();
     return;
   }
-  if (!isValidIdNumber(idNumber_)) {
+  if (!isValidIdNumber(session().idNumber())) {
     idNumberError_ = kIdError;
     notifyListeners();
     return;
@@ -75,7 +69,7 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
   const AnswerFor answerFor(context.data(), [self] {
     if (self) self->setIsLoading(false);
   });
-  const quint64 request = newCodeRequest();
+  const quint64 request = session().newCodeRequest();
   auto done = [self, answerFor, request](Result<StepOneResponseModel> result) {
     if (!self) return;
     const Context context = answerFor.context();
@@ -88,10 +82,12 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
     });
   };
   const StepOneApi api(context.data());
+  const OnboardingSession& s = session();
   if (isChangePhoneNumber)
-    api.stepOneSubmitChangePhoneNumber(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(), done);
+    api.stepOneSubmitChangePhoneNumber(s.phoneNumber(), s.idNumber(), s.partnerCode(), s.referralCode(),
+                                       s.campaignId(), done);
   else
-    api.stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(), done);
+    api.stepOneSubmit(s.phoneNumber(), s.idNumber(), s.partnerCode(), s.referralCode(), s.campaignId(), done);
 }
 
 void EKycStepOneNotifier::onRegisterAnswer(Context context, const StepOneResponseModel& answer, quint64 request) {
@@ -102,17 +98,17 @@ void EKycStepOneNotifier::onRegisterAnswer(Context context, const StepOneRespons
   EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT"));
   const QString& code = answer.code;
   if (code == QLatin1String("LEAD-09") || code == QLatin1String("LEAD-01")) {
-    setStepOneResponseModel(answer);
-    takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
-    leadCode_ = code;
+    session().setStepOneResponseModel(answer);
+    session().takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
+    session().setLeadCode(code);
     NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_one"));
   } else if (code == QLatin1String("LEAD-02")) {
     showLead02Dialog(context, answer.data.phoneDB);
   } else if (!answer.data.jwt.isEmpty()) {
-    setStepOneResponseModel(answer);
-    takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
+    session().setStepOneResponseModel(answer);
+    session().takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
     AppData::instance().setValue(QStringLiteral("JWT"), answer.data.jwt);
-    lookupState<EKycStepTwoNotifier>().setLastStep(answer.data.lastStep);
+    session().setLastStep(answer.data.lastStep);
     // Step two routes by the progress code itself once its choice is made.
     NavigatorHelper::pushNamed(context, QStringLiteral("/step_two"));
   }
@@ -132,27 +128,32 @@ void EKycStepOneNotifier::showLead02Dialog(Context context, const QString& phone
                   }},
       AlertButton{QStringLiteral("Tiếp tục sử dụng SĐT cũ"), nullptr},
   };
-  showAlertDialog(context, spec);
+  DialogHelper::showAlertDialog(context, spec);
+}
+
+bool EKycStepOneNotifier::allowResend(Context context) {
+  if (session().increaseResendOtpCount()) return true;
+  ToastHelper::showError(context, OnboardingSession::kOtpLimitText);
+  // Only the OTP page closes; the limit toast just shown above it stays for its full time.
+  if (context) NavigatorHelper::removePage(context);
+  return false;
 }
 
 void EKycStepOneNotifier::resendOtp(Context context) {
-  if (!lookupState<EKycOTPNotifier>().increaseResendOtpCount(context)) {
-    // Only the OTP page closes; the limit toast just shown above it stays for its full time.
-    if (context) NavigatorHelper::removePage(context);
-    return;
-  }
+  if (!allowResend(context)) return;
   QPointer<EKycStepOneNotifier> self(this);
   const AnswerFor answerFor(context.data());
-  const quint64 request = newCodeRequest();
+  const OnboardingSession& s = session();
+  const quint64 request = session().newCodeRequest();
   StepOneApi(context.data())
-      .stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(),
+      .stepOneSubmit(s.phoneNumber(), s.idNumber(), s.partnerCode(), s.referralCode(), s.campaignId(),
                      [self, answerFor, request](Result<StepOneResponseModel> result) {
                        if (!result.ok()) EndpointCall::showUnshownFailure(answerFor.context(), result);
                        if (!self || !result.ok()) return;
                        answerFor.run([self, context = answerFor.context(), answer = result.value(), request] {
                          if (!self) return;
                          if (answer.status == kSuccess)
-                           self->takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
+                           session().takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
                          else
                            ToastHelper::showError(context, answer.message);
                        });
@@ -160,13 +161,10 @@ void EKycStepOneNotifier::resendOtp(Context context) {
 }
 
 void EKycStepOneNotifier::resendOtpStepFour(Context context) {
-  if (!lookupState<EKycOTPNotifier>().increaseResendOtpCount(context)) {
-    if (context) NavigatorHelper::removePage(context);
-    return;
-  }
+  if (!allowResend(context)) return;
   QPointer<EKycStepOneNotifier> self(this);
   const AnswerFor answerFor(context.data());
-  const quint64 request = newCodeRequest();
+  const quint64 request = session().newCodeRequest();
   StepFourApi(context.data())
       .registerOTPFinalStep(context.data(), [self, answerFor, request](Result<StepOneResponseModel> result) {
         if (!result.ok()) EndpointCall::showUnshownFailure(answerFor.context(), result);
@@ -174,7 +172,7 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
         answerFor.run([self, context = answerFor.context(), answer = result.value(), request] {
           if (!self) return;
           if (answer.status == kSuccess) {
-            self->setSessionToConfirmed(request, answer.data.sessionToConfirmed);
+            session().setSessionToConfirmed(request, answer.data.sessionToConfirmed);
             EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND"));
           } else {
             ToastHelper::showError(context, answer.message);
@@ -183,38 +181,7 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
       });
 }
 
-quint64 EKycStepOneNotifier::newCodeRequest() { return ++codeRequests_; }
-
-bool EKycStepOneNotifier::takeSessionToConfirmed(quint64 request, const QString& token) {
-  if (request < tokenRequest_) {
-    Log::write(QStringLiteral("The token of an older code request is not taken: a newer one has set it"));
-    return false;
-  }
-  tokenRequest_ = request;
-  sessionToConfirmed_ = token;
-  return true;
-}
-
-void EKycStepOneNotifier::setSessionToConfirmed(const QString& token) {
-  // Set by hand, it is the newest: no answer to a request sent before replaces it.
-  setSessionToConfirmed(newCodeRequest(), token);
-}
-
-void EKycStepOneNotifier::setSessionToConfirmed(quint64 request, const QString& token) {
-  if (takeSessionToConfirmed(request, token)) notifyListeners();
-}
-
-void EKycStepOneNotifier::setStepOneResponseModel(const StepOneResponseModel& model) {
-  stepOneResponseModel_ = model;
-  notifyListeners();
-}
-
 void EKycStepOneNotifier::setIsLoading(bool isLoading) {
   isLoading_ = isLoading;
-  notifyListeners();
-}
-
-void EKycStepOneNotifier::setPartnerCode(const QString& partnerCode) {
-  partnerCode_ = partnerCode;
   notifyListeners();
 }

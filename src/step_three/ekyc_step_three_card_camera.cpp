@@ -6,22 +6,22 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "capture/capture_close_request.h"
 #include "card_validation/card_validation.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
 #include "components/wrapping_label.h"
+#include "flow/onboarding_session.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
-#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/assets.h"
+#include "platform/base/shown_text.h"
 #include "platform/base/target_platform.h"
 #include "platform/capture_files.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
-#include "step_one/ekyc_step_one_notifier.h"
+#include "shell/close_request.h"
 #include "step_three/card_check_messages.h"
 #include "step_three/ekyc_step_three_notifier.h"
 #include "step_three/screen_camera.h"
@@ -53,7 +53,7 @@ EKycStepThreeCardCamera::EKycStepThreeCardCamera(const Side& side, QWidget* pare
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));  // its own application root
 
   // initState: the camera list of step one, looked up without listening; the first camera.
-  camera_ = new ScreenCamera(ScreenCamera::Purpose::Card, lookupState<EKycStepOneNotifier>().cameras(), 0, this);
+  camera_ = new ScreenCamera(ScreenCamera::Purpose::Card, OnboardingSession::instance().cameras(), 0, this);
   connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeCardCamera::refresh);
 
   noCamera_ = StepThree::noCameraLabel(side_.name + QStringLiteral("_no_camera"), 14, this);
@@ -237,7 +237,7 @@ void EKycStepThreeCardCamera::onBackPressed() {
     state_.setIsCapturedBackImage(false);
     state_.setCaptureBackCameraErrorMessage(QString());
     // Nothing below when the host opened the flow on a review: the way back leaves the flow.
-    if (!NavigatorHelper::pop(this)) CaptureCloseRequest::run(this);
+    if (!NavigatorHelper::pop(this)) CloseRequest::run(this);
   }
 }
 

@@ -10,20 +10,20 @@
 #include "apis/models/response/capture_liveness_response_model.h"
 #include "components/ekyc_medium_text.h"
 #include "face_validation/face_validation.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
+#include "helpers/dialog_helper.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
-#include "platform/modal_overlay.h"
 #include "platform/base/assets.h"
 #include "platform/base/log.h"
 #include "platform/capture_files.h"
 #include "platform/fonts.h"
+#include "platform/modal_overlay.h"
 #include "platform/navigator.h"
 #include "platform/sound_player.h"
 #include "platform/state_registry.h"
-#include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "step_three/ekyc_step_three_liveness_prompts.h"
 #include "step_three/ekyc_step_three_recording_button.h"
@@ -79,7 +79,7 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(QWidget* parent)
 
   // initState: the camera list (the preview uses the second camera), the reset 300 ms later,
   // the first sound player.
-  camera_ = new ScreenCamera(ScreenCamera::Purpose::Face, lookupState<EKycStepOneNotifier>().cameras(), 1, this);
+  camera_ = new ScreenCamera(ScreenCamera::Purpose::Face, OnboardingSession::instance().cameras(), 1, this);
   connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeLiveness::refresh);
   QPointer<EKycStepThreeLiveness> self(this);
   startupDelay_ = ModuleClock::current().start(300, false, [self] {
@@ -444,7 +444,7 @@ void EKycStepThreeLiveness::_handleVideoError(const QString& message) {
                     if (self) self->_disposeCamera();
                   }},
   };
-  showAlertDialog(this, spec);
+  DialogHelper::showAlertDialog(this, spec);
 }
 
 void EKycStepThreeLiveness::showLivenessErrorDialog() {
@@ -457,7 +457,7 @@ void EKycStepThreeLiveness::showLivenessErrorDialog() {
   spec.buttons = {AlertButton{QStringLiteral("Đóng"), [self] {
                                 NavigatorHelper::popUntil(self ? static_cast<QWidget*>(self.data()) : Navigator::root(), QStringLiteral("/step_one"));
                               }}};
-  limitDialog_ = showAlertDialog(this, spec);
+  limitDialog_ = DialogHelper::showAlertDialog(this, spec);
 }
 
 void EKycStepThreeLiveness::onClosePressed() {

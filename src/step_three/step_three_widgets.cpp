@@ -6,10 +6,10 @@
 #include <QToolButton>
 
 #include "components/page_setup.h"
+#include "components/progress_indicator.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
-#include "step_two/progress_indicator.h"
 
 namespace StepThree {
 
@@ -87,7 +87,7 @@ StepThreeCaptureControl::StepThreeCaptureControl(const QString& iconKey, int siz
     : QAbstractButton(parent), icon_(Assets::resourcePath(iconKey)), size_(size) {
   setFixedSize(size, size);
   setCursor(Qt::PointingHandCursor);
-  spinner_ = new StepTwoProgressIndicator(size, this);
+  spinner_ = new ProgressIndicator(size, this);
   spinner_->setObjectName(QStringLiteral("capture_progress"));
   spinner_->hide();
 }

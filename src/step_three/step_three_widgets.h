@@ -6,7 +6,7 @@
 #include <QString>
 
 class QLabel;
-class StepTwoProgressIndicator;
+class ProgressIndicator;
 
 // Small pieces the step-three screens share.
 namespace StepThree {
@@ -63,5 +63,5 @@ class StepThreeCaptureControl : public QAbstractButton {
   QPixmap icon_;
   int size_;
   bool busy_ = false;
-  StepTwoProgressIndicator* spinner_;
+  ProgressIndicator* spinner_;
 };

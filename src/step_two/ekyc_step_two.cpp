@@ -11,28 +11,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "capture/capture_close_request.h"
 #include "components/ekyc_banner.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_drop_down_button.h"
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_input_box.h"
-#include "components/limited_input.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
 #include "components/ekyc_radio.h"
 #include "components/ekyc_step_indicator.h"
+#include "components/limited_input.h"
+#include "components/progress_indicator.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/assets.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
-#include "step_one/ekyc_step_one_notifier.h"
+#include "shell/close_request.h"
 #include "step_two/account_list/ekyc_account_list.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "step_two/fee_modal/fee_detail_modal.h"
-#include "step_two/progress_indicator.h"
 #include "step_two/select_buttons/ekyc_step_two_select_buttons.h"
 
 namespace {
@@ -58,7 +58,7 @@ QToolButton* textLink(const QString& objectName, const QString& text, qreal size
 }  // namespace
 
 EKycStepTwo::EKycStepTwo(QWidget* parent)
-    : QWidget(parent), state_(lookupState<EKycStepTwoNotifier>()), stepOne_(lookupState<EKycStepOneNotifier>()) {
+    : QWidget(parent), state_(lookupState<EKycStepTwoNotifier>()), session_(OnboardingSession::instance()) {
   setObjectName(QStringLiteral("step_two"));
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   setAutoFillBackground(true);
@@ -117,7 +117,7 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
 
   EKycEditText::Options phoneOptions;
   phoneOptions.enabled = false;
-  phoneField_ = new EKycEditText(QStringLiteral("step_two_phone"), stepOne_.phoneNumber(), phoneOptions, content_);
+  phoneField_ = new EKycEditText(QStringLiteral("step_two_phone"), session_.phoneNumber(), phoneOptions, content_);
   body->addWidget(phoneField_);
 
   tailRadio_ = new EKycRadio(false, QStringLiteral("Chọn đuôi số tài khoản mong muốn"),
@@ -184,7 +184,7 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   arrow->setPixmap(QPixmap(Assets::resourcePath(QStringLiteral("assets/images/ic_arrow_right.png"))));
   arrow->setScaledContents(true);
   arrow->setFixedSize(16, 16);
-  declineProgress_ = new StepTwoProgressIndicator(20, content_);
+  declineProgress_ = new ProgressIndicator(20, content_);
   declineProgress_->setObjectName(QStringLiteral("step_two_decline_progress"));
   declineLayout->addStretch(1);
   declineLayout->addWidget(decline);
@@ -195,7 +195,7 @@ EKycStepTwo::EKycStepTwo(QWidget* parent)
   column->addStretch(1);
 
   connect(&state_, &ChangeNotifier::changed, this, &EKycStepTwo::refresh);
-  connect(&stepOne_, &ChangeNotifier::changed, this, &EKycStepTwo::refresh);
+  connect(&session_, &ChangeNotifier::changed, this, &EKycStepTwo::refresh);
   refresh();
   // The page is on the stack once the push that built it has returned.
   QTimer::singleShot(0, this, [this] { holdSystemBack(); });
@@ -208,7 +208,7 @@ bool EKycStepTwo::isFirstPage() {
 
 void EKycStepTwo::onBackPressed() {
   // Opened first by the host, the screen has nothing below it: the way back leaves the flow.
-  if (isFirstPage()) return CaptureCloseRequest::run(this);
+  if (isFirstPage()) return CloseRequest::run(this);
   NavigatorHelper::popUntil(this, QStringLiteral("/step_one"));
 }
 
@@ -262,7 +262,7 @@ void EKycStepTwo::refresh() {
   const bool tailMode = state_.specialNumberType() == EKycStepTwoNotifier::kTailNumberType;
   phoneRadio_->setSelected(phoneMode);
   tailRadio_->setSelected(tailMode);
-  phoneField_->setText(stepOne_.phoneNumber());
+  phoneField_->setText(session_.phoneNumber());
 
   if (tailInput_->text() != state_.tailNumber()) tailInput_->setText(state_.tailNumber());
   tailInput_->setCursorPosition(static_cast<int>(tailInput_->text().size()));

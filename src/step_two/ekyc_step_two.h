@@ -11,10 +11,10 @@ class EKycDropDownButton;
 class EKycEditText;
 class EKycMediumText;
 class EKycRadio;
-class EKycStepOneNotifier;
+class OnboardingSession;
 class EKycStepTwoNotifier;
 class EKycStepTwoSelectButtons;
-class StepTwoProgressIndicator;
+class ProgressIndicator;
 
 // Screen of route "/step_two": the phone number as account number, a special number found by
 // its last digits, or no special number. It draws the step-two state and forwards input; the
@@ -48,7 +48,7 @@ class EKycStepTwo : public QWidget {
   void clearKeyboardFocus();
 
   EKycStepTwoNotifier& state_;
-  EKycStepOneNotifier& stepOne_;
+  OnboardingSession& session_;
   QWidget* content_ = nullptr;
   EKycRadio* phoneRadio_ = nullptr;
   EKycEditText* phoneField_ = nullptr;
@@ -60,6 +60,6 @@ class EKycStepTwo : public QWidget {
   EKycStepTwoSelectButtons* groupButtons_ = nullptr;
   EKycAccountList* accountList_ = nullptr;
   QWidget* declineRow_ = nullptr;
-  StepTwoProgressIndicator* declineProgress_ = nullptr;
+  ProgressIndicator* declineProgress_ = nullptr;
   QAbstractButton* feeLink_ = nullptr;
 };

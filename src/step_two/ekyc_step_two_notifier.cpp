@@ -6,12 +6,11 @@
 
 #include "apis/endpoint_call.h"
 #include "apis/step_two_api.h"
+#include "flow/onboarding_session.h"
 #include "helpers/answer_guard.h"
 #include "helpers/event_helper.h"
 #include "helpers/navigator_helper.h"
 #include "platform/base/log.h"
-#include "platform/state_registry.h"
-#include "step_one/ekyc_step_one_notifier.h"
 #include "utils/amount_format.h"
 
 namespace {
@@ -110,7 +109,7 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
   const StepTwoApi api(context.data());
   const AnswerFor answerFor = callFor(context, Call::Search);
   if (isPhoneNumberMode()) {
-    const QString phone = lookupState<EKycStepOneNotifier>().phoneNumber();
+    const QString phone = OnboardingSession::instance().phoneNumber();
     api.selectSpecialAccount(phone, true, [self, answerFor](Result<SelectAccountResponseModel> answer) {
       if (!self) return;
       const Context context = answerFor.context();
@@ -261,7 +260,7 @@ std::optional<QString> EKycStepTwoNotifier::routeForLastStep(const QString& last
 
 void EKycStepTwoNotifier::navigateStep(Context /*context*/) {
   clearData();
-  const std::optional<QString> route = routeForLastStep(lastStep_);
+  const std::optional<QString> route = routeForLastStep(OnboardingSession::instance().lastStep());
   // Only through the step-two screen that was shown last, while the person is on it.
   if (route) NavigatorHelper::pushNamed(buildContext_.data(), *route);
   // The screen stays in the stack (or on top, when nothing leads on): let it show the cleared state.

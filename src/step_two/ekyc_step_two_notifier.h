@@ -16,8 +16,9 @@
 struct SearchSpecialAccountResponseModel;
 
 // Shared state of step two (account number): the three-way choice, the tail digits with their
-// length range, the special numbers found, the busy flags of the three back-end calls and the
-// server's progress code that decides where the flow goes on.
+// length range, the special numbers found and the busy flags of the three back-end calls. Once
+// the choice is made, the flow goes on by the server's progress code that step one or the
+// step-one OTP handed on in the onboarding record (OnboardingSession::lastStep).
 //
 // One back-end request at a time: while a search, a selection or the ordinary-number request
 // is under way, the other two operations do nothing, so two answers cannot navigate twice.
@@ -34,14 +35,6 @@ class EKycStepTwoNotifier : public ChangeNotifier {
   static inline const QString kTailNumberType = QStringLiteral("SPECIAL_NUMBER_TYPE_TAIL_NUMBER");
 
   explicit EKycStepTwoNotifier(QObject* parent = nullptr);
-
-  // The server's progress code, handed over by step one and the step-one OTP; step two
-  // continues by it once its choice is made.
-  const QString& lastStep() const { return lastStep_; }
-  void setLastStep(const QString& lastStep) {
-    lastStep_ = lastStep;
-    notifyListeners();
-  }
 
   const QString& specialNumberType() const { return specialNumberType_; }
   bool isPhoneNumberMode() const { return specialNumberType_ == kPhoneNumberType; }
@@ -101,7 +94,6 @@ class EKycStepTwoNotifier : public ChangeNotifier {
   void changeSpecialNumberType(const QString& type);
 
   QPointer<QWidget> buildContext_;
-  QString lastStep_;
   QString specialNumberType_ = kPhoneNumberType;
   quint64 modeChanges_ = 0;  // a search answer is for the option it was asked in
   QString tailNumber_;

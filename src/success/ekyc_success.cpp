@@ -11,7 +11,8 @@
 #include "components/ekyc_label_info.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
-#include "ekyc_otp/ekyc_otp_notifier.h"
+#include "components/page_setup.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/toast_helper.h"
 #include "platform/base/assets.h"
@@ -21,7 +22,6 @@
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
 #include "platform/url_opener.h"
-#include "components/page_setup.h"
 #include "step_four/components/rounded_box.h"
 #include "step_four/components/step_four_text.h"
 #include "step_four/ekyc_step_four_notifier.h"
@@ -191,7 +191,7 @@ void EKycSuccess::loadBaseUrl() {
 }
 
 void EKycSuccess::logEventFrom41() {
-  const auto& answer = lookupState<EKycOTPNotifier>().finishResponseModel();
+  const auto& answer = OnboardingSession::instance().finishResponseModel();
   // Without a finish answer nothing succeeded: no success events.
   if (!answer) return;
   stepFour_.logEventEkycSuccess(this, answer->data.accountNumber, answer->data.accountNumberTransactionId);
@@ -207,7 +207,7 @@ void EKycSuccess::openSupportLink() {
 }
 
 void EKycSuccess::successReturn() {
-  const auto& answer = lookupState<EKycOTPNotifier>().finishResponseModel();
+  const auto& answer = OnboardingSession::instance().finishResponseModel();
   if (!answer) {
     Log::write(QStringLiteral("Success page: no finish answer to hand back"));
     return;
@@ -218,7 +218,7 @@ void EKycSuccess::successReturn() {
 }
 
 void EKycSuccess::refresh() {
-  const auto& answer = lookupState<EKycOTPNotifier>().finishResponseModel();
+  const auto& answer = OnboardingSession::instance().finishResponseModel();
   const FinishResponseModel::Data& data = answer ? answer->data : emptyRecord();
   const bool teen = stepFour_.isTeenCustomer();
   const bool special = stepFour_.leadInfoResponseModel().data.type == QLatin1String("SPECIAL");

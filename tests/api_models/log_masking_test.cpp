@@ -2,6 +2,7 @@
 
 #include "api_models/model_reading.h"
 #include "apis/models/json_reader.h"
+#include "apis/models/log_body.h"
 
 namespace {
 

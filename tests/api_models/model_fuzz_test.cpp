@@ -5,6 +5,7 @@
 #include <random>
 
 #include "api_models/model_reading.h"
+#include "apis/models/log_body.h"
 #include "apis/models/response/base_response_model.h"
 #include "apis/models/response/capture_back_response_model.h"
 #include "apis/models/response/capture_front_response_model.h"

@@ -8,7 +8,7 @@
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
 #include "apis/step_two_api.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "support/raw_http_server.h"
 
 #include <zlib.h>

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QtTest/QTest>
 
+#include "apis/network_picture.h"
 #include "component_test_util.h"
 #include "components/ekyc_banner.h"
 #include "support/hostile_pictures.h"
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BannerHeight,
 
 class BannerWidget : public ::testing::Test {
  protected:
+  void SetUp() override { EKycBanner::setLogoFetch(&NetworkPicture::fetchLogo); }
   void TearDown() override { unconfigure(); }
 };
 
@@ -143,6 +145,10 @@ TEST_F(BannerWidget, DestroyedBeforeTheAnswerDoesNotCrash) {
 
 class BannerHostileLogo : public HostilePictureTest {
  protected:
+  void SetUp() override {
+    HostilePictureTest::SetUp();
+    EKycBanner::setLogoFetch(&NetworkPicture::fetchLogo);
+  }
   void TearDown() override {
     HostilePictureTest::TearDown();
     unconfigure();

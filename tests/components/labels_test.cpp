@@ -10,7 +10,7 @@
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
 #include "components/ekyc_radio.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "support/label_lines.h"
 #include "support/qt_printers.h"
 

@@ -12,7 +12,7 @@
 #include "component_test_util.h"
 #include "components/ekyc_edit_text.h"
 #include "components/limited_input.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 
 using namespace component_test;
 

@@ -133,7 +133,7 @@ class JourneyTest : public FlowTest {
   // "Hoàn thành" and what the host receives: the finish answer as the module holds it.
   QJsonObject handBack() {
     press(QStringLiteral("success_finish"));
-    const auto& answer = otpState().finishResponseModel();
+    const auto& answer = session().finishResponseModel();
     EXPECT_TRUE(answer.has_value());
     const QString text = finalMessageText();
     if (answer) {

@@ -6,9 +6,9 @@
 
 #include "components/bounded_text.h"
 #include "components/ekyc_button_action.h"
-#include "helpers/shown_text.h"
 #include "ekyc_otp/ekyc_otp_edit_text2.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
+#include "platform/base/shown_text.h"
 #include "step_one_flow_fixture.h"
 #include "support/fake_clock.h"
 #include "support/screenshot.h"
@@ -66,7 +66,7 @@ TEST_F(OtpScreen, TypingDeletingAndPastingDriveBoxesAndButton) {
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->codeInput()->input()->hasFocus());
   EXPECT_EQ(shownText(s->sentence()),
-            EKycOtp::sentenceFor(EKycOtp::kModeStepOne, "LEAD-01", stepOne().stepOneResponseModel()->data.phoneT24));
+            EKycOtp::sentenceFor(EKycOtp::kModeStepOne, "LEAD-01", session().stepOneResponseModel()->data.phoneT24));
   saveScreenshot(root.get(), QStringLiteral("otp_step_one_empty"));
   typeCode(s, QStringLiteral("12345"));
   EXPECT_EQ(boxes(s), QStringLiteral("12345_"));
@@ -95,7 +95,7 @@ TEST_F(OtpScreen, KnownCustomerSentenceNamesThePhoneInBold) {
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->sentence()->text().contains(QStringLiteral("<b>")));
   // Both blanks before the number stay on screen, and the sentence ends without a full stop.
-  const QString phone = stepOne().stepOneResponseModel()->data.phoneT24;
+  const QString phone = session().stepOneResponseModel()->data.phoneT24;
   const QString shown = shownText(s->sentence());
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Quý khách đã có thông tin đăng ký ở Saldrin với số điện thoại  ") + phone +
                                QStringLiteral(" vui lòng nhập mã xác thực OTP được gửi về số điện thoại này. Số điện "
@@ -126,7 +126,7 @@ TEST_P(OtpHostilePhone, IsShownCutAsTextInsideTheWindow) {
   backend->setProfile(sim::Profile::Hostile);
   EKycOtp* s = reachOtp(QStringLiteral("0912345678"), QString::fromLatin1(GetParam()));
   ASSERT_NE(s, nullptr);
-  const QString phone = stepOne().stepOneResponseModel()->data.phoneT24;
+  const QString phone = session().stepOneResponseModel()->data.phoneT24;
   ASSERT_GT(phone.size(), 1024 * 1024);
   const QString shown = shownText(s->sentence());
   // The number reads as sent, its markup as characters; nothing of the megabytes is laid out.
@@ -185,7 +185,7 @@ TEST_F(OtpScreen, CountdownResendWindowAndRestart) {
   EXPECT_EQ(s->countdown(), 151);
   EXPECT_FALSE(s->canResend());
   s->resendLink()->click();  // inactive: nothing happens
-  EXPECT_EQ(otpState().resendOtpCount(), 0);
+  EXPECT_EQ(session().resendOtpCount(), 0);
   s->onTick();
   EXPECT_EQ(s->countdown(), 150);
   EXPECT_FALSE(s->canResend());
@@ -199,7 +199,7 @@ TEST_F(OtpScreen, CountdownResendWindowAndRestart) {
   EXPECT_EQ(s->countdown(), 180);
   EXPECT_FALSE(s->canResend());
   EXPECT_TRUE(s->isTimerRunning());
-  EXPECT_EQ(otpState().resendOtpCount(), 1);
+  EXPECT_EQ(session().resendOtpCount(), 1);
   ASSERT_TRUE(pumpUntil([&] { return requestsTo("public/api/register") == 2; }));
 }
 

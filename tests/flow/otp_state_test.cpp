@@ -4,6 +4,7 @@
 
 #include "apis/step_four_api.h"
 #include "components/ekyc_button_action.h"
+#include "flow/onboarding_session.h"
 #include "platform/modal_overlay.h"
 #include "step_one_flow_fixture.h"
 #include "step_two/ekyc_step_two_notifier.h"
@@ -48,6 +49,8 @@ TEST(OtpRoutes, ProgressCodeTable) {
 }
 
 TEST(OtpCounters, CodeAndCountersFollowTheirRules) {
+  OnboardingSession& session = OnboardingSession::instance();
+  session.resetForTests();
   EKycOTPNotifier n;
   n.setOtp(QStringLiteral("12345"));
   EXPECT_FALSE(n.isOtpComplete());
@@ -56,16 +59,17 @@ TEST(OtpCounters, CodeAndCountersFollowTheirRules) {
   n.clearOtp();
   EXPECT_EQ(n.otp(), QString());
   EXPECT_TRUE(n.isOtpComplete());  // kept: the button stays enabled until the next keystroke
-  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(n.increaseResendOtpCount(nullptr)) << i;
-  EXPECT_FALSE(n.increaseResendOtpCount(nullptr));
-  EXPECT_FALSE(n.increaseResendOtpCount(nullptr));  // refused until clearData
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(session.increaseResendOtpCount()) << i;
+  EXPECT_FALSE(session.increaseResendOtpCount());
+  EXPECT_FALSE(session.increaseResendOtpCount());  // refused until clearData
   n.increaseWrongOtpCount(nullptr);
   n.increaseWrongOtpCountStepFour(nullptr);
   n.clearData();
-  EXPECT_EQ(n.resendOtpCount(), 0);
+  EXPECT_EQ(session.resendOtpCount(), 0);
   EXPECT_EQ(n.wrongOtpCount(), 0);
   EXPECT_EQ(n.wrongOtpCountStepFour(), 1);  // reset only by its own limit
-  EXPECT_TRUE(n.increaseResendOtpCount(nullptr));
+  EXPECT_TRUE(session.increaseResendOtpCount());
+  session.resetForTests();  // the next test starts a run of its own
 }
 
 // A code screen on top, used as a person uses it.
@@ -81,10 +85,10 @@ class CodeScreenTest : public FlowTest {
     backend->setFault(path, sim::Fault::Hold, 1);
     resendWhenAllowed(screen);
     EXPECT_TRUE(pumpUntil([&] { return requestsTo(path) == before + 1; }));
-    const QString first = stepOne().sessionToConfirmed();
+    const QString first = session().sessionToConfirmed();
     resendWhenAllowed(screen);
-    EXPECT_TRUE(pumpUntil([&] { return stepOne().sessionToConfirmed() != first; }));
-    const QString newer = stepOne().sessionToConfirmed();
+    EXPECT_TRUE(pumpUntil([&] { return session().sessionToConfirmed() != first; }));
+    const QString newer = session().sessionToConfirmed();
     const qsizetype from = log.entries().size();
     backend->releaseHeld();
     EXPECT_TRUE(pumpUntil([&] {
@@ -118,7 +122,7 @@ TEST_F(OtpState, ConfirmedCodeStoresTokenAndContinuesAtStepTwo) {
             (QStringList{QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT"), QStringLiteral("REGISTER_eKYC_OTP")}));
   const QJsonObject body = lastBody("public/api/confirmOTP");
   EXPECT_EQ(body.value("otp").toString(), kOtp);
-  EXPECT_EQ(body.value("sessionToConfirmed").toString(), stepOne().sessionToConfirmed());
+  EXPECT_EQ(body.value("sessionToConfirmed").toString(), session().sessionToConfirmed());
 }
 
 // The network answers the first of two resends last: the session of the newer one stays, and
@@ -127,7 +131,7 @@ TEST_F(OtpState, AnOlderResendAnsweredLastLeavesTheNewerSession) {
   openStepOne();
   reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
   const QString newer = resendTwiceAnsweredOutOfOrder("user-api/lead-auth/public/api/register");
-  EXPECT_EQ(stepOne().sessionToConfirmed(), newer);
+  EXPECT_EQ(session().sessionToConfirmed(), newer);
   confirmCode(kOtp);
   EXPECT_EQ(lastBody("public/api/confirmOTP").value("sessionToConfirmed").toString(), newer);
   EXPECT_EQ(topRoute(), QStringLiteral("/step_two"));
@@ -185,14 +189,14 @@ TEST_F(OtpState, AnAnswerWithoutAVerdictIsToldAndCountsNoWrongCode) {
 
     toasts.clear();
     backend->setFault("user-api/lead-auth/public/api/register", fault, 1);
-    const QString token = stepOne().sessionToConfirmed();
+    const QString token = session().sessionToConfirmed();
     const int sent = requestsTo("public/api/register");
     stepOne().resendOtp(page());
     ASSERT_TRUE(pumpUntil([&] { return requestsTo("public/api/register") == sent + 1 && !toasts.empty(); }));
     settle();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts.front().message, told);
-    EXPECT_EQ(stepOne().sessionToConfirmed(), token);
+    EXPECT_EQ(session().sessionToConfirmed(), token);
     otpState().clearData();  // the resend limit is not what this test is about
   }
 }
@@ -200,10 +204,10 @@ TEST_F(OtpState, AnAnswerWithoutAVerdictIsToldAndCountsNoWrongCode) {
 TEST_F(OtpState, KnownCustomerContinuesWithThePhoneOnFile) {
   openStepOne();
   reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012349"));
-  const QString onFile = stepOne().stepOneResponseModel()->data.phoneDB;
+  const QString onFile = session().stepOneResponseModel()->data.phoneDB;
   ASSERT_FALSE(onFile.isEmpty());
   confirmCode(kOtp);
-  EXPECT_EQ(stepOne().phoneNumber(), onFile);
+  EXPECT_EQ(session().phoneNumber(), onFile);
 }
 
 TEST_F(OtpState, Lead04ShowsHotlineDialogAndSendsNoEvent) {
@@ -295,18 +299,18 @@ TEST_F(OtpState, TheLimitToastLeadsNowhereOnceThePersonHasLeft) {
 TEST_F(OtpState, FourthResendIsRefusedAndClosesOnlyTheOtpPage) {
   openStepOne();
   reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
-  const QString leadCode = stepOne().leadCode();
-  const QString firstToken = stepOne().sessionToConfirmed();
-  const QString storedPhone = stepOne().stepOneResponseModel()->data.phoneT24;
+  const QString leadCode = session().leadCode();
+  const QString firstToken = session().sessionToConfirmed();
+  const QString storedPhone = session().stepOneResponseModel()->data.phoneT24;
   for (int i = 1; i <= 3; ++i) {
     const int before = requestsTo("public/api/register");
     stepOne().resendOtp(page());
     ASSERT_TRUE(pumpUntil([&] { return requestsTo("public/api/register") == before + 1; }));
     settle();
   }
-  ASSERT_TRUE(pumpUntil([&] { return stepOne().sessionToConfirmed() != firstToken; }));
-  EXPECT_EQ(stepOne().leadCode(), leadCode);
-  EXPECT_EQ(stepOne().stepOneResponseModel()->data.phoneT24, storedPhone);
+  ASSERT_TRUE(pumpUntil([&] { return session().sessionToConfirmed() != firstToken; }));
+  EXPECT_EQ(session().leadCode(), leadCode);
+  EXPECT_EQ(session().stepOneResponseModel()->data.phoneT24, storedPhone);
   EXPECT_EQ(host.events().size(), 1);  // resends send no event
 
   stepOne().resendOtp(page());
@@ -325,7 +329,7 @@ TEST_F(OtpState, FourthResendIsRefusedAndClosesOnlyTheOtpPage) {
   EXPECT_TRUE(sawToast(kLimit, true));
   EXPECT_EQ(topRoute(), QStringLiteral("/step_one"));
   otpState().clearData();
-  EXPECT_TRUE(otpState().increaseResendOtpCount(nullptr));
+  EXPECT_TRUE(session().increaseResendOtpCount());
 }
 
 // The final confirmation: a step-one confirmation gives the token the private endpoints need.
@@ -342,7 +346,7 @@ class OtpStepFour : public CodeScreenTest {
     bool asked = false;
     StepFourApi(page()).registerOTPFinalStep(page(), [&](Result<StepOneResponseModel> r) {
       ASSERT_TRUE(r.ok());
-      stepOne().setSessionToConfirmed(r->data.sessionToConfirmed);
+      session().setSessionToConfirmed(r->data.sessionToConfirmed);
       asked = true;
     });
     ASSERT_TRUE(pumpUntil([&] { return asked; }));
@@ -360,8 +364,8 @@ TEST_F(OtpStepFour, ConfirmedCodeOpensSuccessAndKeepsTheAnswer) {
   reachStepFourOtp();
   confirmFinal(kOtp);
   EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));
-  ASSERT_TRUE(otpState().finishResponseModel());
-  EXPECT_EQ(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
+  ASSERT_TRUE(session().finishResponseModel());
+  EXPECT_EQ(session().finishResponseModel()->status, QStringLiteral("SUCCESS"));
   // The success page then sends its own events.
   ASSERT_FALSE(host.events().isEmpty());
   EXPECT_EQ(host.events().first(), QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
@@ -372,7 +376,7 @@ TEST_F(OtpStepFour, ConfirmedCodeOpensSuccessAndKeepsTheAnswer) {
 TEST_F(OtpStepFour, AnOlderResendAnsweredLastLeavesTheNewerSession) {
   reachStepFourOtp();
   const QString newer = resendTwiceAnsweredOutOfOrder(StepFourApi::kPathRegisterOtp);
-  EXPECT_EQ(stepOne().sessionToConfirmed(), newer);
+  EXPECT_EQ(session().sessionToConfirmed(), newer);
   confirmFinal(kOtp);
   EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));
 }
@@ -386,8 +390,8 @@ TEST_F(OtpStepFour, AnswerForAScreenThatIsGoneIsKeptButLeadsNowhere) {
   gone.reset();
   ASSERT_TRUE(pumpUntil([&] { return !otpState().isLoading(); }));
   settle();
-  ASSERT_TRUE(otpState().finishResponseModel());
-  EXPECT_EQ(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
+  ASSERT_TRUE(session().finishResponseModel());
+  EXPECT_EQ(session().finishResponseModel()->status, QStringLiteral("SUCCESS"));
   EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_four"));
   EXPECT_TRUE(host.events().isEmpty());
 }
@@ -439,7 +443,7 @@ TEST_F(OtpStepFour, AnUnreadableAnswerIsToldOnceAndTheScreenStaysUsable) {
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->continueButton()->isEnabledFlag());
     EXPECT_FALSE(screen->continueButton()->isLoading());
-    EXPECT_FALSE(otpState().finishResponseModel());
+    EXPECT_FALSE(session().finishResponseModel());
     EXPECT_EQ(otpState().wrongOtpCountStepFour(), 0);
   }
 }
@@ -455,8 +459,8 @@ TEST_F(OtpStepFour, AnAnswerWithoutAStatusIsToldAndCountsNoWrongCode) {
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts.front().message, QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"));
   EXPECT_EQ(otpState().wrongOtpCountStepFour(), 0);
-  ASSERT_TRUE(otpState().finishResponseModel());
-  EXPECT_EQ(otpState().finishResponseModel()->status, QString());
+  ASSERT_TRUE(session().finishResponseModel());
+  EXPECT_EQ(session().finishResponseModel()->status, QString());
   EXPECT_TRUE(host.events().isEmpty());
 }
 
@@ -464,8 +468,8 @@ TEST_F(OtpStepFour, WrongCodesReplaceTheAnswerAndTheFourthReturnsToStepOne) {
   reachStepFourOtp();
   for (int i = 1; i <= 3; ++i) {
     confirmFinal(QStringLiteral("000000"));
-    ASSERT_TRUE(otpState().finishResponseModel());
-    EXPECT_NE(otpState().finishResponseModel()->status, QStringLiteral("SUCCESS"));
+    ASSERT_TRUE(session().finishResponseModel());
+    EXPECT_NE(session().finishResponseModel()->status, QStringLiteral("SUCCESS"));
     EXPECT_EQ(otpState().wrongOtpCountStepFour(), i);
     EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_four"));
   }
@@ -483,11 +487,11 @@ namespace {
 
 TEST_F(OtpStepFour, ResendAsksANewTokenAndSharesTheCounter) {
   reachStepFourOtp();
-  const QString before = stepOne().sessionToConfirmed();
-  otpState().increaseResendOtpCount(nullptr);
-  otpState().increaseResendOtpCount(nullptr);  // two step-one resends count here too
+  const QString before = session().sessionToConfirmed();
+  session().increaseResendOtpCount();
+  session().increaseResendOtpCount();  // two step-one resends count here too
   stepOne().resendOtpStepFour(page());
-  ASSERT_TRUE(pumpUntil([&] { return stepOne().sessionToConfirmed() != before; }));
+  ASSERT_TRUE(pumpUntil([&] { return session().sessionToConfirmed() != before; }));
   EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND")});
   confirmFinal(kOtp);  // the new token is the one quoted
   EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));

@@ -23,14 +23,15 @@
 #include "backend_sim/backend_sim.h"
 #include "ekyc_otp/ekyc_otp.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/app_data.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "main.h"
-#include "platform/camera_service.h"
 #include "platform/base/settings.h"
 #include "platform/base/target_platform.h"
+#include "platform/camera_service.h"
 #include "platform/method_channel.h"
 #include "platform/navigator.h"
 #include "platform/state_registry.h"
@@ -165,6 +166,7 @@ class FlowTest : public ::testing::Test {
 
   EKycStepOneNotifier& stepOne() { return lookupState<EKycStepOneNotifier>(); }
   EKycOTPNotifier& otpState() { return lookupState<EKycOTPNotifier>(); }
+  OnboardingSession& session() { return OnboardingSession::instance(); }
   // Name of the full page shown now, under any toast or dialog.
   QString topRoute() const {
     if (!nav) return QString();

@@ -40,7 +40,7 @@ TEST_F(StepOneScreen, TypedNumbersRegisterAndOpenTheOtpScreen) {
   saveScreenshot(root.get(), QStringLiteral("step_one_phone_error"));
 
   type("step_one_phone_input", QStringLiteral("0912345678"));
-  EXPECT_EQ(stepOne().phoneNumber(), QStringLiteral("0912345678"));
+  EXPECT_EQ(session().phoneNumber(), QStringLiteral("0912345678"));
   EXPECT_EQ(screen->phoneField()->errorText(), QString());
   // The tenth digit rebuilds the fields: the one being edited loses the focus.
   EXPECT_FALSE(input("step_one_phone_input")->hasFocus());

@@ -1,8 +1,7 @@
-#include "helpers/shown_text.h"
+#include "flow/onboarding_session.h"
+#include "platform/base/shown_text.h"
 #include "step_one_flow_fixture.h"
 #include "support/raw_http_server.h"
-
-#include "step_two/ekyc_step_two_notifier.h"
 
 using namespace flowtest;
 
@@ -53,6 +52,8 @@ TEST(StepOneChecks, SubmitChecksPhoneFirstThenIdentity) {
     EXPECT_EQ(notified, 1);
     EXPECT_FALSE(s.isLoading());
   }
+  // The numbers went to the process-wide record: the next test starts a run of its own.
+  OnboardingSession::instance().resetForTests();
 }
 
 TEST_F(StepOneState, SettersClearErrorsAtFullLengthAndIgnoreLongerInput) {
@@ -69,7 +70,7 @@ TEST_F(StepOneState, SettersClearErrorsAtFullLengthAndIgnoreLongerInput) {
   EXPECT_EQ(s.phoneNumberError(), QString());
   EXPECT_EQ(notified, 2);
   s.setPhoneNumber(QStringLiteral("09123456789"));
-  EXPECT_EQ(s.phoneNumber(), QStringLiteral("0912345678"));
+  EXPECT_EQ(session().phoneNumber(), QStringLiteral("0912345678"));
   s.validatePhoneNumber();  // valid: nothing happens
   EXPECT_EQ(notified, 2);
 
@@ -82,17 +83,17 @@ TEST_F(StepOneState, SettersClearErrorsAtFullLengthAndIgnoreLongerInput) {
   s.setIdNumber(QStringLiteral("123456789012"));
   EXPECT_EQ(notified, 1);
   s.setIdNumber(QStringLiteral("1234567890123"));
-  EXPECT_EQ(s.idNumber(), QStringLiteral("123456789012"));
+  EXPECT_EQ(session().idNumber(), QStringLiteral("123456789012"));
 }
 
 TEST_F(StepOneState, NewCustomerOpensOtpWithTokenLeadCodeAndEvent) {
   openStepOne();
   registerWith(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
   EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_one"));
-  EXPECT_EQ(stepOne().leadCode(), QStringLiteral("LEAD-01"));
-  ASSERT_TRUE(stepOne().stepOneResponseModel());
-  EXPECT_FALSE(stepOne().sessionToConfirmed().isEmpty());
-  EXPECT_EQ(stepOne().sessionToConfirmed(), stepOne().stepOneResponseModel()->data.sessionToConfirmed);
+  EXPECT_EQ(session().leadCode(), QStringLiteral("LEAD-01"));
+  ASSERT_TRUE(session().stepOneResponseModel());
+  EXPECT_FALSE(session().sessionToConfirmed().isEmpty());
+  EXPECT_EQ(session().sessionToConfirmed(), session().stepOneResponseModel()->data.sessionToConfirmed);
   EXPECT_FALSE(stepOne().isLoading());
   EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT")});
   const QJsonObject body = lastBody(kRegister);
@@ -108,7 +109,7 @@ TEST_F(StepOneState, KnownCustomerOpensOtpWithLead09) {
   openStepOne();
   registerWith(QStringLiteral("0912345678"), QStringLiteral("001092012349"));
   EXPECT_EQ(topRoute(), QStringLiteral("/otp_step_one"));
-  EXPECT_EQ(stepOne().leadCode(), QStringLiteral("LEAD-09"));
+  EXPECT_EQ(session().leadCode(), QStringLiteral("LEAD-09"));
 }
 
 TEST_F(StepOneState, Lead02DialogKeepsOldNumberOrChangesPhone) {
@@ -143,7 +144,7 @@ TEST_F(StepOneState, Lead02DialogKeepsOldNumberOrChangesPhone) {
   EXPECT_EQ(body.value("partnerCode").toString(), QStringLiteral("SIM_PARTNER"));
   // One event per SUCCESS answer: two LEAD-02 answers and the change-phone answer.
   EXPECT_EQ(host.events().size(), 3);
-  EXPECT_EQ(stepOne().leadCode(), QStringLiteral("LEAD-01"));
+  EXPECT_EQ(session().leadCode(), QStringLiteral("LEAD-01"));
 }
 
 TEST_F(StepOneState, AnswerWithTokenOpensStepTwoWhateverItsLastStep) {
@@ -153,7 +154,7 @@ TEST_F(StepOneState, AnswerWithTokenOpensStepTwoWhateverItsLastStep) {
   const auto jwt = AppData::instance().getValue<QString>(QStringLiteral("JWT"));
   ASSERT_TRUE(jwt);
   EXPECT_FALSE(jwt->isEmpty());
-  EXPECT_EQ(lookupState<EKycStepTwoNotifier>().lastStep(), QStringLiteral("3-3"));
+  EXPECT_EQ(OnboardingSession::instance().lastStep(), QStringLiteral("3-3"));
   EXPECT_EQ(host.events(), QStringList{QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT")});
 }
 

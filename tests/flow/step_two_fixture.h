@@ -20,6 +20,7 @@
 #include "apis/api_timeouts.h"
 #include "apis/step_one_api.h"
 #include "backend_sim/backend_sim.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_data.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
@@ -109,7 +110,7 @@ class StepTwoTest : public ::testing::Test {
 
   // Opens step two (as step one does after the token) with the given progress code.
   EKycStepTwo* openStepTwo(const QString& lastStep = QString()) {
-    state().setLastStep(lastStep);
+    OnboardingSession::instance().setLastStep(lastStep);
     NavigatorHelper::pushNamed(nav->currentPage(), QStringLiteral("/step_two"));
     settle();
     screen = qobject_cast<EKycStepTwo*>(nav->currentPage());

@@ -11,7 +11,7 @@
 #include "components/ekyc_drop_down_button.h"
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_radio.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "step_two/account_list/ekyc_account_list.h"
 #include "step_two/account_list/ekyc_account_list_button.h"
 #include "step_two/fee_modal/fee_detail_modal.h"

@@ -4,6 +4,7 @@
 
 #include "apis/api_network.h"
 #include "components/ekyc_button_action.h"
+#include "flow/onboarding_session.h"
 
 namespace steptwotest {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(StepTwoState, NavigateStepFollowsTheProgressCode) {
     NavigatorHelper::popUntil(nav->currentPage(), QStringLiteral("/step_two"));
     settle();
     ASSERT_EQ(topRoute(), QStringLiteral("/step_two"));
-    state().setLastStep(QString::fromUtf8(row.lastStep));
+    OnboardingSession::instance().setLastStep(QString::fromUtf8(row.lastStep));
     state().setSpecialNumberType(EKycStepTwoNotifier::kTailNumberType);
     state().setTailNumber(QStringLiteral("6868"));
     state().setSelectedTailNumberType(2);
@@ -53,7 +54,7 @@ TEST_F(StepTwoState, NavigateStepFollowsTheProgressCode) {
     EXPECT_TRUE(state().isPhoneNumberMode());
     EXPECT_EQ(state().tailNumber(), QString());
     EXPECT_EQ(state().selectedTailNumberType(), 0);
-    EXPECT_EQ(state().lastStep(), QString::fromUtf8(row.lastStep));
+    EXPECT_EQ(OnboardingSession::instance().lastStep(), QString::fromUtf8(row.lastStep));
   }
 }
 

@@ -40,7 +40,7 @@ class TypingLimits : public JourneyTest {
 TEST_F(TypingLimits, AnEmojiThatNoLongerFitsIsNotTypedAndNothingSentHoldsHalfOfIt) {
   openStepOne();
   ASSERT_NO_FATAL_FAILURE(typeUpToTheLimit(QStringLiteral("step_one_phone_input"), QStringLiteral("091234567")));
-  EXPECT_EQ(stepOne().phoneNumber(), QStringLiteral("091234567"));
+  EXPECT_EQ(session().phoneNumber(), QStringLiteral("091234567"));
   typeInto(QStringLiteral("step_one_phone_input"), QStringLiteral("0912345678"));
   typeInto(QStringLiteral("step_one_id_input"), QStringLiteral("001092012340"));
   press(QStringLiteral("step_one_continue"));

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QtTest/QTest>
 
-#include "helpers/shown_text.h"
 #include "helpers/toast_helper.h"
+#include "platform/base/shown_text.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
 #include "support/fake_clock.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "helpers/dialog_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
 #include "platform/loading_overlay.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
@@ -100,7 +100,7 @@ TEST(UiDriver, ATapOnAButtonUnderAModalReachesTheModal) {
   spec.paragraphs = {alertText("Thông báo")};
   int pressed = 0;
   spec.buttons = {AlertButton{"Đồng ý", [&] { ++pressed; }}};
-  showAlertDialog(page, spec);
+  DialogHelper::showAlertDialog(page, spec);
   QCoreApplication::processEvents();
   UiDriver::tap(button);
   QCoreApplication::processEvents();

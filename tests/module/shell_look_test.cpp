@@ -2,10 +2,10 @@
 #include <QFontInfo>
 #include <QLabel>
 
+#include "helpers/dialog_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
 #include "module_fixture.h"
-#include "platform/alert_dialog.h"
 #include "platform/loading_overlay.h"
 #include "platform/modal_overlay.h"
 #include "support/screenshot.h"
@@ -28,7 +28,7 @@ TEST_F(ShellLook, DialogsToastsAndPlainPagesDrawInTheBundledFont) {
   AlertDialogSpec spec;
   spec.paragraphs = {alertText(QStringLiteral("Quý khách có chắc muốn thay đổi số điện thoại không?"))};
   spec.buttons = {AlertButton{QStringLiteral("Đồng ý"), {}}};
-  ModalOverlay* dialog = showAlertDialog(nav->currentPage(), spec);
+  ModalOverlay* dialog = DialogHelper::showAlertDialog(nav->currentPage(), spec);
   ASSERT_NE(dialog, nullptr);
   for (const char* name : {"alert_dialog_title", "alert_dialog_text_0"}) {
     auto* label = dialog->findChild<QLabel*>(QLatin1String(name));

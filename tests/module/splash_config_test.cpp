@@ -1,11 +1,10 @@
 #include "apis/models/json_reader.h"
+#include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
 #include "module_fixture.h"
 #include "platform/base/settings.h"
-#include "platform/state_registry.h"
 #include "splash/splash_screen.h"
-#include "step_one/ekyc_step_one_notifier.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -66,7 +65,7 @@ TEST_F(SplashConfig, OnlyPartnerCodeClearsEverythingElseAndSetsTheDefaultLogo) {
   ASSERT_TRUE(sendConfig(QStringLiteral(R"({"partner_code":"P2"})")).isValue());
   const AppConfig& c = AppConfig::instance();
   EXPECT_EQ(c.partnerCode(), QStringLiteral("P2"));
-  EXPECT_EQ(lookupState<EKycStepOneNotifier>().partnerCode(), QStringLiteral("P2"));
+  EXPECT_EQ(OnboardingSession::instance().partnerCode(), QStringLiteral("P2"));
   EXPECT_FALSE(c.color().has_value());
   EXPECT_FALSE(c.env().has_value());
   EXPECT_EQ(c.logo(), ModuleSettings::current().defaultLogoUrl);
@@ -82,12 +81,12 @@ class SplashRefuses : public ModuleTest, public ::testing::WithParamInterface<Re
 
 TEST_P(SplashRefuses, StoresNothingOpensNothingAndAnswersAnError) {
   start();
-  lookupState<EKycStepOneNotifier>().setPartnerCode(QStringLiteral("before"));
+  OnboardingSession::instance().setPartnerCode(QStringLiteral("before"));
   LogCapture log;
   const ChannelReply reply = sendConfig(GetParam().argument);
   EXPECT_EQ(reply.kind, ChannelReply::Kind::Error);
   EXPECT_FALSE(reply.errorMessage.isEmpty());
-  EXPECT_EQ(lookupState<EKycStepOneNotifier>().partnerCode(), QStringLiteral("before"));
+  EXPECT_EQ(OnboardingSession::instance().partnerCode(), QStringLiteral("before"));
   EXPECT_FALSE(AppConfig::instance().partnerCode().has_value());
   EXPECT_FALSE(AppConfig::instance().logo().has_value());
   EXPECT_EQ(nav->routeNames(), QStringList{"/"});
@@ -128,7 +127,7 @@ TEST_F(SplashConfig, SecondMessageAfterTheSplashIsGoneIsRefused) {
   EXPECT_EQ(second.kind, ChannelReply::Kind::Error);
   EXPECT_EQ(nav->routeNames(), QStringList{"/step_one"});
   EXPECT_EQ(AppConfig::instance().partnerCode(), QStringLiteral("A"));
-  EXPECT_EQ(lookupState<EKycStepOneNotifier>().partnerCode(), QStringLiteral("A"));
+  EXPECT_EQ(OnboardingSession::instance().partnerCode(), QStringLiteral("A"));
 }
 
 TEST_F(SplashConfig, RefusedEvenBeforeTheRemovedSplashIsDeleted) {
@@ -151,7 +150,7 @@ TEST_F(SplashConfig, AcceptedAgainAfterReturningToTheSplashEvenWhenHistoryHoldsT
   ASSERT_TRUE(reply.isValue()) << reply.errorMessage.toStdString();
   EXPECT_EQ(nav->routeNames(), (QStringList{"/step_one", "/step_one"}));
   EXPECT_EQ(NavigatorHelper::routingHistory(), (QStringList{"/step_one", "/step_one"}));
-  EXPECT_EQ(lookupState<EKycStepOneNotifier>().partnerCode(), QStringLiteral("B"));
+  EXPECT_EQ(OnboardingSession::instance().partnerCode(), QStringLiteral("B"));
 }
 
 TEST_F(SplashConfig, EveryNewSplashHandsTheCamerasToStepOne) {
@@ -159,9 +158,9 @@ TEST_F(SplashConfig, EveryNewSplashHandsTheCamerasToStepOne) {
   cameras.cameras = {{"back", CameraLensDirection::Back, 90}};
   start(&cameras);
   sendConfig(QStringLiteral("{}"));
-  lookupState<EKycStepOneNotifier>().setCameras({});
+  OnboardingSession::instance().setCameras({});
   nav->pushReplacementNamed(QStringLiteral("/"));
-  EXPECT_EQ(lookupState<EKycStepOneNotifier>().cameras(), cameras.cameras);
+  EXPECT_EQ(OnboardingSession::instance().cameras(), cameras.cameras);
 }
 
 // Every value that goes out as a header value: a line break or another control character in it

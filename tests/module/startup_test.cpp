@@ -8,19 +8,20 @@
 #include "capture/capture_front_id_notifier.h"
 #include "capture/capture_liveness_notifier.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
+#include "flow/onboarding_session.h"
+#include "helpers/navigator_helper.h"
 #include "module_fixture.h"
 #include "platform/app_root.h"
 #include "platform/loading_overlay.h"
 #include "platform/state_registry.h"
+#include "shell/splash_screen_notifier.h"
 #include "splash/splash_screen.h"
-#include "splash/splash_screen_notifier.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "step_three/ekyc_step_three_notifier.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "step_two/fee_modal/fee_detail_modal_notifier.h"
-#include "helpers/navigator_helper.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -35,8 +36,8 @@ TEST_F(Startup, RegistersTheElevenStateObjectsInOrderNoneCreated) {
       typeid(EKycStepThreeNotifier),  typeid(EKycStepThreeLivenessNotifier), typeid(CaptureFrontIDNotifier),
       typeid(CaptureBackIDNotifier),  typeid(CaptureLivenessNotifier)};
   EXPECT_EQ(StateRegistry::instance().registrationOrder(), expected);
-  // The splash looked up step one only.
-  EXPECT_NE(StateRegistry::instance().peek<EKycStepOneNotifier>(), nullptr);
+  // The splash looked up none of them: what it hands on goes to the onboarding record.
+  EXPECT_EQ(StateRegistry::instance().peek<EKycStepOneNotifier>(), nullptr);
   EXPECT_EQ(StateRegistry::instance().peek<EKycOTPNotifier>(), nullptr);
   EXPECT_EQ(&lookupState<EKycStepFourNotifier>(), &lookupState<EKycStepFourNotifier>());
   EXPECT_EQ(lookupState<EKycStepThreeLivenessNotifier>().captureButtonState(), 1);
@@ -80,7 +81,7 @@ TEST_F(Startup, CamerasReachStepOneThroughTheSplash) {
   cameras.cameras = {{"back", CameraLensDirection::Back, 90}, {"front", CameraLensDirection::Front, 270}};
   start(&cameras);
   EXPECT_EQ(cameras.asked, 1);
-  EXPECT_EQ(lookupState<EKycStepOneNotifier>().cameras(), cameras.cameras);
+  EXPECT_EQ(OnboardingSession::instance().cameras(), cameras.cameras);
 }
 
 TEST_F(Startup, NoCameraOrAFailingServiceStillStartsWithAnEmptyList) {
@@ -89,13 +90,13 @@ TEST_F(Startup, NoCameraOrAFailingServiceStillStartsWithAnEmptyList) {
   LogCapture log;
   start(&failing);
   EXPECT_TRUE(log.contains(QStringLiteral("Error in fetching the cameras: CameraAccessDenied")));
-  EXPECT_TRUE(lookupState<EKycStepOneNotifier>().cameras().empty());
+  EXPECT_TRUE(OnboardingSession::instance().cameras().empty());
   EXPECT_NE(qobject_cast<SplashScreen*>(nav->currentPage()), nullptr);
 
   root.reset();
   ekycResetForTests();
   start(nullptr);  // no service installed, and a second start-up in the same process
-  EXPECT_TRUE(lookupState<EKycStepOneNotifier>().cameras().empty());
+  EXPECT_TRUE(OnboardingSession::instance().cameras().empty());
   EXPECT_NE(qobject_cast<SplashScreen*>(nav->currentPage()), nullptr);
 }
 

@@ -8,8 +8,8 @@
 #include <QTextDocument>
 #include <QtTest/QTest>
 
-#include "helpers/shown_text.h"
-#include "platform/alert_dialog.h"
+#include "helpers/dialog_helper.h"
+#include "platform/base/shown_text.h"
 #include "platform/bottom_sheet.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
@@ -43,7 +43,7 @@ AlertDialogSpec twoButtonDialog(QStringList& pressed) {
 TEST_F(ModalRoutes, DialogButtonsCloseTheDialogThenRunTheirAction) {
   QStringList pressed;
   int closed = 0;
-  ModalOverlay* dialog = showAlertDialog(nav.get(), twoButtonDialog(pressed), [&] { ++closed; });
+  ModalOverlay* dialog = DialogHelper::showAlertDialog(nav.get(), twoButtonDialog(pressed), [&] { ++closed; });
   ASSERT_NE(dialog, nullptr);
   saveScreenshot(nav.get(), QStringLiteral("alert_dialog_lead_02"));
   auto* button = nav->findChild<QPushButton*>(QStringLiteral("alert_dialog_lead_02_button_0"));
@@ -64,7 +64,7 @@ TEST_F(ModalRoutes, DialogTextsAreCutAndShownAsText) {
   spec.objectName = QStringLiteral("hostile");
   spec.title = markup;
   spec.paragraphs = {alertText(markup), alertText(QString(1024 * 1024, QLatin1Char('m')))};
-  ASSERT_NE(showAlertDialog(nav.get(), spec), nullptr);
+  ASSERT_NE(DialogHelper::showAlertDialog(nav.get(), spec), nullptr);
   auto* title = nav->findChild<QLabel*>(QStringLiteral("hostile_title"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->textFormat(), Qt::PlainText);
@@ -82,7 +82,7 @@ TEST_F(ModalRoutes, DialogTextsAreCutAndShownAsText) {
 
 TEST_F(ModalRoutes, TapOnTheBarrierClosesTheDialogAndRunsNothing) {
   QStringList pressed;
-  ModalOverlay* dialog = showAlertDialog(nav.get(), twoButtonDialog(pressed));
+  ModalOverlay* dialog = DialogHelper::showAlertDialog(nav.get(), twoButtonDialog(pressed));
   QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(pressed.isEmpty());
   EXPECT_EQ(nav->count(), 1);
@@ -90,7 +90,7 @@ TEST_F(ModalRoutes, TapOnTheBarrierClosesTheDialogAndRunsNothing) {
 
 TEST_F(ModalRoutes, TapInsideTheDialogKeepsItOpen) {
   QStringList pressed;
-  ModalOverlay* dialog = showAlertDialog(nav.get(), twoButtonDialog(pressed));
+  ModalOverlay* dialog = DialogHelper::showAlertDialog(nav.get(), twoButtonDialog(pressed));
   QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->content()->geometry().center());
   EXPECT_TRUE(dialog->isOpen());
 }
@@ -101,7 +101,7 @@ TEST_F(ModalRoutes, SheetSitsAtTheBottomAndClosesOnBarrierTapDragOrBack) {
     int closed = 0;
     auto* content = new QLabel(QStringLiteral("sheet"));
     content->setFixedHeight(150);
-    ModalOverlay* sheet = BottomSheet::show(nav.get(), content, [&] { ++closed; });
+    ModalOverlay* sheet = DialogHelper::showBottomSheet(nav.get(), content, [&] { ++closed; });
     ASSERT_NE(sheet, nullptr);
     QApplication::processEvents();
     QWidget* frame = sheet->content();
@@ -122,7 +122,7 @@ TEST_F(ModalRoutes, SheetSitsAtTheBottomAndClosesOnBarrierTapDragOrBack) {
 TEST_F(ModalRoutes, ShortDragOrTapOnTheSheetKeepsItOpen) {
   auto* content = new QLabel(QStringLiteral("sheet"));
   content->setFixedHeight(150);
-  ModalOverlay* sheet = BottomSheet::show(nav.get(), content);
+  ModalOverlay* sheet = DialogHelper::showBottomSheet(nav.get(), content);
   QApplication::processEvents();
   QTest::mousePress(sheet->content(), Qt::LeftButton, {}, QPoint(100, 10));
   QTest::mouseRelease(sheet->content(), Qt::LeftButton, {}, QPoint(100, 20));
@@ -139,8 +139,8 @@ TEST_F(ModalRoutes, ACoveredPageGetsItsDialogsOnTheReturnAndAPageGoneNone) {
   int closed = 0;
   AlertDialogSpec first;
   first.objectName = QStringLiteral("first");
-  EXPECT_EQ(showAlertDialog(page, first, [&] { ++closed; }), nullptr);
-  EXPECT_EQ(BottomSheet::show(page, new QLabel, [&] { ++closed; }), nullptr);
+  EXPECT_EQ(DialogHelper::showAlertDialog(page, first, [&] { ++closed; }), nullptr);
+  EXPECT_EQ(DialogHelper::showBottomSheet(page, new QLabel, [&] { ++closed; }), nullptr);
   QApplication::processEvents();
   EXPECT_EQ(nav->count(), 2);
   EXPECT_EQ(nav->topWidget(), covering);
@@ -154,7 +154,7 @@ TEST_F(ModalRoutes, ACoveredPageGetsItsDialogsOnTheReturnAndAPageGoneNone) {
   nav->pushNamed(QStringLiteral("/otp_step_one"));
   QPointer<QWidget> otp = nav->currentPage();
   nav->removeRoute(nav->routeIdOf(otp));
-  EXPECT_EQ(BottomSheet::show(otp, new QLabel, [&] { ++closed; }), nullptr);
+  EXPECT_EQ(DialogHelper::showBottomSheet(otp, new QLabel, [&] { ++closed; }), nullptr);
   QApplication::processEvents();
   EXPECT_EQ(nav->count(), 1);
   EXPECT_EQ(closed, 2);
@@ -163,8 +163,8 @@ TEST_F(ModalRoutes, ACoveredPageGetsItsDialogsOnTheReturnAndAPageGoneNone) {
 TEST(ModalRoutesNoNavigator, NothingOpensWithoutANavigator) {
   Navigator::setRoot(nullptr);
   QWidget lonely;
-  EXPECT_EQ(showAlertDialog(&lonely, AlertDialogSpec{}), nullptr);
-  EXPECT_EQ(BottomSheet::show(&lonely, new QLabel), nullptr);
+  EXPECT_EQ(DialogHelper::showAlertDialog(&lonely, AlertDialogSpec{}), nullptr);
+  EXPECT_EQ(DialogHelper::showBottomSheet(&lonely, new QLabel), nullptr);
 }
 
 }  // namespace

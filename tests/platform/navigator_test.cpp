@@ -7,8 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
-#include "platform/alert_dialog.h"
-#include "platform/bottom_sheet.h"
+#include "helpers/dialog_helper.h"
 #include "platform/loading_overlay.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
@@ -74,7 +73,7 @@ TEST_P(NavigatorPopUntil, ClosesDownToTheNamedPageButNeverTheBottom) {
   const PopUntilCase& c = GetParam();
   for (const QString& n : c.stack) {
     if (n == QLatin1String("<dialog>"))
-      showAlertDialog(nav.get(), AlertDialogSpec{});
+      DialogHelper::showAlertDialog(nav.get(), AlertDialogSpec{});
     else if (n == QLatin1String("<unnamed>"))
       nav->push(new QLabel(QStringLiteral("unnamed")));
     else
@@ -101,7 +100,7 @@ TEST_F(NavigatorTest, ReplacementKeepsModalRoutesAboveAndReportsTheOldPageRemove
   nav->pushNamed(QStringLiteral("/a"));
   int removed = 0;
   nav->addRemovalListener(nav->routeIdOf(nav->currentPage()), [&] { ++removed; });
-  ModalOverlay* sheet = BottomSheet::show(nav.get(), new QLabel(QStringLiteral("toast")));
+  ModalOverlay* sheet = DialogHelper::showBottomSheet(nav.get(), new QLabel(QStringLiteral("toast")));
   ASSERT_NE(sheet, nullptr);
   nav->pushReplacementNamed(QStringLiteral("/b"));
   EXPECT_EQ(removed, 1);
@@ -134,7 +133,7 @@ TEST_F(NavigatorTest, RemovalListenerRunsOnceWhetherPoppedOrClosedByBack) {
 TEST_F(NavigatorTest, BackClosesTopModalAndIsSwallowedByTheLoadingOverlay) {
   LoadingOverlay overlay(nav.get());
   nav->pushNamed(QStringLiteral("/a"));
-  showAlertDialog(nav.get(), AlertDialogSpec{});
+  DialogHelper::showAlertDialog(nav.get(), AlertDialogSpec{});
   overlay.showOverlay();
   nav->back();
   EXPECT_EQ(nav->count(), 3);

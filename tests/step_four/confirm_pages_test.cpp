@@ -1,4 +1,5 @@
 // The two confirm pages through their real widgets.
+#include "flow/onboarding_session.h"
 #include "step_four/step_four_fixture.h"
 
 #include <QLabel>
@@ -113,7 +114,7 @@ TEST_F(ConfirmTest, TheContractOpenedWhileTheCodeIsRequestedLeadsOnToTheCodeScre
   settle();
   ASSERT_EQ(nav->topRouteName(), QStringLiteral("/ekyc_contract"));
   backend->releaseHeld();
-  ASSERT_TRUE(pumpUntil([&] { return !lookupState<EKycStepOneNotifier>().sessionToConfirmed().isEmpty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !OnboardingSession::instance().sessionToConfirmed().isEmpty(); }));
   settle();
   EXPECT_EQ(nav->topRouteName(), QStringLiteral("/ekyc_contract")) << "nothing opens over the contract";
   EXPECT_TRUE(state().isRegisteringOtp()) << "a press on the return would ask for a second code";
@@ -149,7 +150,7 @@ TEST_F(ConfirmTest, TheFinalCodeScreenHoldsItsWayBackWhileTheCodeIsConfirmed) {
     if (page() != otp.data()) return;
     // A fourth resend request would be refused and close the screen.
     for (int i = 0; i < 31; ++i) otp->onTick();
-    while (code.resendOtpCount() < 3) code.increaseResendOtpCount(nullptr);
+    while (OnboardingSession::instance().resendOtpCount() < 3) OnboardingSession::instance().increaseResendOtpCount();
     otp->resendLink()->click();
     settle();
   };
@@ -165,7 +166,7 @@ TEST_F(ConfirmTest, TheFinalCodeScreenHoldsItsWayBackWhileTheCodeIsConfirmed) {
     ASSERT_TRUE(code.isLoading());
     tryEveryWayOut();
     ASSERT_EQ(page(), otp.data());
-    EXPECT_EQ(code.resendOtpCount(), 3);
+    EXPECT_EQ(OnboardingSession::instance().resendOtpCount(), 3);
     ASSERT_TRUE(pumpUntil([&] { return !code.isLoading(); }));
     settle();
     if (typed == QStringLiteral("000000")) {

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "components/ekyc_palette.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "step_four/components/checked_buttons/ekyc_checked_button.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/ekyc_step_four_account_info.h"

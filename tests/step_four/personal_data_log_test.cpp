@@ -2,6 +2,7 @@
 #include "step_four/step_four_fixture.h"
 
 #include "apis/models/json_reader.h"
+#include "apis/models/log_body.h"
 #include "apis/step_four_api.h"
 
 namespace stepfourtest {

@@ -6,10 +6,9 @@
 
 #include <QLabel>
 
+#include "helpers/dialog_helper.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
-#include "platform/alert_dialog.h"
-#include "platform/bottom_sheet.h"
 #include "platform/navigator.h"
 #include "support/qt_printers.h"
 
@@ -38,9 +37,9 @@ TEST_F(RoutingHistoryTest, PopOfWhatHasNoNameKeepsTheHistory) {
   QWidget* fourTwo = nav.currentPage();
   AlertDialogSpec spec;
   spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
-  showAlertDialog(fourTwo, spec);
+  DialogHelper::showAlertDialog(fourTwo, spec);
   NavigatorHelper::pop(fourTwo);  // closes the dialog
-  BottomSheet::show(fourTwo, new QLabel(QStringLiteral("sheet")));
+  DialogHelper::showBottomSheet(fourTwo, new QLabel(QStringLiteral("sheet")));
   NavigatorHelper::pop(fourTwo);  // closes the sheet
   auto* unnamed = new QLabel(QStringLiteral("confirm"));
   nav.push(unnamed);
@@ -71,9 +70,9 @@ TEST_F(RoutingHistoryTest, TheSystemBackTakesOnlyTheEntryOfANamedPage) {
   QWidget* fourTwo = nav.currentPage();
   AlertDialogSpec spec;
   spec.paragraphs = {alertText(QStringLiteral("Vui lòng chọn một loại thẻ"))};
-  showAlertDialog(fourTwo, spec);
+  DialogHelper::showAlertDialog(fourTwo, spec);
   nav.back();  // the dialog
-  BottomSheet::show(fourTwo, new QLabel(QStringLiteral("sheet")));
+  DialogHelper::showBottomSheet(fourTwo, new QLabel(QStringLiteral("sheet")));
   nav.back();  // the sheet
   nav.push(new QLabel(QStringLiteral("confirm")));
   nav.back();  // the unnamed page

@@ -96,9 +96,9 @@ TEST_F(StepFourJourney, TeenCustomerReachesTheReducedConfirmPageAndTheFinalCode)
   type("otp_input", kOtp);
   tap("otp_continue");
   ASSERT_TRUE(waitRoute(QStringLiteral("/success_page"))) << topRoute().toStdString();
-  ASSERT_TRUE(otpState().finishResponseModel().has_value());
-  EXPECT_EQ(otpState().finishResponseModel()->data.cardName, QString());  // no card for this customer
-  EXPECT_EQ(otpState().finishResponseModel()->data.dravikUserName, QString());
+  ASSERT_TRUE(session().finishResponseModel().has_value());
+  EXPECT_EQ(session().finishResponseModel()->data.cardName, QString());  // no card for this customer
+  EXPECT_EQ(session().finishResponseModel()->data.dravikUserName, QString());
   const QStringList events = host.events();
   EXPECT_LT(events.indexOf(QStringLiteral("REGISTER_eKYC_TNC_SUCCESS")),
             events.indexOf(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP")));

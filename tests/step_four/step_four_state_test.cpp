@@ -1,5 +1,6 @@
 // The step-four state object against the simulated back end: lead mappings, the card tiers,
 // the referrer, the validations, the submissions, the final code request and the success events.
+#include "flow/onboarding_session.h"
 #include "step_four/step_four_fixture.h"
 
 #include <QAbstractButton>
@@ -639,7 +640,7 @@ TEST_F(StateTest, FinalCodeRequest) {
 
   state().registerOTPFinalStep(confirm);
   waitIdle();
-  const QString token = lookupState<EKycStepOneNotifier>().sessionToConfirmed();
+  const QString token = OnboardingSession::instance().sessionToConfirmed();
   EXPECT_TRUE(token.startsWith(QStringLiteral("sim-final"))) << token.toStdString();
   EXPECT_NE(qobject_cast<EKycOtp*>(page()), nullptr);
   EXPECT_EQ(NavigatorHelper::routingHistory(), history + QStringList{"/otp_step_four"});

@@ -6,8 +6,9 @@
 #include "apis/step_four_api.h"
 #include "components/ekyc_button_action.h"
 #include "components/ekyc_edit_text.h"
-#include "helpers/app_config.h"
 #include "components/ekyc_palette.h"
+#include "components/progress_indicator.h"
+#include "helpers/app_config.h"
 #include "step_four/components/card_body/ekyc_card_body.h"
 #include "step_four/components/checked_buttons/ekyc_checked_buttons.h"
 #include "step_four/components/ecorvane_buttons/ekyc_ecorvane_buttons.h"
@@ -18,7 +19,6 @@
 #include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "step_four/components/secret_questions/ekyc_secret_questions.h"
 #include "step_four/ekyc_step_four_point_two.h"
-#include "step_two/progress_indicator.h"
 #include "support/label_lines.h"
 
 using namespace stepfourtwo;
@@ -269,7 +269,7 @@ TEST_F(PointTwoScreen, AFailedCardCatalogueEndsItsLoadingLine) {
     if (timeOut) {
       // While the catalogue is on its way: a small spinner, and the open-card question on the
       // page must be answered before anything is sent.
-      EXPECT_NE(find<StepTwoProgressIndicator>(QStringLiteral("step_four_two_cards_loading")), nullptr);
+      EXPECT_NE(find<ProgressIndicator>(QStringLiteral("step_four_two_cards_loading")), nullptr);
       saveScreenshot(screen->findChild<QWidget*>(QStringLiteral("step_four_two_content")),
                      QStringLiteral("step_four_two_cards_loading"));
       ASSERT_TRUE(visible(QStringLiteral("step_four_two_open_card")));

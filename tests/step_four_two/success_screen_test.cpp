@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "components/ekyc_button_action.h"
+#include "flow/onboarding_session.h"
 #include "success/ekyc_success.h"
 
 using namespace stepfourtwo;
@@ -123,7 +124,7 @@ class SuccessScreen : public PageTest {
 TEST_F(SuccessScreen, HandsTheFinishAnswerBackOnEveryPress) {
   EKycSuccess* screen = reachSuccess();
   ASSERT_TRUE(screen);
-  const auto& answer = *lookupState<EKycOTPNotifier>().finishResponseModel();
+  const auto& answer = *OnboardingSession::instance().finishResponseModel();
   // The success events ran once, with the page.
   ASSERT_TRUE(pumpUntil([&] { return host.eventNames().contains(QStringLiteral("REGISTER_eKYC_SUCCESS")); }));
   EXPECT_EQ(host.eventNames().count(QStringLiteral("REGISTER_eKYC_SUCCESS_ALL")), 1);
@@ -170,7 +171,7 @@ TEST_F(SuccessScreen, AFinalAnswerWithNumbersWhereTextsAreExpectedStillSucceeds)
   backend->setFault("user-api/lead-auth/private/api/confirmOTP", sim::Fault::NumberTexts);
   EKycSuccess* screen = reachSuccess();
   ASSERT_TRUE(screen);
-  const auto& answer = *lookupState<EKycOTPNotifier>().finishResponseModel();
+  const auto& answer = *OnboardingSession::instance().finishResponseModel();
   EXPECT_EQ(answer.status, QStringLiteral("SUCCESS"));
   EXPECT_FALSE(sawToast(QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau")));
   tap(QStringLiteral("success_finish"));

@@ -2,11 +2,12 @@
 #include <QLabel>
 #include <atomic>
 
+#include "backend_sim/scenarios.h"
 #include "card_validation/card_validation.h"
 #include "components/bounded_text.h"
-#include "helpers/shown_text.h"
+#include "flow/onboarding_session.h"
+#include "platform/base/shown_text.h"
 #include "step_three/card_check_messages.h"
-#include "backend_sim/scenarios.h"
 #include "step_three/ekyc_step_three_card_camera.h"
 #include "step_three/step_three_widgets.h"
 #include "step_three_fixture.h"
@@ -736,7 +737,7 @@ TEST_F(CardCamera, ACameraThatFailsToOpenIsLoggedAndTheScreenStaysUsable) {
 
 TEST_F(CardCamera, WithoutTheIndexedCameraTheScreenSaysSoAndTheWayBackWorks) {
   open(QStringLiteral("/step_three"));
-  lookupState<EKycStepOneNotifier>().setCameras({});
+  OnboardingSession::instance().setCameras({});
   auto* screen = open<EKycStepThreeCardCamera>(kFrontRoute);
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(labelText(QStringLiteral("step_three_front_camera_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));
@@ -758,7 +759,7 @@ TEST_F(CardCamera, WithoutTheIndexedCameraTheScreenSaysSoAndTheWayBackWorks) {
   tap(QStringLiteral("step_three_back_camera_back"));
 
   // One camera: the screen works, the switch stays on it.
-  lookupState<EKycStepOneNotifier>().setCameras({cameras.cameras().front()});
+  OnboardingSession::instance().setCameras({cameras.cameras().front()});
   EKycStepThreeCardCamera* one = openCamera(kFrontRoute, SimCardPictures::Kind::Front);
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(visible(QStringLiteral("step_three_front_camera_no_camera")), nullptr);

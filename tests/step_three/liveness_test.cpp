@@ -1,11 +1,12 @@
+#include "backend_sim/scenarios.h"
 #include "face_validation/face_validation.h"
+#include "flow/onboarding_session.h"
+#include "platform/base/shown_text.h"
 #include "step_three/ekyc_step_three_liveness.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "step_three/ekyc_step_three_liveness_prompts.h"
 #include "step_three/ekyc_step_three_recording_button.h"
 #include "step_three/ekyc_step_three_zoom_in_out_anim.h"
-#include "backend_sim/scenarios.h"
-#include "helpers/shown_text.h"
 #include "step_three_fixture.h"
 #include "support/face_checks.h"
 #include "support/process_usage.h"
@@ -562,7 +563,7 @@ TEST_F(Liveness, WithFewerThanTwoCamerasTheScreenSaysSoAndTheSwitchOpensWhatTher
   for (const size_t count : {size_t(0), size_t(1)}) {
     SCOPED_TRACE(std::to_string(count) + " camera(s)");
     const std::vector<CameraDescription> all = cameras.cameras();
-    lookupState<EKycStepOneNotifier>().setCameras(std::vector<CameraDescription>(all.begin(), all.begin() + count));
+    OnboardingSession::instance().setCameras(std::vector<CameraDescription>(all.begin(), all.begin() + count));
     toasts.clear();
     ASSERT_NE(openLiveness(), nullptr);
     EXPECT_EQ(labelText(QStringLiteral("step_three_liveness_no_camera")), QStringLiteral("Lỗi, không tìm thấy camera"));

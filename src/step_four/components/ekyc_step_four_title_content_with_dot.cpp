@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "step_four/components/step_four_text.h"
 
 EKycStepFourTitleContentWithDot::EKycStepFourTitleContentWithDot(const QString& title, const QString& content,

@@ -8,7 +8,7 @@
 
 #include "components/ekyc_palette.h"
 #include "components/wrapping_label.h"
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 
 // Plain-text labels of the step-four blocks, in "svn_gilroy_medium". A wrapping one also breaks

@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "components/ekyc_palette.h"
-#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 #include "platform/state_registry.h"
 #include "step_two/account_list/ekyc_account_list_button.h"

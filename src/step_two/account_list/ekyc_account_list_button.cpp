@@ -3,9 +3,9 @@
 #include <QPainter>
 
 #include "components/ekyc_palette.h"
+#include "components/progress_indicator.h"
 #include "helpers/app_config.h"
 #include "platform/fonts.h"
-#include "step_two/progress_indicator.h"
 
 EKycAccountListButton::EKycAccountListButton(const QString& title, bool isEnabled, bool isLoading,
                                              std::function<void()> onPressed, QWidget* parent)
@@ -13,7 +13,7 @@ EKycAccountListButton::EKycAccountListButton(const QString& title, bool isEnable
       isEnabled_(isEnabled),
       isLoading_(isLoading),
       onPressed_(std::move(onPressed)),
-      progress_(new StepTwoProgressIndicator(20, this)) {
+      progress_(new ProgressIndicator(20, this)) {
   setText(title);
   setFont(Fonts::font(QStringLiteral("svn_gilroy_semibold"), 14));
   setCursor(Qt::PointingHandCursor);

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <functional>
 
-class StepTwoProgressIndicator;
+class ProgressIndicator;
 
 // The "Chọn" button of a special number: host colour while enabled, translucent grey while
 // another selection is under way, a small progress indicator while its own is.
@@ -32,5 +32,5 @@ class EKycAccountListButton : public QAbstractButton {
   bool isEnabled_;
   bool isLoading_;
   std::function<void()> onPressed_;
-  StepTwoProgressIndicator* progress_;
+  ProgressIndicator* progress_;
 };

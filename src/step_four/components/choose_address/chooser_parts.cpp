@@ -6,8 +6,8 @@
 #include <QPixmap>
 
 #include "components/ekyc_palette.h"
-#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 #include "step_four/components/step_four_text.h"
 

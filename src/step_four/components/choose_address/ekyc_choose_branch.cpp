@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "helpers/shown_text.h"
+#include "platform/base/shown_text.h"
 #include "step_four/components/choose_address/chooser_parts.h"
 #include "step_four/components/step_four_text.h"
 

@@ -7,8 +7,8 @@
 
 #include "apis/api_helper.h"
 #include "components/ekyc_medium_text.h"
-#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
+#include "platform/base/shown_text.h"
 #include "platform/state_registry.h"
 #include "step_four/components/card_body/ekyc_card_body.h"
 #include "step_four/components/network_image/ekyc_network_image.h"

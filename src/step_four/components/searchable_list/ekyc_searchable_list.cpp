@@ -14,8 +14,8 @@
 
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
-#include "helpers/shown_text.h"
 #include "platform/base/assets.h"
+#include "platform/base/shown_text.h"
 #include "platform/fonts.h"
 #include "platform/navigator.h"
 

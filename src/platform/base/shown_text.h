@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QString>
 #include <algorithm>
 
@@ -39,9 +38,11 @@ inline QString cut(const QString& text, qsizetype max = kMaxLength) {
   return source->left(keep) + QChar(0x2026);
 }
 
-// Puts a text that may come from a server or from the host's configuration on `label`: cut,
-// and read as plain text, so that "<b>" or "<img src=...>" in it is shown, never rendered.
-inline void setPlain(QLabel* label, const QString& text) {
+// Puts a text that may come from a server or from the host's configuration on `label` (a
+// QLabel): cut, and read as plain text, so that "<b>" or "<img src=...>" in it is shown, never
+// rendered. A template so that this header stays free of the UI toolkit.
+template <typename Label>
+void setPlain(Label* label, const QString& text) {
   label->setTextFormat(Qt::PlainText);
   label->setText(cut(text));
 }

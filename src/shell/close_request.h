@@ -4,8 +4,10 @@
 
 class QWidget;
 
-// The close request of the host capture screens, once they have started releasing their camera.
-namespace CaptureCloseRequest {
+// The module's way out to the host, for every screen that can be the first of its page stack
+// (the flow's pages a host may open first, the host captures): the close request and the
+// system back action that leads to it. Step one has its own, which also tells the splash.
+namespace CloseRequest {
 
 // No field keeps the keyboard focus (and no keyboard stays open).
 void takeFocusFromFields();
@@ -29,4 +31,4 @@ bool handleSystemBack(QWidget* page, std::function<void()> onBackPressed);
 // turn of its own. False while the page is not on the page stack yet.
 bool leaveOnSystemBackWhenAlone(QWidget* page, std::function<void()> leave);
 
-}  // namespace CaptureCloseRequest
+}  // namespace CloseRequest

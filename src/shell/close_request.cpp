@@ -1,4 +1,4 @@
-#include "capture/capture_close_request.h"
+#include "shell/close_request.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -14,7 +14,7 @@
 #include "platform/navigator.h"
 #include "platform/window_closer.h"
 
-namespace CaptureCloseRequest {
+namespace CloseRequest {
 
 namespace {
 
@@ -89,4 +89,4 @@ bool leaveOnSystemBackWhenAlone(QWidget* page, std::function<void()> leave) {
   return true;
 }
 
-}  // namespace CaptureCloseRequest
+}  // namespace CloseRequest

@@ -1,10 +1,10 @@
-#include "step_two/progress_indicator.h"
+#include "components/progress_indicator.h"
 
 #include <QPainter>
 
 #include "helpers/app_config.h"
 
-StepTwoProgressIndicator::StepTwoProgressIndicator(int size, QWidget* parent)
+ProgressIndicator::ProgressIndicator(int size, QWidget* parent)
     : QWidget(parent), size_(size), color_(QColor::fromRgba(AppConfig::instance().getColor())) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -15,16 +15,16 @@ StepTwoProgressIndicator::StepTwoProgressIndicator(int size, QWidget* parent)
   });
 }
 
-void StepTwoProgressIndicator::setColor(const QColor& color) {
+void ProgressIndicator::setColor(const QColor& color) {
   color_ = color;
   update();
 }
 
 // The timer runs only while the arc can be seen.
-void StepTwoProgressIndicator::showEvent(QShowEvent*) { timer_.start(); }
-void StepTwoProgressIndicator::hideEvent(QHideEvent*) { timer_.stop(); }
+void ProgressIndicator::showEvent(QShowEvent*) { timer_.start(); }
+void ProgressIndicator::hideEvent(QHideEvent*) { timer_.stop(); }
 
-void StepTwoProgressIndicator::paintEvent(QPaintEvent*) {
+void ProgressIndicator::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPen pen(color_, 2.5);

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 // The small turning arc that stands in for a control while its request is under way.
-class StepTwoProgressIndicator : public QWidget {
+class ProgressIndicator : public QWidget {
   Q_OBJECT
  public:
-  explicit StepTwoProgressIndicator(int size = 22, QWidget* parent = nullptr);
+  explicit ProgressIndicator(int size = 22, QWidget* parent = nullptr);
 
   void setColor(const QColor& color);
 
