@@ -13,7 +13,7 @@
 #include "platform/web_view.h"
 #include "step_four/contract/ekyc_contract.h"
 #include "step_four/ekyc_step_four_notifier.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/host_clock.h"
 #include "support/label_lines.h"
 #include "support/screenshot.h"
@@ -158,7 +158,7 @@ class JourneyTest : public FlowTest {
   }
   EKycStepFourNotifier& stepFour() { return lookupState<EKycStepFourNotifier>(); }
 
-  // The desktop host after a script of tests/flow, run against this test's simulated back end in
+  // The desktop host after a script of tests/journeys, run against this test's simulated back end in
   // the build directory.
   struct HostRun {
     int exitCode = -1;
@@ -178,7 +178,7 @@ class JourneyTest : public FlowTest {
                                     QStringList{QStringLiteral("--backend"),
                                                 QString::fromStdString(baseUrl.empty() ? backend->baseUrl() : baseUrl),
                                                 QStringLiteral("--script"),
-                                                QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/") + script});
+                                                QStringLiteral(EKYC_SOURCE_DIR "/tests/journeys/") + script});
     if (!process.waitForStarted() || !process.waitForFinished(120000)) {
       ADD_FAILURE() << "ekyc-host did not run to its end: " << script.toStdString();
       process.kill();

@@ -2,7 +2,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/host_clock.h"
 #include "support/screenshot.h"
 
@@ -103,7 +103,7 @@ TEST_F(Journey, ReturningCustomersResumeWhereTheServerSays) {
 TEST_F(Journey, DesktopHostScript) {
   const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
   if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
-  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/journey_script.jsonl");
+  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/journeys/journey_script.jsonl");
   const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host");
   QProcess process;
   process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));

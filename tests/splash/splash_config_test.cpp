@@ -1,7 +1,7 @@
 #include "apis/models/json_reader.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
-#include "module_fixture.h"
+#include "module/module_fixture.h"
 #include "platform/base/settings.h"
 #include "platform/state_registry.h"
 #include "splash/splash_screen.h"

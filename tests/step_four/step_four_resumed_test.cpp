@@ -1,6 +1,6 @@
 // The customer's way into and through step four, from the configuration message on, through
 // the real widgets against the simulated back end.
-#include "flow/step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 
 #include "ekyc_otp/ekyc_otp.h"
 #include "platform/loading_overlay.h"

@@ -2,7 +2,7 @@
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_edit_text_phone_number.h"
 #include "components/ekyc_step_indicator.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/screenshot.h"
 
 using namespace flowtest;

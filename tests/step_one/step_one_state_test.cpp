@@ -1,5 +1,5 @@
 #include "helpers/shown_text.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/raw_http_server.h"
 
 #include "step_two/ekyc_step_two_notifier.h"

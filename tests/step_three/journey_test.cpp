@@ -116,7 +116,7 @@ TEST_F(StepThreeJourney, FromStepOneThroughStepThreeToScreenFourPointOne) {
 TEST_F(StepThreeJourney, DesktopHostScript) {
   const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
   if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
-  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/journey_step_three_script.jsonl");
+  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/journeys/journey_step_three_script.jsonl");
   const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host");
   QProcess process;
   process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));

@@ -19,7 +19,7 @@
 #include "apis/step_one_api.h"
 #include "backend_sim/backend_sim.h"
 #include "support/fake_clock.h"
-#include "flow/step_two_fixture.h"
+#include "step_two/step_two_fixture.h"
 #include "helpers/app_data.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
