@@ -17,6 +17,7 @@
 #include "support/host_clock.h"
 #include "support/label_lines.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 namespace flowtest {
 
@@ -28,20 +29,14 @@ inline constexpr int kWaitMs = 30000;
 // here, so that every journey walks them the same way.
 class JourneyTest : public FlowTest {
  protected:
-  QWidget* visibleNamed(const QString& name) const {
-    QWidget* found = nullptr;
-    for (QWidget* w : root->findChildren<QWidget*>(name))
-      if (w->isVisible()) found = w;
-    return found;
-  }
+  QWidget* visibleNamed(const QString& name) const { return UiDriver::lastVisibleNamed(root.get(), name); }
   // Clicks the middle of the visible widget of that name, as a finger would. What the person
   // sees before the tap has every text whole.
   void press(const QString& name) {
     ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, kWaitMs)) << name.toStdString();
     EXPECT_EQ(cutWrappingLabels(root.get()), "") << "before " << name.toStdString() << " on "
                                                              << topRoute().toStdString();
-    QWidget* w = visibleNamed(name);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiDriver::click(visibleNamed(name));
     settle();
   }
   // Key events one character at a time ("Nguyễn" included), replacing what the field held.
@@ -53,7 +48,7 @@ class JourneyTest : public FlowTest {
     ASSERT_NE(edit, nullptr) << name.toStdString();
     edit->setFocus();
     edit->selectAll();
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    UiDriver::typeKeys(edit, text);
     settle();
   }
   // A tap on the link `link` of a paragraph.

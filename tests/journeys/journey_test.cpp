@@ -19,15 +19,13 @@ class Journey : public FlowTest {
     ASSERT_NE(edit, nullptr) << name;
     edit->setFocus();
     edit->selectAll();  // typing replaces what an earlier customer left
-    QTest::keyClicks(edit, text);
+    UiDriver::type(edit, text);
     settle();
   }
   void tap(const char* name) {
-    QWidget* w = nullptr;
-    for (QWidget* c : root->findChildren<QWidget*>(QLatin1String(name)))
-      if (c->isVisible()) w = c;
+    QWidget* w = UiDriver::lastVisibleNamed(root.get(), QLatin1String(name));
     ASSERT_NE(w, nullptr) << name;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiDriver::click(w);
     settle();
   }
   // The desktop host run on `script` (given on stdin) against this test's back end: its exit

@@ -23,15 +23,13 @@ class StepFourResumed : public FlowTest {
     ASSERT_NE(edit, nullptr) << name;
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    UiDriver::type(edit, text);
     settle();
   }
   void tap(const char* name) {
-    QWidget* w = nullptr;
-    for (QWidget* c : root->findChildren<QWidget*>(QLatin1String(name)))
-      if (c->isVisible()) w = c;
+    QWidget* w = UiDriver::lastVisibleNamed(root.get(), QLatin1String(name));
     ASSERT_NE(w, nullptr) << name;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiDriver::click(w);
     settle();
   }
   // Configuration message, step one and the code, to the screen the progress code names.

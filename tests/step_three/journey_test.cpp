@@ -8,6 +8,7 @@
 #include "step_three_fixture.h"
 #include "support/host_clock.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 using namespace stepthree;
 
@@ -22,7 +23,7 @@ class StepThreeJourney : public StepThreeTest {
     ASSERT_NE(edit, nullptr) << name.toStdString();
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    UiDriver::type(edit, text);
     settle();
   }
   // The simulated camera of the card screen on top delivers its picture; then the capture.

@@ -39,6 +39,7 @@
 #include "step_one/ekyc_step_one.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "support/log_capture.h"
+#include "support/ui_driver.h"
 
 namespace flowtest {
 
@@ -166,21 +167,13 @@ class FlowTest : public ::testing::Test {
   EKycStepOneNotifier& stepOne() { return lookupState<EKycStepOneNotifier>(); }
   EKycOTPNotifier& otpState() { return lookupState<EKycOTPNotifier>(); }
   // Name of the full page shown now, under any toast or dialog.
-  QString topRoute() const {
-    if (!nav) return QString();
-    const QStringList names = nav->routeNames();
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-      if (!it->isEmpty()) return *it;
-    return QString();
-  }
+  QString topRoute() const { return TestUi::topRoute(nav.data()); }
   QWidget* page() const { return nav ? nav->currentPage() : nullptr; }
   template <class T>
   T* pageAs() const {
     return qobject_cast<T*>(page());
   }
-  bool waitRoute(const QString& name) {
-    return pumpUntil([&] { return topRoute() == name; }, 30000);
-  }
+  bool waitRoute(const QString& name) { return TestUi::waitRoute(nav.data(), name, 30000); }
   // Fills the step-one state and registers through the notifier, as the button does.
   void registerWith(const QString& phone, const QString& id) {
     stepOne().setPhoneNumber(phone);
