@@ -14,20 +14,6 @@ namespace {
 class Journey : public FlowTest {
  protected:
   QLineEdit* input(const char* name) { return root->findChild<QLineEdit*>(QLatin1String(name)); }
-  void type(const char* name, const QString& text) {
-    QLineEdit* edit = input(name);
-    ASSERT_NE(edit, nullptr) << name;
-    edit->setFocus();
-    edit->selectAll();  // typing replaces what an earlier customer left
-    UiDriver::type(edit, text);
-    settle();
-  }
-  void tap(const char* name) {
-    QWidget* w = UiDriver::lastVisibleNamed(root.get(), QLatin1String(name));
-    ASSERT_NE(w, nullptr) << name;
-    UiDriver::click(w);
-    settle();
-  }
   // The desktop host run on `script` (given on stdin) against this test's back end: its exit
   // code and stdout, with stderr after it when the run did not end with 0.
   std::pair<int, QString> runHost(const QStringList& script) {

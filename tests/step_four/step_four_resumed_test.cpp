@@ -18,20 +18,6 @@ namespace {
 // is the journey in tests/journeys.
 class StepFourResumed : public FlowTest {
  protected:
-  void type(const char* name, const QString& text) {
-    QLineEdit* edit = root->findChild<QLineEdit*>(QLatin1String(name));
-    ASSERT_NE(edit, nullptr) << name;
-    edit->setFocus();
-    edit->selectAll();
-    UiDriver::type(edit, text);
-    settle();
-  }
-  void tap(const char* name) {
-    QWidget* w = UiDriver::lastVisibleNamed(root.get(), QLatin1String(name));
-    ASSERT_NE(w, nullptr) << name;
-    UiDriver::click(w);
-    settle();
-  }
   // Configuration message, step one and the code, to the screen the progress code names.
   void walk(const QString& phone, const QString& id, const QString& expectedRoute) {
     openStepOne();

@@ -174,6 +174,22 @@ class FlowTest : public ::testing::Test {
     return qobject_cast<T*>(page());
   }
   bool waitRoute(const QString& name) { return TestUi::waitRoute(nav.data(), name, 30000); }
+  // Types into the named field, replacing what an earlier customer left there.
+  void type(const char* name, const QString& text) {
+    QLineEdit* edit = root->findChild<QLineEdit*>(QLatin1String(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    UiDriver::type(edit, text);
+    settle();
+  }
+  // Clicks the visible widget of that name that lies on top.
+  void tap(const char* name) {
+    QWidget* w = UiDriver::lastVisibleNamed(root.get(), QLatin1String(name));
+    ASSERT_NE(w, nullptr) << name;
+    UiDriver::click(w);
+    settle();
+  }
   // Fills the step-one state and registers through the notifier, as the button does.
   void registerWith(const QString& phone, const QString& id) {
     stepOne().setPhoneNumber(phone);
