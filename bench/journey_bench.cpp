@@ -377,7 +377,7 @@ void print(const char* label, const Figures& f) {
 int main(int argc, char** argv) {
   std::string self = std::filesystem::canonical("/proc/self/exe").parent_path();
   std::string host = self + "/ekyc-host";
-  std::string script = EKYC_SOURCE_DIR "/tests/flow/whole_journey_script.jsonl";
+  std::string script = EKYC_SOURCE_DIR "/tests/journeys/whole_journey_script.jsonl";
   std::string facePhoto = EKYC_FIXTURES_DIR "/astronaut.png";
   int delayMs = 150, runs = 3;
   bool listConnections = false;

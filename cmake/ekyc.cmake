@@ -33,8 +33,9 @@ endfunction()
 
 # ekyc_add_test(<name> DIRS <dir>... LIBS <lib>... [ENV <k=v>...] [TIMEOUT s] [SPLIT <suffix>=<filter>...])
 # One GoogleTest executable per test folder; every test runs offscreen. Each SPLIT entry is a
-# ctest entry of its own, <name>_<suffix>, running the tests that match the GoogleTest filter,
-# so that long ones run beside the others; <name> runs the rest.
+# ctest entry of its own, <name>.<suffix>, running the tests that match the GoogleTest filter,
+# so that long ones run beside the others; <name> runs the rest. `ctest -R <name>` runs every
+# entry of the program, `-R '^<name>$'` only the rest; no program's name begins another's.
 function(ekyc_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "DIRS;LIBS;ENV;SPLIT" ${ARGN})
   set(srcs)
@@ -62,8 +63,8 @@ function(ekyc_add_test name)
     string(REPLACE "=" ";" parts "${split}")
     list(GET parts 0 suffix)
     list(GET parts 1 filter)
-    add_test(NAME ${name}_${suffix} COMMAND ${name} --gtest_filter=${filter})
-    set_tests_properties(${name}_${suffix} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
+    add_test(NAME ${name}.${suffix} COMMAND ${name} --gtest_filter=${filter})
+    set_tests_properties(${name}.${suffix} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
     list(APPEND elsewhere ${filter})
   endforeach()
   if(elsewhere)

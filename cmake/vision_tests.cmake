@@ -23,8 +23,8 @@ function(ekyc_add_portable_run name)
   if(CMAKE_CROSSCOMPILING OR NOT TARGET ${name})
     return()
   endif()
-  add_test(NAME ${name}_portable COMMAND ${name})
-  set_tests_properties(${name}_portable PROPERTIES TIMEOUT 900
+  add_test(NAME ${name}.portable COMMAND ${name})
+  set_tests_properties(${name}.portable PROPERTIES TIMEOUT 900
     ENVIRONMENT "EKYC_VISION_PORTABLE=1;QT_QPA_PLATFORM=offscreen;${EKYC_VISION_TEST_ENV}")
 endfunction()
 
@@ -34,8 +34,8 @@ function(ekyc_add_target_run name target filter)
   if(CMAKE_CROSSCOMPILING OR NOT TARGET ${name} OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
     return()
   endif()
-  add_test(NAME ${name}_${target} COMMAND ${name} --gtest_filter=${filter})
-  set_tests_properties(${name}_${target} PROPERTIES TIMEOUT 900
+  add_test(NAME ${name}.${target} COMMAND ${name} --gtest_filter=${filter})
+  set_tests_properties(${name}.${target} PROPERTIES TIMEOUT 900
     ENVIRONMENT "EKYC_VISION_TARGET=${target};QT_QPA_PLATFORM=offscreen;${EKYC_VISION_TEST_ENV}")
 endfunction()
 

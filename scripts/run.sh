@@ -6,7 +6,7 @@
 #   bash scripts/run.sh --vnc [HOST OPTIONS]    no display needed: the window served over VNC
 #                                               on 127.0.0.1:5900 only (Xvfb and x11vnc)
 #   bash scripts/run.sh --journey DIR           no display needed: the whole onboarding journey scripted
-#                                               offscreen (tests/flow/whole_journey_script.jsonl), a
+#                                               offscreen (tests/journeys/whole_journey_script.jsonl), a
 #                                               screenshot of every screen written to DIR/screenshots/journey
 #
 # Host options go to ekyc-host (e.g. --platform ios, --offscreen --script FILE).
@@ -102,7 +102,7 @@ case "$mode" in
     # The script sends its own configuration message and writes its pictures under
     # screenshots/journey/ of the working folder.
     (cd "$journey_dir" && "${host[@]}" --offscreen --camera sim --face-photo "$face_photo" \
-       --script "$root/tests/flow/whole_journey_script.jsonl" "$@")
+       --script "$root/tests/journeys/whole_journey_script.jsonl" "$@")
     echo "run: the journey's screenshots are in $journey_dir/screenshots/journey" >&2
     ;;
   vnc)

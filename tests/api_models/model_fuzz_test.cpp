@@ -1,5 +1,8 @@
-// Damaged and random bodies fed into every reader: they must fail cleanly, never crash or hang.
+// Damaged and random bodies fed into every reader: each either fails with a reason or reads a
+// body that is whole JSON, never crashes, hangs or half-reads a broken body.
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
 
 #include <functional>
 #include <random>
@@ -24,7 +27,20 @@
 
 namespace {
 
-using Reader = std::function<bool(const QByteArray&)>;
+// What a reader made of a body: a model, or the reason it refused the body.
+struct Outcome {
+  bool ok = false;
+  QString error;
+  explicit operator bool() const { return ok; }
+};
+
+using Reader = std::function<Outcome(const QByteArray&)>;
+
+template <class T>
+Outcome outcome(const QByteArray& body) {
+  const Result<T> result = decodeModel<T>(body);
+  return result.ok() ? Outcome{true, {}} : Outcome{false, result.error()};
+}
 
 struct Sample {
   Reader reader;
@@ -33,21 +49,21 @@ struct Sample {
 
 const std::vector<Sample>& samples() {
   static const std::vector<Sample> all = {
-      {reads<BaseResponseModel>, R"({"status":"FAIL","code":"E1","message":"Lỗi","path":"/p","requestId":"r"})"},
-      {reads<StepOneResponseModel>, R"({"status":"SUCCESS","code":"LEAD-01","message":"","data":{"jwt":"","sessionToConfirmed":"s","showData":true}})"},
-      {reads<StepOneConfirmOTPResponseModel>, R"({"path":"","data":{"id":7,"jwt":"t","lastStep":"3-0","type":"SPECIAL"}})"},
-      {reads<SearchSpecialAccountResponseModel>, R"({"status":"S","code":"C","message":"M","path":"P","requestId":"R","data":{"vip5":[{"account":"68686","vatAmount":1.5}]}})"},
-      {reads<SelectAccountResponseModel>, R"({"status":"SUCCESS","data":{"id":1,"accountNumber":"0912345678"}})"},
-      {reads<StepTwoUnSelectSpecialAccountResponseModal>, R"({"status":"SUCCESS","code":"00"})"},
-      {reads<CaptureFrontResponseModel>, R"({"status":"SUCCESS","data":{"pid":"001","name":"NGUYỄN","code":0,"sex":"Nam"}})"},
-      {reads<CaptureBackResponseModel>, R"({"code":"15-18","data":{"issueDate":"01/01/2020","issueLoc":"Hà Nội","type":"N"}})"},
-      {reads<CaptureLivenessResponseModel>, R"({"status":"TIMED_OUT","code":"408","data":{"issueDate":"FAIL","issueLoc":""}})"},
-      {reads<LeadInfoResponseModel41>, R"({"data":{"gender":"0","isUseCurAddress":false,"currentWard":"Phúc Xá"}})"},
-      {reads<LeadInfoResponseModel>, R"({"data":{"secretQuestion":"","isRegisterCard":null,"isReceiveAtHome":false}})"},
-      {reads<ProvinceResponseModel>, R"({"data":{"provinceInfos":[{"provinceCode":"01","districtsInfos":[{"wardsInfos":[{"wardId":"1"}]}]}]}})"},
-      {reads<CardInfoResponseModel>, R"({"data":{"cards":[{"cardType":"GMC","descriptionNew":[{"content":["a"],"title":"t"}],"description":[1]}]}})"},
-      {reads<DAOResponseModel>, R"({"status":"SUCCESS","data":{"id":7,"name":"An"}})"},
-      {reads<FinishResponseModel>, R"({"path":"","data":{"fullName":"Đặng \"A\"","fee":"0"}})"},
+      {outcome<BaseResponseModel>, R"({"status":"FAIL","code":"E1","message":"Lỗi","path":"/p","requestId":"r"})"},
+      {outcome<StepOneResponseModel>, R"({"status":"SUCCESS","code":"LEAD-01","message":"","data":{"jwt":"","sessionToConfirmed":"s","showData":true}})"},
+      {outcome<StepOneConfirmOTPResponseModel>, R"({"path":"","data":{"id":7,"jwt":"t","lastStep":"3-0","type":"SPECIAL"}})"},
+      {outcome<SearchSpecialAccountResponseModel>, R"({"status":"S","code":"C","message":"M","path":"P","requestId":"R","data":{"vip5":[{"account":"68686","vatAmount":1.5}]}})"},
+      {outcome<SelectAccountResponseModel>, R"({"status":"SUCCESS","data":{"id":1,"accountNumber":"0912345678"}})"},
+      {outcome<StepTwoUnSelectSpecialAccountResponseModal>, R"({"status":"SUCCESS","code":"00"})"},
+      {outcome<CaptureFrontResponseModel>, R"({"status":"SUCCESS","data":{"pid":"001","name":"NGUYỄN","code":0,"sex":"Nam"}})"},
+      {outcome<CaptureBackResponseModel>, R"({"code":"15-18","data":{"issueDate":"01/01/2020","issueLoc":"Hà Nội","type":"N"}})"},
+      {outcome<CaptureLivenessResponseModel>, R"({"status":"TIMED_OUT","code":"408","data":{"issueDate":"FAIL","issueLoc":""}})"},
+      {outcome<LeadInfoResponseModel41>, R"({"data":{"gender":"0","isUseCurAddress":false,"currentWard":"Phúc Xá"}})"},
+      {outcome<LeadInfoResponseModel>, R"({"data":{"secretQuestion":"","isRegisterCard":null,"isReceiveAtHome":false}})"},
+      {outcome<ProvinceResponseModel>, R"({"data":{"provinceInfos":[{"provinceCode":"01","districtsInfos":[{"wardsInfos":[{"wardId":"1"}]}]}]}})"},
+      {outcome<CardInfoResponseModel>, R"({"data":{"cards":[{"cardType":"GMC","descriptionNew":[{"content":["a"],"title":"t"}],"description":[1]}]}})"},
+      {outcome<DAOResponseModel>, R"({"status":"SUCCESS","data":{"id":7,"name":"An"}})"},
+      {outcome<FinishResponseModel>, R"({"path":"","data":{"fullName":"Đặng \"A\"","fee":"0"}})"},
   };
   return all;
 }
@@ -60,7 +76,7 @@ TEST(ModelFuzz, SamplesReadAndEveryTruncationFails) {
   }
 }
 
-TEST(ModelFuzz, DamagedAndRandomBodiesNeverCrash) {
+TEST(ModelFuzz, DamagedAndRandomBodiesFailWithAReasonOrReadWholeJson) {
   std::mt19937 random(20240611);
   auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
   const char tokens[] = "{}[]\":,0123456789.-eE truefalsnul\\\xC3\xA1\xE9";
@@ -85,10 +101,21 @@ TEST(ModelFuzz, DamagedAndRandomBodiesNeverCrash) {
         body.insert(qsizetype(below(std::size_t(body.size()))), char(below(256)));
         break;
     }
-    for (const Sample& sample : all) sample.reader(body);
+    // A body that is no whole JSON object must be refused: a success on it would be a model
+    // filled from part of the body.
+    QJsonParseError parse;
+    const bool wholeObject = QJsonDocument::fromJson(body, &parse).isObject() && parse.error == QJsonParseError::NoError;
+    for (const Sample& sample : all) {
+      const Outcome first = sample.reader(body);
+      if (first) {
+        EXPECT_TRUE(wholeObject) << body.toHex().constData();
+      } else {
+        EXPECT_FALSE(first.error.isEmpty()) << body.toHex().constData();
+      }
+      EXPECT_EQ(sample.reader(body).ok, first.ok) << body.toHex().constData();  // the same answer every time
+    }
     (void)maskSecretsForLog(body);
   }
-  SUCCEED();
 }
 
 }  // namespace

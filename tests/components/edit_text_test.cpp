@@ -10,6 +10,7 @@
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_medium_text.h"
 #include "components/ekyc_palette.h"
+#include "support/ui_driver.h"
 
 using namespace component_test;
 
@@ -18,9 +19,7 @@ namespace {
 const QColor kRed = EKycPalette::color(EKycPalette::kErrorRed);
 
 // Types text the way a keyboard does, one character at a time (safe for Vietnamese).
-void typeText(QWidget* target, const QString& text) {
-  for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
+void typeText(QWidget* target, const QString& text) { UiDriver::typeKeys(target, text); }
 
 // A field on a screen with a second focusable widget to move the focus to.
 struct FieldScreen {

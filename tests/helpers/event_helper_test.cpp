@@ -77,11 +77,19 @@ TEST_F(EventHelperTest, SendsOnChannelEventWithTheNameAsMethodAndLogs) {
   EXPECT_EQ(log.entries().size(), 8);
 }
 
-TEST(EventHelperNoHost, SendingWithoutAHostDoesNotFail) {
+// With no host to take it the event is still logged, and it is dropped: a host that comes
+// later never gets it.
+TEST(EventHelperNoHost, TheEventIsLoggedAndDroppedNotKeptForALaterHost) {
   HostChannels::setHost(nullptr);
-  EventHelper::registerEventOnly(QStringLiteral("E"));
+  LogCapture log;
+  EventHelper::registerEvent(QStringLiteral("E"), QStringLiteral("k"), QStringLiteral("v"));
   QCoreApplication::processEvents();
-  SUCCEED();
+  EXPECT_EQ(log.entries(), (QStringList{"LOG_EVENT", R"({"dataArray": [{"k": "v"}]})"}));
+  RecordingHost later;
+  HostChannels::setHost(&later);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(later.calls.isEmpty());
+  HostChannels::setHost(nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "step_four/confirm/ekyc_step_four_confirm1518.h"
 #include "success/ekyc_success.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 namespace stepfourtest {
 namespace {
@@ -37,7 +38,7 @@ class ConfirmTest : public StepFourTest {
   }
   QLabel* paragraph(QWidget* p, const char* name) { return p->findChild<QLabel*>(QLatin1String(name)); }
   void tap(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
+    UiDriver::click(w);
     settle();
   }
 };

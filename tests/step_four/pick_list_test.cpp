@@ -20,6 +20,7 @@
 #include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "support/qt_printers.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ TEST(PickListFilter, AccentsCaseAndCodes) {
 }
 
 // One Vietnamese character at a time, as a keyboard would send it.
-void typeText(QWidget* w, const QString& text) {
-  for (QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
+void typeText(QWidget* w, const QString& text) { UiDriver::typeKeys(w, text); }
 
 // A navigator with one page, as the screens have.
 class PickListTest : public ::testing::Test {

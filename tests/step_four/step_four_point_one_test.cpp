@@ -14,6 +14,7 @@
 #include "step_four/components/searchable_list/ekyc_searchable_list.h"
 #include "step_four/ekyc_step_four_point_one.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 namespace stepfourtest {
 namespace {
@@ -39,7 +40,7 @@ class FourOneTest : public StepFourTest {
     return -1;
   }
   void tap(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
+    UiDriver::click(w);
     settle();
   }
   // Picks `name` on the pick list the chooser's selector opened.

@@ -4,8 +4,6 @@
 #include "step_four/components/ekyc_step_four_account_info.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "support/qt_printers.h"
-#include "utils/amount_format.h"
-#include "utils/vietnamese_text.h"
 
 namespace {
 
@@ -74,42 +72,6 @@ TEST(StepFourRules, LockedReferrerNetworksAreExact) {
   for (const char* locked : {"Accesstrade", "RIO", "Main_Dinos"}) EXPECT_TRUE(N::isDaoLockedNetwork(QLatin1String(locked)));
   for (const char* open : {"rio", "accesstrade", "RIO ", "", "Facebook"})
     EXPECT_FALSE(N::isDaoLockedNetwork(QLatin1String(open))) << open;
-}
-
-TEST(StepFourRules, AccentFoldingCoversEveryVietnameseVowelAndTone) {
-  const std::pair<QString, QString> cases[] = {
-      {QStringLiteral("Hà Nội"), QStringLiteral("Ha Noi")},
-      {QStringLiteral("HÀ NỘI"), QStringLiteral("HA NOI")},
-      {QStringLiteral("Đà Nẵng"), QStringLiteral("Da Nang")},
-      {QStringLiteral("đường Điện Biên Phủ"), QStringLiteral("duong Dien Bien Phu")},
-      {QStringLiteral("aàáảãạăằắẳẵặâầấẩẫậ"), QString(18, QLatin1Char('a'))},
-      {QStringLiteral("AÀÁẢÃẠĂẰẮẲẴẶÂẦẤẨẪẬ"), QString(18, QLatin1Char('A'))},
-      {QStringLiteral("eèéẻẽẹêềếểễệ"), QString(12, QLatin1Char('e'))},
-      {QStringLiteral("EÈÉẺẼẸÊỀẾỂỄỆ"), QString(12, QLatin1Char('E'))},
-      {QStringLiteral("iìíỉĩị"), QString(6, QLatin1Char('i'))},
-      {QStringLiteral("IÌÍỈĨỊ"), QString(6, QLatin1Char('I'))},
-      {QStringLiteral("oòóỏõọôồốổỗộơờớởỡợ"), QString(18, QLatin1Char('o'))},
-      {QStringLiteral("OÒÓỎÕỌÔỒỐỔỖỘƠỜỚỞỠỢ"), QString(18, QLatin1Char('O'))},
-      {QStringLiteral("uùúủũụưừứửữự"), QString(12, QLatin1Char('u'))},
-      {QStringLiteral("UÙÚỦŨỤƯỪỨỬỮỰ"), QString(12, QLatin1Char('U'))},
-      {QStringLiteral("yỳýỷỹỵ"), QString(6, QLatin1Char('y'))},
-      {QStringLiteral("YỲÝỶỸỴ"), QString(6, QLatin1Char('Y'))},
-      // Not Vietnamese, or not precomposed: unchanged.
-      {QStringLiteral("ç ü ñ ß 5% – 12"), QStringLiteral("ç ü ñ ß 5% – 12")},
-      {QStringLiteral("Ha\u0300 No\u0323i"), QStringLiteral("Ha\u0300 No\u0323i")},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(VietnameseText::foldAccents(in), out) << in.toStdString();
-}
-
-TEST(StepFourRules, AmountsInGroupsOfThreeWithBlanks) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"0", "0"},           {"999", "999"},           {"1000", "1 000"},          {"1100000", "1 100 000"},
-      {"1234567.5", "1 234 568"}, {" 50000 ", "50 000"}, {"-1500", "-1 500"},     {"abc", "abc"},
-      {"", ""},             {"1e3", "1 000"},
-      // A half rounds away from zero, as the pattern does.
-      {"2.5", "3"},         {"3.5", "4"},             {"0.5", "1"},               {"-2.5", "-3"},
-      {"1000.5", "1 001"},  {"2.4999", "2"},          {"-0.4", "0"}};
-  for (const auto& [in, out] : cases) EXPECT_EQ(AmountFormat::withBlanks(QLatin1String(in)), QLatin1String(out)) << in;
 }
 
 TEST(StepFourRules, SpecialNumberFeeLine) {

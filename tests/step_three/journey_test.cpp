@@ -8,6 +8,7 @@
 #include "step_three_fixture.h"
 #include "support/host_clock.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 using namespace stepthree;
 
@@ -22,7 +23,7 @@ class StepThreeJourney : public StepThreeTest {
     ASSERT_NE(edit, nullptr) << name.toStdString();
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    UiDriver::type(edit, text);
     settle();
   }
   // The simulated camera of the card screen on top delivers its picture; then the capture.
@@ -116,7 +117,7 @@ TEST_F(StepThreeJourney, FromStepOneThroughStepThreeToScreenFourPointOne) {
 TEST_F(StepThreeJourney, DesktopHostScript) {
   const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
   if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
-  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/journey_step_three_script.jsonl");
+  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/journeys/journey_step_three_script.jsonl");
   const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host");
   QProcess process;
   process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));

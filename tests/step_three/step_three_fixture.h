@@ -19,7 +19,7 @@
 #include "apis/step_one_api.h"
 #include "backend_sim/backend_sim.h"
 #include "support/fake_clock.h"
-#include "flow/step_two_fixture.h"
+#include "step_two/step_two_fixture.h"
 #include "helpers/app_data.h"
 #include "helpers/navigator_helper.h"
 #include "helpers/toast_helper.h"
@@ -42,6 +42,7 @@
 #include "support/event_pump.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
+#include "support/ui_driver.h"
 
 namespace stepthree {
 
@@ -160,30 +161,18 @@ class StepThreeTest : public ::testing::Test {
     return qobject_cast<T*>(nav->currentPage());
   }
 
-  QString topRoute() const {
-    const QStringList names = nav->routeNames();
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-      if (!it->isEmpty()) return *it;
-    return QString();
-  }
-  bool waitRoute(const QString& name, int ms = 10000) {
-    return pumpUntil([&] { return topRoute() == name; }, ms);
-  }
+  QString topRoute() const { return TestUi::topRoute(nav.data()); }
+  bool waitRoute(const QString& name, int ms = 10000) { return TestUi::waitRoute(nav.data(), name, ms); }
   // The simulated controller a screen's camera opened.
   static SimCameraController* simController(ScreenCamera* camera) {
     return camera ? qobject_cast<SimCameraController*>(camera->controller()) : nullptr;
   }
   // The visible widget of that name, the topmost when several are.
-  QWidget* visible(const QString& name) const {
-    QWidget* found = nullptr;
-    for (QWidget* w : root->findChildren<QWidget*>(name))
-      if (w->isVisible()) found = w;
-    return found;
-  }
+  QWidget* visible(const QString& name) const { return UiDriver::lastVisibleNamed(root.get(), name); }
   void tap(const QString& name) {
     QWidget* w = visible(name);
     ASSERT_NE(w, nullptr) << name.toStdString();
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiDriver::click(w);
     settle();
   }
   QString labelText(const QString& name) const {

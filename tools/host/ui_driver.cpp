@@ -178,4 +178,23 @@ void paste(QWidget* widget, const QString& text) {
   QCoreApplication::processEvents();
 }
 
+QWidget* lastVisibleNamed(QWidget* root, const QString& objectName) {
+  QWidget* found = nullptr;
+  for (QWidget* w : root->findChildren<QWidget*>(objectName))
+    if (w->isVisible()) found = w;
+  return found;
+}
+
+void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
+
+void typeKeys(QWidget* editor, const QString& text) {
+  for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void commitText(QWidget* editor, const QString& text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QCoreApplication::sendEvent(editor, &commit);
+}
+
 }  // namespace UiDriver

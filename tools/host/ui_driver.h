@@ -49,4 +49,21 @@ void pressKey(QWidget* widget, QWidget* window, Qt::Key key);
 // paste shortcut, as a person pasting a copied code would.
 void paste(QWidget* widget, const QString& text);
 
+// The visible widget of this name under `root` that comes last in its children, the one on top
+// where pages stack; nullptr when none is visible. Unlike findVisible, it does not ask what a
+// tap would reach.
+QWidget* lastVisibleNamed(QWidget* root, const QString& objectName);
+
+// A press and release at the widget's centre, sent to the widget itself whatever lies on top
+// of it (a test that is about the widget, not about what covers it).
+void click(QWidget* widget);
+
+// Key events one character at a time, each carrying its character and no key code, into
+// `editor` as it is (no focus change); safe for Vietnamese, as a hardware keyboard's text.
+void typeKeys(QWidget* editor, const QString& text);
+
+// An input method's commit of `text` at the caret of `editor`, as a phone keyboard gives a
+// whole word or an emoji.
+void commitText(QWidget* editor, const QString& text);
+
 }  // namespace UiDriver

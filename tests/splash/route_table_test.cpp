@@ -1,4 +1,4 @@
-#include "module_fixture.h"
+#include "module/module_fixture.h"
 #include "splash/app_routes.h"
 #include "splash/no_route_page.h"
 #include "support/event_pump.h"

@@ -2,8 +2,9 @@
 #include "components/ekyc_edit_text.h"
 #include "components/ekyc_edit_text_phone_number.h"
 #include "components/ekyc_step_indicator.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 using namespace flowtest;
 
@@ -18,13 +19,13 @@ class StepOneScreen : public FlowTest {
     QLineEdit* edit = input(name);
     ASSERT_NE(edit, nullptr) << name;
     edit->setFocus();
-    QTest::keyClicks(edit, text);
+    UiDriver::type(edit, text);
     settle();
   }
   void tap(const char* name) {
     auto* w = shown()->findChild<QWidget*>(QLatin1String(name));
     ASSERT_NE(w, nullptr) << name;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiDriver::click(w);
     settle();
   }
 };

@@ -9,7 +9,7 @@
 #include "ekyc_otp/ekyc_otp_edit_text2.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
 #include "platform/base/shown_text.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/fake_clock.h"
 #include "support/screenshot.h"
 

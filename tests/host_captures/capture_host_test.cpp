@@ -73,7 +73,7 @@ class CaptureHostScript : public ::testing::TestWithParam<const char*> {
                             QString::fromStdString(backend->baseUrl()), "--audit", "--stall-report",
                             QString::number(kStallReportMs)} +
                 arguments +
-                QStringList{"--script", QStringLiteral(EKYC_SOURCE_DIR "/tests/capture_host/") + script};
+                QStringList{"--script", QStringLiteral(EKYC_SOURCE_DIR "/tests/host_captures/") + script};
     process.start(hostBin(), arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
     EXPECT_TRUE(process.waitForFinished(120000)) << "the host did not end";
@@ -162,7 +162,7 @@ TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
     QDir().mkpath(configs);
     for (const char* name : {"liveness_open_card.json", "liveness_face_id.json"}) {
       QFile::remove(configs + QLatin1Char('/') + QLatin1String(name));
-      ASSERT_TRUE(QFile::copy(QStringLiteral(EKYC_SOURCE_DIR "/tests/capture_host/") + QLatin1String(name),
+      ASSERT_TRUE(QFile::copy(QStringLiteral(EKYC_SOURCE_DIR "/tests/host_captures/") + QLatin1String(name),
                               configs + QLatin1Char('/') + QLatin1String(name)));
     }
   };

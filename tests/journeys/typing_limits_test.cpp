@@ -5,6 +5,7 @@
 
 #include "journey_fixture.h"
 #include "step_two/ekyc_step_two_notifier.h"
+#include "support/ui_driver.h"
 
 using namespace flowtest;
 
@@ -13,11 +14,7 @@ namespace {
 const QString kEmoji = QString::fromUtf8("😀");
 
 // A keyboard's commit of `text` at the caret, as an input method gives an emoji.
-void commit(QLineEdit* edit, const QString& text) {
-  QInputMethodEvent event;
-  event.setCommitString(text);
-  QApplication::sendEvent(edit, &event);
-}
+void commit(QLineEdit* edit, const QString& text) { UiDriver::commitText(edit, text); }
 
 class TypingLimits : public JourneyTest {
  protected:

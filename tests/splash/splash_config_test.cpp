@@ -2,7 +2,7 @@
 #include "flow/onboarding_session.h"
 #include "helpers/app_config.h"
 #include "helpers/navigator_helper.h"
-#include "module_fixture.h"
+#include "module/module_fixture.h"
 #include "platform/base/settings.h"
 #include "splash/splash_screen.h"
 #include "support/log_capture.h"

@@ -1,6 +1,6 @@
 #include "flow/onboarding_session.h"
 #include "platform/base/shown_text.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/raw_http_server.h"
 
 using namespace flowtest;

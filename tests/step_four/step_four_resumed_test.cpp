@@ -1,6 +1,6 @@
 // The customer's way into and through step four, from the configuration message on, through
 // the real widgets against the simulated back end.
-#include "flow/step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 
 #include "ekyc_otp/ekyc_otp.h"
 #include "platform/loading_overlay.h"
@@ -13,24 +13,11 @@ using namespace flowtest;
 
 namespace {
 
-class StepFourJourney : public FlowTest {
+// Into step four from the code of step one, to the screen the progress code names: the routes,
+// what 4.1 sends and what the reduced confirm page leads to. The whole walk to the host's result
+// is the journey in tests/journeys.
+class StepFourResumed : public FlowTest {
  protected:
-  void type(const char* name, const QString& text) {
-    QLineEdit* edit = root->findChild<QLineEdit*>(QLatin1String(name));
-    ASSERT_NE(edit, nullptr) << name;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    settle();
-  }
-  void tap(const char* name) {
-    QWidget* w = nullptr;
-    for (QWidget* c : root->findChildren<QWidget*>(QLatin1String(name)))
-      if (c->isVisible()) w = c;
-    ASSERT_NE(w, nullptr) << name;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    settle();
-  }
   // Configuration message, step one and the code, to the screen the progress code names.
   void walk(const QString& phone, const QString& id, const QString& expectedRoute) {
     openStepOne();
@@ -56,7 +43,7 @@ class StepFourJourney : public FlowTest {
   }
 };
 
-TEST_F(StepFourJourney, ProgressCodeThreeThreeResumesAtFourOneWhichLeadsToFourTwo) {
+TEST_F(StepFourResumed, ProgressCodeThreeThreeResumesAtFourOneWhichLeadsToFourTwo) {
   walk(QStringLiteral("0912345633"), QStringLiteral("001092012341"), QStringLiteral("/step_four_point_one"));
   throughFourOne(QStringLiteral("journey_step_four_point_one"));
   const QJsonObject body = lastBody("additional/information");
@@ -67,7 +54,7 @@ TEST_F(StepFourJourney, ProgressCodeThreeThreeResumesAtFourOneWhichLeadsToFourTw
   EXPECT_TRUE(host.events().contains(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM")));
 }
 
-TEST_F(StepFourJourney, ProgressCodesFourOneAndFourTwoResumeAtFourTwo) {
+TEST_F(StepFourResumed, ProgressCodesFourOneAndFourTwoResumeAtFourTwo) {
   for (const char* phone : {"0912345641", "0912345642"}) {
     SCOPED_TRACE(phone);
     NavigatorHelper::pushNamed(page(), QStringLiteral("/"));
@@ -77,7 +64,7 @@ TEST_F(StepFourJourney, ProgressCodesFourOneAndFourTwoResumeAtFourTwo) {
   }
 }
 
-TEST_F(StepFourJourney, TeenCustomerReachesTheReducedConfirmPageAndTheFinalCode) {
+TEST_F(StepFourResumed, TeenCustomerReachesTheReducedConfirmPageAndTheFinalCode) {
   walk(QStringLiteral("0912345633"), QStringLiteral("001092012347"), QStringLiteral("/step_four_point_one"));
   throughFourOne();
   // Screen 4.2 as the lead prefilled it (user name, e-mail, branch): no card, "Tiếp tục".

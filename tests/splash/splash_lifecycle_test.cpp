@@ -1,4 +1,4 @@
-#include "module_fixture.h"
+#include "module/module_fixture.h"
 #include "platform/app_lifecycle.h"
 #include "support/log_capture.h"
 

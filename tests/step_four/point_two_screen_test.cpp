@@ -1,4 +1,4 @@
-#include "step_four_fixture.h"
+#include "step_four/pages_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "components/ekyc_button_action.h"
 #include "flow/onboarding_session.h"
 #include "platform/modal_overlay.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
 using namespace flowtest;

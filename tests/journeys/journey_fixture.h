@@ -13,10 +13,11 @@
 #include "platform/web_view.h"
 #include "step_four/contract/ekyc_contract.h"
 #include "step_four/ekyc_step_four_notifier.h"
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/host_clock.h"
 #include "support/label_lines.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 namespace flowtest {
 
@@ -28,20 +29,14 @@ inline constexpr int kWaitMs = 30000;
 // here, so that every journey walks them the same way.
 class JourneyTest : public FlowTest {
  protected:
-  QWidget* visibleNamed(const QString& name) const {
-    QWidget* found = nullptr;
-    for (QWidget* w : root->findChildren<QWidget*>(name))
-      if (w->isVisible()) found = w;
-    return found;
-  }
+  QWidget* visibleNamed(const QString& name) const { return UiDriver::lastVisibleNamed(root.get(), name); }
   // Clicks the middle of the visible widget of that name, as a finger would. What the person
   // sees before the tap has every text whole.
   void press(const QString& name) {
     ASSERT_TRUE(pumpUntil([&] { return visibleNamed(name) != nullptr; }, kWaitMs)) << name.toStdString();
     EXPECT_EQ(cutWrappingLabels(root.get()), "") << "before " << name.toStdString() << " on "
                                                              << topRoute().toStdString();
-    QWidget* w = visibleNamed(name);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiDriver::click(visibleNamed(name));
     settle();
   }
   // Key events one character at a time ("Nguyễn" included), replacing what the field held.
@@ -53,7 +48,7 @@ class JourneyTest : public FlowTest {
     ASSERT_NE(edit, nullptr) << name.toStdString();
     edit->setFocus();
     edit->selectAll();
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    UiDriver::typeKeys(edit, text);
     settle();
   }
   // A tap on the link `link` of a paragraph.
@@ -158,7 +153,7 @@ class JourneyTest : public FlowTest {
   }
   EKycStepFourNotifier& stepFour() { return lookupState<EKycStepFourNotifier>(); }
 
-  // The desktop host after a script of tests/flow, run against this test's simulated back end in
+  // The desktop host after a script of tests/journeys, run against this test's simulated back end in
   // the build directory.
   struct HostRun {
     int exitCode = -1;
@@ -178,7 +173,7 @@ class JourneyTest : public FlowTest {
                                     QStringList{QStringLiteral("--backend"),
                                                 QString::fromStdString(baseUrl.empty() ? backend->baseUrl() : baseUrl),
                                                 QStringLiteral("--script"),
-                                                QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/") + script});
+                                                QStringLiteral(EKYC_SOURCE_DIR "/tests/journeys/") + script});
     if (!process.waitForStarted() || !process.waitForFinished(120000)) {
       ADD_FAILURE() << "ekyc-host did not run to its end: " << script.toStdString();
       process.kill();

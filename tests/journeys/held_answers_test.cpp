@@ -30,6 +30,7 @@
 #include "step_three/screen_camera.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "support/qt_printers.h"
+#include "support/ui_driver.h"
 
 using namespace flowtest;
 
@@ -118,11 +119,9 @@ class HeldAnswerTest : public JourneyTest {
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
       if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(w);
     settle();
-    const QPoint middle = w->mapTo(root.get(), w->rect().center());
-    QWidget* hit = root->childAt(middle);
-    ASSERT_TRUE(hit == w || w->isAncestorOf(hit))
-        << name.toStdString() << " lies under " << (hit ? hit->objectName().toStdString() : "nothing");
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    ASSERT_TRUE(UiDriver::isReachable(w))
+        << name.toStdString() << " lies under " << UiDriver::tapTarget(w)->objectName().toStdString();
+    UiDriver::click(w);
     settle();
   }
 

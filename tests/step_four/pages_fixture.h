@@ -14,6 +14,7 @@
 #include "platform/web_view.h"
 #include "support/recording_url_opener.h"
 #include "support/screenshot.h"
+#include "support/ui_driver.h"
 
 namespace stepfourtwo {
 
@@ -48,11 +49,7 @@ class PageTest : public stepfourtest::StepFourTest {
     commitText(edit, text);
   }
   // An input method's commit at the cursor.
-  static void commitText(QLineEdit* edit, const QString& text) {
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(edit, &commit);
-  }
+  static void commitText(QLineEdit* edit, const QString& text) { UiDriver::commitText(edit, text); }
   bool sawToast(const QString& message) const {
     for (const auto& t : toasts)
       if (t.message == message) return true;

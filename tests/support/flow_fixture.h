@@ -40,6 +40,7 @@
 #include "step_one/ekyc_step_one.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "support/log_capture.h"
+#include "support/ui_driver.h"
 
 namespace flowtest {
 
@@ -168,20 +169,28 @@ class FlowTest : public ::testing::Test {
   EKycOTPNotifier& otpState() { return lookupState<EKycOTPNotifier>(); }
   OnboardingSession& session() { return OnboardingSession::instance(); }
   // Name of the full page shown now, under any toast or dialog.
-  QString topRoute() const {
-    if (!nav) return QString();
-    const QStringList names = nav->routeNames();
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-      if (!it->isEmpty()) return *it;
-    return QString();
-  }
+  QString topRoute() const { return TestUi::topRoute(nav.data()); }
   QWidget* page() const { return nav ? nav->currentPage() : nullptr; }
   template <class T>
   T* pageAs() const {
     return qobject_cast<T*>(page());
   }
-  bool waitRoute(const QString& name) {
-    return pumpUntil([&] { return topRoute() == name; }, 30000);
+  bool waitRoute(const QString& name) { return TestUi::waitRoute(nav.data(), name, 30000); }
+  // Types into the named field, replacing what an earlier customer left there.
+  void type(const char* name, const QString& text) {
+    QLineEdit* edit = root->findChild<QLineEdit*>(QLatin1String(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    UiDriver::type(edit, text);
+    settle();
+  }
+  // Clicks the visible widget of that name that lies on top.
+  void tap(const char* name) {
+    QWidget* w = UiDriver::lastVisibleNamed(root.get(), QLatin1String(name));
+    ASSERT_NE(w, nullptr) << name;
+    UiDriver::click(w);
+    settle();
   }
   // Fills the step-one state and registers through the notifier, as the button does.
   void registerWith(const QString& phone, const QString& id) {

@@ -196,3 +196,35 @@ TEST(UiDriver, DeletesAndRetypesAndPastesAsAPersonWould) {
   EXPECT_EQ(seen.keys, QList<int>{Qt::Key_Escape});
   w.edit->removeEventFilter(&seen);
 }
+
+// The verbs the tests add: the last visible widget of a name, a click that goes to the widget
+// itself even where a tap would land on what covers it, key events and input-method commits.
+TEST(UiDriver, TestVerbsFindTheLastVisibleClickTheWidgetItselfAndType) {
+  Window w;
+  EXPECT_EQ(UiDriver::lastVisibleNamed(&w.window, "continue"), w.button);
+  w.hidden->show();
+  EXPECT_EQ(UiDriver::lastVisibleNamed(&w.window, "continue"), w.button) << "the later of two visible twins";
+  w.button->hide();
+  EXPECT_EQ(UiDriver::lastVisibleNamed(&w.window, "continue"), w.hidden);
+  w.button->show();
+  w.hidden->hide();
+  EXPECT_EQ(UiDriver::lastVisibleNamed(&w.window, "missing"), nullptr);
+
+  QWidget cover(&w.window);
+  cover.setGeometry(w.window.rect());
+  cover.show();
+  cover.raise();
+  QCoreApplication::processEvents();
+  int clicks = 0;
+  QObject::connect(w.button, &QPushButton::clicked, [&] { ++clicks; });
+  ASSERT_FALSE(UiDriver::isReachable(w.button));
+  UiDriver::tap(w.button);
+  EXPECT_EQ(clicks, 0) << "a tap lands on the cover";
+  UiDriver::click(w.button);
+  EXPECT_EQ(clicks, 1) << "a click goes to the button under it";
+
+  w.edit->setFocus();
+  UiDriver::typeKeys(w.edit, QStringLiteral("Nguyễn "));
+  UiDriver::commitText(w.edit, QStringLiteral("Văn"));
+  EXPECT_EQ(w.edit->text(), QStringLiteral("Nguyễn Văn"));
+}

@@ -2,7 +2,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "step_one_flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "support/host_clock.h"
 #include "support/screenshot.h"
 
@@ -14,22 +14,6 @@ namespace {
 class Journey : public FlowTest {
  protected:
   QLineEdit* input(const char* name) { return root->findChild<QLineEdit*>(QLatin1String(name)); }
-  void type(const char* name, const QString& text) {
-    QLineEdit* edit = input(name);
-    ASSERT_NE(edit, nullptr) << name;
-    edit->setFocus();
-    edit->selectAll();  // typing replaces what an earlier customer left
-    QTest::keyClicks(edit, text);
-    settle();
-  }
-  void tap(const char* name) {
-    QWidget* w = nullptr;
-    for (QWidget* c : root->findChildren<QWidget*>(QLatin1String(name)))
-      if (c->isVisible()) w = c;
-    ASSERT_NE(w, nullptr) << name;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    settle();
-  }
   // The desktop host run on `script` (given on stdin) against this test's back end: its exit
   // code and stdout, with stderr after it when the run did not end with 0.
   std::pair<int, QString> runHost(const QStringList& script) {
@@ -103,7 +87,7 @@ TEST_F(Journey, ReturningCustomersResumeWhereTheServerSays) {
 TEST_F(Journey, DesktopHostScript) {
   const QString hostBin = QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host");
   if (!QFileInfo::exists(hostBin)) GTEST_SKIP() << "ekyc-host is not built in this build directory";
-  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/flow/journey_script.jsonl");
+  const QString script = QStringLiteral(EKYC_SOURCE_DIR "/tests/journeys/journey_script.jsonl");
   const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host");
   QProcess process;
   process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));

@@ -2,7 +2,7 @@
 // four and the success page: every value wraps within the window, no part of a page leaves it
 // and nothing needs sideways scrolling (the pages do not scroll sideways). Prefilled values
 // longer than their fields are shown, kept and sent whole.
-#include "step_four_fixture.h"
+#include "step_four/pages_fixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
