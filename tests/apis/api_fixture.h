@@ -26,6 +26,7 @@
 #include "platform/base/settings.h"
 #include "platform/base/target_platform.h"
 #include "support/log_capture.h"
+#include "support/module_fixture.h"
 
 // Pumps the event loop until `done` holds; the cap only keeps a broken test from hanging.
 // Completion slot that outlives the test body if the answer comes late.
@@ -73,10 +74,7 @@ class ApiTest : public ::testing::Test {
   static inline const QString kRetryLater = QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau");
 
   void SetUp() override {
-    sim::Options options;
-    options.printOtp = false;
-    options.stallMs = 4000;
-    backend = std::make_unique<sim::BackendSim>(options);
+    backend = moduletest::quietBackend(4000);
     ASSERT_TRUE(startWarm(*backend));
     useBaseUrl(s(backend->baseUrl()));
     AppConfig::instance().resetForTests();
@@ -117,11 +115,7 @@ class ApiTest : public ::testing::Test {
     return ok;
   }
 
-  static void useBaseUrl(const QString& url) {
-    ModuleSettings settings = ModuleSettings::defaults();
-    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = url;
-    ModuleSettings::setCurrent(settings);
-  }
+  static void useBaseUrl(const QString& url) { ModuleSettings::setCurrent(moduletest::settingsFor(url)); }
 
   static void setTimeoutsMs(int ms) {
     ApiTimeouts t;

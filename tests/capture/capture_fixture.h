@@ -38,6 +38,7 @@
 #include "support/event_pump.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "support/module_fixture.h"
 
 #include <QtTest/QTest>
 
@@ -111,54 +112,27 @@ struct Toast {
 
 // The whole module on the simulated cameras and the simulated back end, with the test host
 // answering the Dravik settings request with the back end's address and credentials.
-class CaptureTest : public ::testing::Test {
+class CaptureTest : public moduletest::ModuleFixture {
  public:
   void SetUp() override {
-    sim::Options options;
-    options.printOtp = false;
-    options.stallMs = 800;
-    backend = std::make_unique<sim::BackendSim>(options);
-    ASSERT_TRUE(backend->start());
-    ModuleSettings settings = ModuleSettings::defaults();
-    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = url();
-    settings.defaultLogoUrl = QString();
-    ModuleSettings::setCurrent(settings);
-    PlatformQuery::setCurrent(TargetPlatform::Android);
+    ASSERT_NO_FATAL_FAILURE(startBackend(800));
     host.setReply("init_channel", "set_config", ChannelReply::success(settingsText(url(), kToken, kCsrf)));
     host.setReply("close", "close", ChannelReply::success(QStringLiteral("true")));
     host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("false")));
-    HostChannels::setHost(&host);
-    WindowCloser::instance().resetCountForTests();
-    ToastHelper::setObserver([this](const QString& m, bool e, int) { toasts.push_back({m, e}); });
     cameras.setPictures(CameraLensDirection::Back, {SimCardPictures::draw(SimCardPictures::Kind::Front)});
     const auto photo = SimFacePictures::FacePhoto::load(QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"));
     cameras.setPictures(CameraLensDirection::Front, {SimFacePictures::draw(photo, SimFacePictures::Kind::Centre)});
     // Card screens get their frames one by one from the tests; the face tests start the timer.
     cameras.setFrameIntervalMs(0);
-    CameraService::setInstance(&cameras);
-    start();
+    moduletest::ModuleStart how;
+    how.host = &host;
+    how.cameras = &cameras;
+    // The module's own timeouts, as these tests always ran.
+    ASSERT_NO_FATAL_FAILURE(startModule(how));
   }
 
-  void TearDown() override {
-    ToastHelper::setObserver({});
-    root.reset();
-    settle();
-    ekycResetForTests();
-    HostChannels::setHost(nullptr);
-    CameraService::setInstance(nullptr);
-    ApiTimeouts::setCurrent(ApiTimeouts());
-    ModuleSettings::setCurrent(ModuleSettings::defaults());
-    PlatformQuery::setCurrent(TargetPlatform::Android);
-    backend->stop();
-  }
-
-  void start() {
-    ekycMain([this](QWidget* r) { root.reset(r); });
-    ASSERT_TRUE(pumpUntil([this] { return root != nullptr; }, 5000));
-    root->resize(390, 844);
-    root->show();
-    nav = Navigator::root();
-  }
+  void TearDown() override { stopModule(); }
+  void onToast(const QString& m, bool e, int) override { toasts.push_back({m, e}); }
 
   QString url() const { return QString::fromStdString(backend->baseUrl()); }
 
@@ -254,13 +228,9 @@ class CaptureTest : public ::testing::Test {
 
   // The module's time ten times faster: a face recording takes 0.8 s.
   ScaledClockInUse clock{10};
-  std::unique_ptr<sim::BackendSim> backend;
   CaptureHost host;
   SimCameraService cameras;
-  std::unique_ptr<QWidget> root;
-  QPointer<Navigator> nav;
   std::vector<Toast> toasts;
-  LogCapture log;
 };
 
 }  // namespace capturetest

@@ -837,7 +837,7 @@ TEST_F(CaptureTest, WithoutCamerasTheCardScreenOpensAndItsBackActionStillWorks) 
     settle();
     ekycResetForTests();
     cameras.setMode(mode);
-    start();
+    showModule();
     openCapture("/capture_front_id");
     auto* front = pageAs<CaptureFrontID>();
     ASSERT_NE(front, nullptr);

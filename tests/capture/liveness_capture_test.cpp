@@ -288,7 +288,7 @@ TEST_F(LivenessCapture, CameraFaultsToastAndTheScreenCarriesOn) {
   settle();
   ekycResetForTests();
   cameras.setMode(SimCameraService::Mode::None);
-  start();
+  showModule();
   screen = openLiveness();
   ASSERT_NE(screen, nullptr);
   settle();
@@ -330,7 +330,7 @@ TEST_F(LivenessCapture, WithOneCameraThePreviewAndTheChecksShareIt) {
   settle();
   ekycResetForTests();
   cameras.setMode(SimCameraService::Mode::BackOnly);
-  start();
+  showModule();
   CaptureLiveness* screen = openWithoutFrames();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->selectedCameraIndex(), 0);

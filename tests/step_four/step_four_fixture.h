@@ -32,6 +32,7 @@
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "support/log_capture.h"
+#include "support/module_fixture.h"
 #include "support/recording_host.h"
 
 namespace stepfourtest {
@@ -79,50 +80,29 @@ struct SeenToast {
 
 // The module against the in-process simulated back end, configured, with a bearer token for
 // a customer of the simulated back end (see docs/backend_sim.md).
-class StepFourTest : public ::testing::Test {
+class StepFourTest : public moduletest::ModuleFixture {
  protected:
   static inline const QString kPhone = QStringLiteral("0912345678");
   // Identity ending in 3: a register answer with a token; the digit before it picks the data.
   static inline const QString kOrdinary = QStringLiteral("001092012343");
 
   void SetUp() override {
-    sim::Options options;
-    options.printOtp = false;
-    backend = std::make_unique<sim::BackendSim>(options);
-    ASSERT_TRUE(backend->start());
-    ModuleSettings settings = ModuleSettings::defaults();
-    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = QString::fromStdString(backend->baseUrl());
-    settings.defaultLogoUrl = QString();
-    ModuleSettings::setCurrent(settings);
-    ApiTimeouts quick;
-    quick.requestMs = 4000;
-    ApiTimeouts::setCurrent(quick);
-    PlatformQuery::setCurrent(TargetPlatform::Android);
-    HostChannels::setHost(&host);
+    ASSERT_NO_FATAL_FAILURE(startBackend());
     opened = std::make_shared<RecordingOpener::Log>();
     UrlOpener::setImplementation(std::make_unique<RecordingOpener>(opened));
-    ToastHelper::setObserver([this](const QString& m, bool e, int) { toasts.push_back({m, e}); });
-    ekycMain([this](QWidget* r) { root.reset(r); });
-    ASSERT_TRUE(root);
-    root->resize(390, 844);
-    root->show();
-    QApplication::setActiveWindow(root.get());
-    nav = Navigator::root();
+    moduletest::ModuleStart how;
+    how.host = &host;
+    how.timeouts.requestMs = 4000;
+    // Back to no phone, as the program starts: its tests that start no module and set no
+    // platform (the opener's, the web view's) run as on the desktop.
+    how.platformAfter = TargetPlatform::Other;
+    how.activateWindow = true;
+    ASSERT_NO_FATAL_FAILURE(startModule(how));
     configure(QStringLiteral(R"({"partner_code":"SIM_PARTNER","color":"#0A7E3D","env":"dev"})"));
   }
 
-  void TearDown() override {
-    ToastHelper::setObserver({});
-    UrlOpener::setImplementation(nullptr);
-    root.reset();
-    settle();
-    ekycResetForTests();
-    HostChannels::setHost(nullptr);
-    ApiTimeouts::setCurrent(ApiTimeouts());
-    ModuleSettings::setCurrent(ModuleSettings::defaults());
-    PlatformQuery::setCurrent(TargetPlatform::Other);
-    backend->stop();
-  }
+  void TearDown() override { stopModule(); }
+  void onToast(const QString& m, bool e, int) override { toasts.push_back({m, e}); }
 
   void configure(const QString& json) {
     const ChannelReply r = HostChannels::callFromHost(QStringLiteral("config"), QStringLiteral("set_config"), json);
@@ -130,32 +110,10 @@ class StepFourTest : public ::testing::Test {
     settle();
   }
 
-  // Registers (and confirms the code when the answer asks for one) and stores the token.
+  // Registers with a token stored, and the phone number in step one's state.
   void login(const QString& pid = kOrdinary, const QString& phone = kPhone) {
-    bool done = false;
-    StepOneResponseModel answer;
-    StepOneApi(nullptr).stepOneSubmit(phone, pid, QStringLiteral("SIM_PARTNER"), QString(), QString(),
-                                      [&](Result<StepOneResponseModel> result) {
-                                        done = true;
-                                        ASSERT_TRUE(result.ok()) << result.error().toStdString();
-                                        answer = result.value();
-                                      });
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
-    QString jwt = answer.data.jwt;
-    if (jwt.isEmpty()) {
-      done = false;
-      StepOneApi(nullptr).stepOneConfirmOtp(phone, pid, answer.data.sessionToConfirmed, QStringLiteral("123456"),
-                                            QStringLiteral("SIM_PARTNER"), QString(), QString(), [&](Result<StepOneConfirmOTPResponseModel> result) {
-                                              done = true;
-                                              ASSERT_TRUE(result.ok()) << result.error().toStdString();
-                                              jwt = result->data.jwt;
-                                            });
-      ASSERT_TRUE(pumpUntil([&] { return done; }));
-    }
-    ASSERT_FALSE(jwt.isEmpty());
-    AppData::instance().setValue(QStringLiteral("JWT"), jwt);
+    ASSERT_NO_FATAL_FAILURE(storeToken(phone, pid));
     lookupState<EKycStepOneNotifier>().setPhoneNumber(phone);
-    backend->clearRequests();
   }
 
   EKycStepFourNotifier& state() { return lookupState<EKycStepFourNotifier>(); }
@@ -193,11 +151,6 @@ class StepFourTest : public ::testing::Test {
     return n >= 4 && n <= 6 && state().daoName().isEmpty() && state().daoError().isEmpty();
   }
 
-  int requestsTo(const std::string& path) const {
-    int n = 0;
-    for (const auto& r : backend->requests()) n += r.target.find(path) != std::string::npos;
-    return n;
-  }
   std::optional<sim::RecordedRequest> lastTo(const std::string& path) const {
     const auto all = backend->requests();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
@@ -205,13 +158,9 @@ class StepFourTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::unique_ptr<sim::BackendSim> backend;
   StepFourHost host;
-  std::unique_ptr<QWidget> root;
-  QPointer<Navigator> nav;
   std::vector<SeenToast> toasts;
   std::shared_ptr<RecordingOpener::Log> opened;
-  LogCapture log;
 };
 
 }  // namespace stepfourtest

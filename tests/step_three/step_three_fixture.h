@@ -41,6 +41,7 @@
 #include "step_three/screen_camera.h"
 #include "support/event_pump.h"
 #include "support/log_capture.h"
+#include "support/module_fixture.h"
 #include "support/qt_printers.h"
 #include "support/ui_driver.h"
 
@@ -88,36 +89,21 @@ struct SeenToast {
 
 // The module with the simulated back end and cameras, the fake clock of the face video and
 // fake sound players, a bearer token in the store, and the configuration message answered.
-class StepThreeTest : public ::testing::Test {
+class StepThreeTest : public moduletest::ModuleFixture {
  protected:
   static inline const QString kPhone = QStringLiteral("0912345678");
 
   void SetUp() override {
-    sim::Options options;
-    options.printOtp = false;
-    options.stallMs = 3000;
-    backend = std::make_unique<sim::BackendSim>(options);
-    ASSERT_TRUE(backend->start());
-    ModuleSettings settings = ModuleSettings::defaults();
-    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = QString::fromStdString(backend->baseUrl());
-    settings.defaultLogoUrl = QString();
-    ModuleSettings::setCurrent(settings);
-    ApiTimeouts quick;
-    quick.requestMs = 5000;
-    quick.pictureHeadersMs = 8000;
-    quick.videoHeadersMs = 8000;
-    ApiTimeouts::setCurrent(quick);
-    PlatformQuery::setCurrent(TargetPlatform::Android);
+    ASSERT_NO_FATAL_FAILURE(startBackend(3000));
     cameras.setFrameIntervalMs(0);  // frames come when a test delivers them
     cameras.setPictures(CameraLensDirection::Back, {SimCardPictures::draw(SimCardPictures::Kind::Front)});
-    CameraService::setInstance(&cameras);
-    HostChannels::setHost(&host);
-    ToastHelper::setObserver([this](const QString& m, bool e, int t) { toasts.push_back({m, e, t}); });
-    ekycMain([this](QWidget* r) { root.reset(r); });
-    ASSERT_TRUE(pumpUntil([this] { return root != nullptr; }));
-    root->resize(390, 844);
-    root->show();
-    nav = Navigator::root();
+    moduletest::ModuleStart how;
+    how.host = &host;
+    how.timeouts.requestMs = 5000;
+    how.timeouts.pictureHeadersMs = 8000;
+    how.timeouts.videoHeadersMs = 8000;
+    how.cameras = &cameras;
+    ASSERT_NO_FATAL_FAILURE(startModule(how));
     const ChannelReply r = HostChannels::callFromHost(
         QStringLiteral("config"), QStringLiteral("set_config"),
         QStringLiteral(R"({"partner_code":"SIM_PARTNER","color":"#0A7E3D","env":"dev","screen_id":"/step_one"})"));
@@ -127,31 +113,11 @@ class StepThreeTest : public ::testing::Test {
     host.events.clear();
   }
 
-  void TearDown() override {
-    ToastHelper::setObserver({});
-    root.reset();
-    settle();
-    ekycResetForTests();
-    HostChannels::setHost(nullptr);
-    CameraService::setInstance(nullptr);
-    ApiTimeouts::setCurrent(ApiTimeouts());
-    ModuleSettings::setCurrent(ModuleSettings::defaults());
-    PlatformQuery::setCurrent(TargetPlatform::Android);
-    backend->stop();
-  }
+  void TearDown() override { stopModule(); }
+  void onToast(const QString& m, bool e, int t) override { toasts.push_back({m, e, t}); }
 
-  // A register answer with a bearer token (identity number ending in 3), stored as step one does.
-  void obtainToken() {
-    bool done = false;
-    StepOneApi(nullptr).stepOneSubmit(kPhone, QStringLiteral("001092012343"), QStringLiteral("SIM_PARTNER"), QString(),
-                                      QString(), [&](Result<StepOneResponseModel> result) {
-                                        done = true;
-                                        ASSERT_TRUE(result.ok()) << result.error().toStdString();
-                                        AppData::instance().setValue(QStringLiteral("JWT"), result->data.jwt);
-                                      });
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
-    backend->clearRequests();
-  }
+  // A register answer with a bearer token (identity number ending in 3).
+  void obtainToken() { storeToken(kPhone, QStringLiteral("001092012343")); }
 
   // Opens a named screen as the flow does (pushed, in the routing history) and returns it.
   template <class T = QWidget>
@@ -192,6 +158,7 @@ class StepThreeTest : public ::testing::Test {
       if (t.message == message && t.error == error) return true;
     return false;
   }
+  // The requests themselves, where the other programs count them.
   std::vector<sim::RecordedRequest> requestsTo(const std::string& path) const {
     std::vector<sim::RecordedRequest> found;
     for (const auto& r : backend->requests())
@@ -200,15 +167,11 @@ class StepThreeTest : public ::testing::Test {
   }
   EKycStepThreeNotifier& cards() { return lookupState<EKycStepThreeNotifier>(); }
 
-  std::unique_ptr<sim::BackendSim> backend;
   SimCameraService cameras;
   FakeSoundPlayers sounds;
   FakeClock clock;
   EventHost host;
-  std::unique_ptr<QWidget> root;
-  QPointer<Navigator> nav;
   std::vector<SeenToast> toasts;
-  LogCapture log;
 };
 
 }  // namespace stepthree

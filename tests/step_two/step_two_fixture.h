@@ -34,6 +34,7 @@
 #include "step_two/ekyc_step_two.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "support/log_capture.h"
+#include "support/module_fixture.h"
 #include "support/recording_host.h"
 
 namespace steptwotest {
@@ -49,31 +50,17 @@ struct SeenToast {
 
 // The module against the in-process simulated back end, with a bearer token from a register
 // answer that carries one, and the step-two screen on top of step one.
-class StepTwoTest : public ::testing::Test {
+class StepTwoTest : public moduletest::ModuleFixture {
  protected:
   static inline const QString kPhone = QStringLiteral("0912345678");
 
   void SetUp() override {
-    sim::Options options;
-    options.printOtp = false;
-    backend = std::make_unique<sim::BackendSim>(options);
-    ASSERT_TRUE(backend->start());
-    ModuleSettings settings = ModuleSettings::defaults();
-    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = QString::fromStdString(backend->baseUrl());
-    settings.defaultLogoUrl = QString();
-    ModuleSettings::setCurrent(settings);
-    ApiTimeouts quick;
-    quick.requestMs = 4000;
-    ApiTimeouts::setCurrent(quick);
-    PlatformQuery::setCurrent(TargetPlatform::Android);
-    HostChannels::setHost(&host);
-    ToastHelper::setObserver([this](const QString& m, bool e, int) { toasts.push_back({m, e}); });
-    ekycMain([this](QWidget* r) { root.reset(r); });
-    ASSERT_TRUE(root);
-    root->resize(390, 844);
-    root->show();
-    QApplication::setActiveWindow(root.get());
-    nav = Navigator::root();
+    ASSERT_NO_FATAL_FAILURE(startBackend());
+    moduletest::ModuleStart how;
+    how.host = &host;
+    how.timeouts.requestMs = 4000;
+    how.activateWindow = true;
+    ASSERT_NO_FATAL_FAILURE(startModule(how));
     const ChannelReply r = HostChannels::callFromHost(
         QStringLiteral("config"), QStringLiteral("set_config"),
         QStringLiteral(R"({"partner_code":"SIM_PARTNER","color":"#0A7E3D","env":"dev"})"));
@@ -83,30 +70,11 @@ class StepTwoTest : public ::testing::Test {
     lookupState<EKycStepOneNotifier>().setPhoneNumber(kPhone);
   }
 
-  void TearDown() override {
-    ToastHelper::setObserver({});
-    root.reset();
-    settle();
-    ekycResetForTests();
-    HostChannels::setHost(nullptr);
-    ApiTimeouts::setCurrent(ApiTimeouts());
-    ModuleSettings::setCurrent(ModuleSettings::defaults());
-    backend->stop();
-  }
+  void TearDown() override { stopModule(); }
+  void onToast(const QString& m, bool e, int) override { toasts.push_back({m, e}); }
 
-  // A register answer with an access token (identity number ending in 3), stored as step one does.
-  void obtainToken() {
-    bool done = false;
-    StepOneApi(nullptr).stepOneSubmit(kPhone, QStringLiteral("001092012343"), QStringLiteral("SIM_PARTNER"), QString(),
-                                      QString(), [&](Result<StepOneResponseModel> result) {
-                                        done = true;
-                                        ASSERT_TRUE(result.ok()) << result.error().toStdString();
-                                        ASSERT_FALSE(result->data.jwt.isEmpty());
-                                        AppData::instance().setValue(QStringLiteral("JWT"), result->data.jwt);
-                                      });
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
-    backend->clearRequests();
-  }
+  // A register answer with a bearer token (identity number ending in 3).
+  void obtainToken() { storeToken(kPhone, QStringLiteral("001092012343")); }
 
   // Opens step two (as step one does after the token) with the given progress code.
   EKycStepTwo* openStepTwo(const QString& lastStep = QString()) {
@@ -142,30 +110,14 @@ class StepTwoTest : public ::testing::Test {
     if (qobject_cast<EKycStepTwo*>(page)) return QStringLiteral("/step_two");
     return nav->topRouteName();
   }
-  int requestsTo(const std::string& path) const {
-    int n = 0;
-    for (const auto& r : backend->requests()) n += r.target.find(path) != std::string::npos;
-    return n;
-  }
-  QJsonObject lastBody(const std::string& path) const {
-    const auto all = backend->requests();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-      if (it->target.find(path) != std::string::npos)
-        return QJsonDocument::fromJson(QByteArray::fromStdString(it->body)).object();
-    return QJsonObject();
-  }
   template <class T>
   T* find(const QString& name) const {
     return screen ? screen->findChild<T*>(name) : nullptr;
   }
 
-  std::unique_ptr<sim::BackendSim> backend;
   StepTwoHost host;
-  std::unique_ptr<QWidget> root;
-  QPointer<Navigator> nav;
   QPointer<EKycStepTwo> screen;
   std::vector<SeenToast> toasts;
-  LogCapture log;
 };
 
 inline const std::string kSearchPath = "search/special-account";

@@ -40,6 +40,7 @@
 #include "step_one/ekyc_step_one.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "support/log_capture.h"
+#include "support/module_fixture.h"
 #include "support/ui_driver.h"
 
 namespace flowtest {
@@ -103,52 +104,27 @@ struct Toast {
 };
 
 // The whole module against the in-process simulated back end, with the test host attached.
-class FlowTest : public ::testing::Test {
+class FlowTest : public moduletest::ModuleFixture {
  protected:
   static inline const QString kOtp = QStringLiteral("123456");
 
   void SetUp() override {
-    sim::Options options;
-    options.printOtp = false;
-    options.stallMs = 800;
-    backend = std::make_unique<sim::BackendSim>(options);
-    ASSERT_TRUE(backend->start());
-    ModuleSettings settings = ModuleSettings::defaults();
-    settings.devBaseUrl = settings.pilotBaseUrl = settings.prodBaseUrl = QString::fromStdString(backend->baseUrl());
+    ASSERT_NO_FATAL_FAILURE(startBackend(800));
+    ModuleSettings settings = ModuleSettings::current();
     settings.hotlineNumber = QStringLiteral("1900 0000");
     settings.registrationLink = QStringLiteral("https://vexa.example/dang-ky");
-    settings.defaultLogoUrl = QString();
     ModuleSettings::setCurrent(settings);
-    ApiTimeouts quick;
-    quick.requestMs = 5000;
-    ApiTimeouts::setCurrent(quick);
-    PlatformQuery::setCurrent(platform);
-    HostChannels::setHost(&host);
-    WindowCloser::instance().resetCountForTests();
-    ToastHelper::setObserver([this](const QString& m, bool e, int) { toasts.push_back({m, e}); });
-    CameraService::setInstance(cameraService);
-    ekycMain([this](QWidget* r) { root.reset(r); });
-    // With cameras, the module comes up once they are enumerated.
-    ASSERT_TRUE(pumpUntil([this] { return root != nullptr; }));
-    root->resize(390, 844);
-    root->show();
-    nav = Navigator::root();
+    moduletest::ModuleStart how;
+    how.host = &host;
+    how.timeouts.requestMs = 5000;
+    how.platform = platform;
+    how.cameras = cameraService;
+    ASSERT_NO_FATAL_FAILURE(startModule(how));
     lookupState<EKycOTPNotifier>().setLimitToastMs(20);
   }
 
-  void TearDown() override {
-    ToastHelper::setObserver({});
-    UrlOpener::setImplementation(nullptr);
-    root.reset();
-    settle();
-    ekycResetForTests();
-    HostChannels::setHost(nullptr);
-    CameraService::setInstance(nullptr);
-    ApiTimeouts::setCurrent(ApiTimeouts());
-    ModuleSettings::setCurrent(ModuleSettings::defaults());
-    PlatformQuery::setCurrent(TargetPlatform::Android);
-    backend->stop();
-  }
+  void TearDown() override { stopModule(); }
+  void onToast(const QString& m, bool e, int) override { toasts.push_back({m, e}); }
 
   ChannelReply sendConfig(const QJsonObject& config) {
     const ChannelReply r = HostChannels::callFromHost(
@@ -212,18 +188,6 @@ class FlowTest : public ::testing::Test {
     ASSERT_TRUE(pumpUntil([&] { return !otpState().isLoading(); }));
     settle();
   }
-  int requestsTo(const std::string& path) const {
-    int n = 0;
-    for (const auto& r : backend->requests()) n += r.target.find(path) != std::string::npos;
-    return n;
-  }
-  QJsonObject lastBody(const std::string& path) const {
-    const auto all = backend->requests();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-      if (it->target.find(path) != std::string::npos)
-        return QJsonDocument::fromJson(QByteArray::fromStdString(it->body)).object();
-    return QJsonObject();
-  }
   // The visible modal route with that object name.
   QWidget* dialog(const QString& name) const {
     for (QWidget* w : root->findChildren<QWidget*>(name))
@@ -250,16 +214,12 @@ class FlowTest : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<sim::BackendSim> backend;
   // The cameras the module enumerates at start-up; none unless a fixture brings its own.
   CameraService* cameraService = nullptr;
   // The phone platform the module behaves as from start-up.
   TargetPlatform platform = TargetPlatform::Android;
   TestHost host;
-  std::unique_ptr<QWidget> root;
-  QPointer<Navigator> nav;
   std::vector<Toast> toasts;
-  LogCapture log;
 };
 
 }  // namespace flowtest
