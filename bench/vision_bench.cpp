@@ -1,15 +1,18 @@
-// Speed of the on-device checks on one core, against what the core can do: its fp32 multiply-add
-// peak is measured first, with the widest multiply-add of the vector target the kernels take, and
-// each model's inference is reported as a multiple of its limit (multiply-adds x 2 / peak). Run
-// pinned to one core: taskset -c 3 vision_bench; --target avx2 (any target this processor runs,
-// avx512-highway, or portable) takes that target instead of the best; with --steps it prints
-// where the time of one face detection goes, step by step.
+// Speed of the on-device checks on one core, against what the core can do, measured in the same
+// run: its fp32 multiply-add peak, with the widest multiply-add of the vector target the kernels
+// take, for the models (each inference as a multiple of its limit, multiply-adds x 2 / peak), and
+// the time the core takes to read a frame's bytes once and write the picture's once, for the
+// frame conversion. Run pinned to one core: taskset -c 3 vision_bench; --target avx2 (any target
+// this processor runs, or portable) takes that target instead of the best;
+// --cache-kb 256 plans the bands of rows for a core of that cache; with --steps it prints
+// where the time of one face detection goes, step by step, each against its own limit.
 //
-// The probe is compiled once per target, like the kernels it measures.
+// The probes are compiled once per target, like the kernels they measure.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "bench/vision_bench.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+#include <hwy/cache_control.h>
 
 HWY_BEFORE_NAMESPACE();
 namespace vision_bench {
@@ -38,6 +41,36 @@ double probe(long rounds) {
   return static_cast<double>(rounds) * kSums * static_cast<double>(hn::Lanes(d)) * 2;
 }
 
+// Reads `in` once and writes `out` once, whole vectors, as fast as this core streams: the floor
+// of a conversion of those bytes. With `bypass`, whole lines go straight to memory, as the
+// conversion writes a turned picture.
+uint32_t stream(const uint8_t* const* in, const size_t* inBytes, size_t inputs, uint8_t* out, size_t outBytes,
+                bool bypass) {
+  const hn::ScalableTag<uint8_t> d;
+  using V = hn::Vec<decltype(d)>;
+  const size_t n = hn::Lanes(d);
+  V sum = hn::Zero(d);
+  for (size_t k = 0; k < inputs; ++k) {
+    V a = hn::Zero(d), b = hn::Zero(d);
+    size_t i = 0;
+    for (; i + 2 * n <= inBytes[k]; i += 2 * n) {
+      a = hn::Xor(a, hn::LoadU(d, in[k] + i));
+      b = hn::Xor(b, hn::LoadU(d, in[k] + i + n));
+    }
+    for (; i + n <= inBytes[k]; i += n) a = hn::Xor(a, hn::LoadU(d, in[k] + i));
+    sum = hn::Xor(sum, hn::Xor(a, b));
+  }
+  const V value = hn::Add(sum, hn::Set(d, 1));
+  size_t i = 0;
+  if (bypass) {
+    for (; i + n <= outBytes; i += n) hn::Stream(value, d, out + i);  // `out` starts on a line
+    hwy::FlushStream();
+  } else {
+    for (; i + n <= outBytes; i += n) hn::Store(value, d, out + i);
+  }
+  return hn::GetLane(value);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace vision_bench
 HWY_AFTER_NAMESPACE();
@@ -49,9 +82,12 @@ HWY_AFTER_NAMESPACE();
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <time.h>
+#include <vector>
 
 #include "ai_service/card_liveness.h"
 #include "ai_service/detector.h"
@@ -59,18 +95,23 @@ HWY_AFTER_NAMESPACE();
 #include "ai_service/model_source.h"
 #include "platform/base/target_platform.h"
 #include "runtime/cpu_features.h"
-#include "runtime/simd_kernels.h"
 #include "runtime/graph.h"
 #include "runtime/model_reader.h"
+#include "runtime/row_bands.h"
 #include "utils/image_utils.h"
 
 namespace vision_bench {
 HWY_EXPORT(probe);
+HWY_EXPORT(stream);
 }  // namespace vision_bench
 
 using namespace vision;
 
 namespace {
+
+// Options of every interpreter made here: --cache-kb N plans the bands for a core with N KB of
+// level-2 cache instead of this one's.
+nnrt::InterpreterOptions planned;
 
 // The thread's processor time: on a core shared with other work, only our own time counts.
 struct Clock {
@@ -102,7 +143,7 @@ double peakFlops() {
 
 nnrt::Interpreter* interpreterFor(const QString& path, benchmark::State& state) {
   QString error;
-  nnrt::Interpreter* interpreter = ModelSource::createInterpreter(path, nnrt::InterpreterOptions{}, &error);
+  nnrt::Interpreter* interpreter = ModelSource::createInterpreter(path, planned, &error);
   if (!interpreter) state.SkipWithError(qPrintable(QStringLiteral("Error while creating interpreter: ") + error));
   return interpreter;
 }
@@ -120,15 +161,34 @@ double multiplyAdds(const QString& path) {
   return static_cast<double>(graph.multiplyAdds);
 }
 
-// Reports the time per iteration of the loop just run as a multiple of the model's limit.
-void reportAgainstLimit(benchmark::State& state, const QString& path, Clock::duration elapsed) {
-  const double macs = multiplyAdds(path);
-  const double limit = macs * 2 / peakFlops();
-  const double perRun = std::chrono::duration<double>(elapsed).count() / static_cast<double>(state.iterations());
-  state.counters["MMAC"] = macs / 1e6;
-  state.counters["limit_ms"] = limit * 1e3;
-  state.counters["x_limit"] = perRun / limit;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const size_t mid = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid), values.end());
+  if (values.size() % 2) return values[mid];
+  return (values[mid] + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid))) / 2;
 }
+
+// A measured piece of work beside the floor it is held against, measured right before or after
+// it, pair by pair: a slow phase of the machine (a virtual machine's neighbours, a busy cache)
+// moves both, so the median of the ratios of the pairs moves far less than the times themselves.
+class PairedRatios {
+ public:
+  void add(Clock::duration work, Clock::duration floor) {
+    work_.push_back(seconds(work));
+    floor_.push_back(seconds(floor));
+    ratio_.push_back(seconds(work) / seconds(floor));
+  }
+  double workMs() const { return median(work_) * 1e3; }
+  double floorMs() const { return median(floor_) * 1e3; }
+  double ratio() const { return median(ratio_); }
+
+ private:
+  std::vector<double> work_, floor_, ratio_;
+};
 
 QImage astronaut() {
   return ImageUtils::toRgba(QImage(QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")));
@@ -165,7 +225,8 @@ void PeakFp32OneCore(benchmark::State& state) {
 
 // An interpreter of the model planned with the fast paths or with their portable twins; null
 // (the benchmark skipped) when the model cannot be had.
-std::unique_ptr<nnrt::Interpreter> plannedInterpreter(const QString& path, bool portable, benchmark::State& state) {
+std::unique_ptr<nnrt::Interpreter> plannedInterpreter(const QString& path, bool portable, benchmark::State& state,
+                                                      nnrt::InterpreterOptions options = planned) {
   std::vector<uint8_t> bytes;
   QString error;
   std::string reason;
@@ -173,7 +234,7 @@ std::unique_ptr<nnrt::Interpreter> plannedInterpreter(const QString& path, bool 
   {
     // --target portable holds for the fast-path benchmarks too.
     const nnrt::PortableScope paths(portable || nnrt::portableOnly());
-    if (ModelSource::readModel(path, &bytes, &error)) interpreter = nnrt::Interpreter::create(bytes, {}, &reason);
+    if (ModelSource::readModel(path, &bytes, &error)) interpreter = nnrt::Interpreter::create(bytes, options, &reason);
   }
   if (!interpreter || !interpreter->allocateTensors(&reason)) {
     state.SkipWithError(("model not available: " + error.toStdString() + reason).c_str());
@@ -194,38 +255,84 @@ void runOnce(nnrt::Interpreter& interpreter, const std::vector<float>& input) {
   benchmark::DoNotOptimize(interpreter.invoke(nullptr));
 }
 
-// Inference alone (input copied in, the model run), with the fast paths or their portable twins.
+// Inference alone (input copied in, the model run), with the fast paths or their portable twins,
+// against the limit of its multiply-adds: the same operations of the target's widest
+// multiply-add, timed beside each run (first every other time): x_limit is the median of the
+// pairs' ratios, inference_ms and limit_ms the medians of each.
 void inference(benchmark::State& state, const QString& path, bool portable) {
   const std::unique_ptr<nnrt::Interpreter> interpreter = plannedInterpreter(path, portable, state);
   if (!interpreter) return;
   const std::vector<float> input = variedInput(*interpreter);
-  const auto start = Clock::now();
-  for (auto _ : state) runOnce(*interpreter, input);
-  reportAgainstLimit(state, path, Clock::now() - start);
+  const double macs = multiplyAdds(path);
+  const long rounds = std::max(1L, std::lround(macs * 2 / probe(1)));
+  PairedRatios pairs;
+  bool limitFirst = true;
+  for (auto _ : state) {
+    Clock::duration running{}, probing{};
+    double flops = 0;
+    for (int half = 0; half < 2; ++half) {
+      const auto start = Clock::now();
+      if ((half == 0) == limitFirst) {
+        flops = probe(rounds);
+        probing = Clock::now() - start;
+      } else {
+        runOnce(*interpreter, input);
+        running = Clock::now() - start;
+      }
+    }
+    pairs.add(running, Clock::duration(seconds(probing) * macs * 2 / flops));
+    limitFirst = !limitFirst;
+  }
+  state.counters["MMAC"] = macs / 1e6;
+  state.counters["inference_ms"] = pairs.workMs();
+  state.counters["limit_ms"] = pairs.floorMs();
+  state.counters["x_limit"] = pairs.ratio();
   state.SetLabel(portable || nnrt::portableOnly() ? "engine alone" : nnrt::targetName(nnrt::activeTarget()));
 }
 
-// The detector with the fast paths against the engine alone (the stock runtime's own kernels),
-// interleaved run by run on the same input and core: x_engine = fast / engine.
+// Two interpreters of the detector run by run on the same input and core, each first every other
+// time (the second of a pair runs a little slower): counters A_ms and B_ms (medians), and x_B,
+// the median of the pairs' A / B.
+void interleaved(benchmark::State& state, nnrt::Interpreter* a, nnrt::Interpreter* b, const std::string& aName,
+                 const std::string& bName) {
+  if (!a || !b) return;
+  const std::vector<float> input = variedInput(*a);
+  PairedRatios pairs;
+  bool aFirst = true;
+  for (auto _ : state) {
+    nnrt::Interpreter* first = aFirst ? a : b;
+    nnrt::Interpreter* second = aFirst ? b : a;
+    const auto t0 = Clock::now();
+    runOnce(*first, input);
+    const auto t1 = Clock::now();
+    runOnce(*second, input);
+    const auto t2 = Clock::now();
+    if (aFirst) pairs.add(t1 - t0, t2 - t1);
+    else pairs.add(t2 - t1, t1 - t0);
+    aFirst = !aFirst;
+  }
+  state.counters[aName + "_ms"] = pairs.workMs();
+  state.counters[bName + "_ms"] = pairs.floorMs();
+  state.counters["x_" + bName] = pairs.ratio();
+  state.SetLabel(nnrt::targetName(nnrt::activeTarget()));
+}
+
+// The detector with the fast paths against the engine alone (the stock runtime's own kernels):
+// x_engine = fast / engine.
 void FaceDetectionAgainstEngine(benchmark::State& state) {
   const std::unique_ptr<nnrt::Interpreter> fast = plannedInterpreter(Detector::kModelPath, false, state);
   const std::unique_ptr<nnrt::Interpreter> engine = plannedInterpreter(Detector::kModelPath, true, state);
-  if (!fast || !engine) return;
-  const std::vector<float> input = variedInput(*fast);
-  Clock::duration fastTime{}, engineTime{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    runOnce(*fast, input);
-    const auto t1 = Clock::now();
-    runOnce(*engine, input);
-    fastTime += t1 - t0;
-    engineTime += Clock::now() - t1;
-  }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["fast_ms"] = std::chrono::duration<double, std::milli>(fastTime).count() / runs;
-  state.counters["engine_ms"] = std::chrono::duration<double, std::milli>(engineTime).count() / runs;
-  state.counters["x_engine"] = std::chrono::duration<double>(fastTime).count() / std::chrono::duration<double>(engineTime).count();
-  state.SetLabel(nnrt::targetName(nnrt::activeTarget()));
+  interleaved(state, fast.get(), engine.get(), "fast", "engine");
+}
+
+// The hand steps on planes in passes over bands of rows against each over its whole tensor:
+// x_whole = passes / whole steps.
+void FaceDetectionPassesAgainstWholeSteps(benchmark::State& state) {
+  const std::unique_ptr<nnrt::Interpreter> passes = plannedInterpreter(Detector::kModelPath, false, state);
+  nnrt::InterpreterOptions wholeSteps = planned;
+  wholeSteps.fuseSteps = false;
+  const std::unique_ptr<nnrt::Interpreter> whole = plannedInterpreter(Detector::kModelPath, false, state, wholeSteps);
+  interleaved(state, passes.get(), whole.get(), "passes", "whole");
 }
 
 void FaceDetectionInference(benchmark::State& state) { inference(state, Detector::kModelPath, false); }
@@ -248,7 +355,7 @@ void WholeFrameAnalysis1280x720(benchmark::State& state) {
   nnrt::Interpreter* detectorModel = interpreterFor(Detector::kModelPath, state);
   if (!detectorModel) return;
   QString error;
-  nnrt::Interpreter* faceModel = ModelSource::createInterpreter(FaceLiveness::kModelPath, {}, &error);
+  nnrt::Interpreter* faceModel = ModelSource::createInterpreter(FaceLiveness::kModelPath, planned, &error);
   if (!faceModel) state.SetLabel("without occlusion classifier (model absent)");
   PlatformQuery::setCurrent(TargetPlatform::Android);
   SdkConfig config;
@@ -278,16 +385,63 @@ void WholeFrameAnalysis1280x720(benchmark::State& state) {
   const double whole = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / iterations;
   const double detect = std::chrono::duration<double, std::milli>(detections).count() / iterations;
   state.counters["detections_ms"] = detect;
-  state.counters["rest_ms"] = whole - detect;  // the goal: at most 1 ms
+  state.counters["rest_ms"] = whole - detect;
+  state.counters["rest_share"] = (whole - detect) / (detect / 2);  // of one detection
 }
 
+// Reading every byte of the frame's planes once and writing a picture's bytes once, the faster of
+// ordinary stores and stores that bypass the caches: the floor of the conversion, on this core.
+class FrameStream {
+ public:
+  explicit FrameStream(const CameraFrame& frame) : out_(static_cast<size_t>(frame.width) * frame.height * 4 + 64) {
+    for (const CameraPlane& p : frame.planes) {
+      in_.push_back(reinterpret_cast<const uint8_t*>(p.bytes.constData()));
+      sizes_.push_back(static_cast<size_t>(p.bytes.size()));
+    }
+  }
+  Clock::duration run() {
+    uint8_t* out = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(out_.data()) + 63) & ~uintptr_t{63});
+    Clock::duration best = Clock::duration::max();
+    for (const bool bypass : {false, true}) {
+      const auto start = Clock::now();
+      benchmark::DoNotOptimize(HWY_DYNAMIC_DISPATCH(vision_bench::stream)(in_.data(), sizes_.data(), in_.size(), out,
+                                                                          out_.size() - 64, bypass));
+      best = std::min(best, Clock::now() - start);
+    }
+    return best;
+  }
+  double megabytes() const {
+    size_t bytes = out_.size() - 64;
+    for (size_t s : sizes_) bytes += s;
+    return static_cast<double>(bytes) / 1e6;
+  }
+
+ private:
+  std::vector<const uint8_t*> in_;
+  std::vector<size_t> sizes_;
+  std::vector<uint8_t> out_;
+};
+
+// The conversion and, run by run beside it, the stream of its bytes: x_stream is the median of
+// the pairs' conversion / stream, conversion_ms and stream_ms the medians of each.
 void conversion(benchmark::State& state, bool portable) {
   const CameraFrame frame = yuvFrame();
   CameraDescription camera;
   camera.sensorOrientation = 90;
   PlatformQuery::setCurrent(TargetPlatform::Android);
   const nnrt::PortableScope paths(portable || nnrt::portableOnly());
-  for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
+  FrameStream stream(frame);
+  PairedRatios pairs;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(ImageUtils::convertAndOrient(frame, camera));
+    const Clock::duration converting = Clock::now() - start;
+    pairs.add(converting, stream.run());
+  }
+  state.counters["conversion_ms"] = pairs.workMs();
+  state.counters["stream_ms"] = pairs.floorMs();
+  state.counters["stream_MB"] = stream.megabytes();
+  state.counters["x_stream"] = pairs.ratio();
 }
 
 void FrameConversionAndRotation1280x720(benchmark::State& state) { conversion(state, false); }
@@ -304,13 +458,15 @@ void CardClassification(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(classifier.predict(card));
 }
 
-// Where the time of one face detection goes: the mean time of each step of the run and its share.
-int printStepProfile() {
+// Where the time of one face detection goes: the mean time of each step of the run, its share and
+// its multiple of its own limit; with `whole`, each hand step over its whole tensor, not in passes.
+int printStepProfile(bool whole) {
   std::vector<uint8_t> bytes;
   QString error;
   std::string reason;
-  nnrt::InterpreterOptions options;
+  nnrt::InterpreterOptions options = planned;
   options.profileSteps = true;
+  options.fuseSteps = !whole;
   std::unique_ptr<nnrt::Interpreter> interpreter;
   if (ModelSource::readModel(Detector::kModelPath, &bytes, &error))
     interpreter = nnrt::Interpreter::create(bytes, options, &reason);
@@ -328,9 +484,13 @@ int printStepProfile() {
   for (const nnrt::StepTime& s : interpreter->stepTimes()) total += s.microseconds;
   std::printf("one-core fp32 peak %.1f GFLOP/s; face detection %.3f ms, %.2f x its limit\n", peakFlops() / 1e9,
               total / 1e3, total * 1e-6 / (multiplyAdds(Detector::kModelPath) * 2 / peakFlops()));
-  std::printf("%8s %6s  %s\n", "us", "share", "step");
-  for (const nnrt::StepTime& s : interpreter->stepTimes())
-    std::printf("%8.1f %5.1f%%  %s\n", s.microseconds, 100 * s.microseconds / total, s.label.c_str());
+  std::printf("%8s %6s %8s  %s\n", "us", "share", "x_limit", "step");
+  for (const nnrt::StepTime& s : interpreter->stepTimes()) {
+    const double limit = static_cast<double>(s.multiplyAdds) * 2 / peakFlops() * 1e6;
+    char ratio[16] = "-";
+    if (limit > 0) std::snprintf(ratio, sizeof ratio, "%.2f", s.microseconds / limit);
+    std::printf("%8.1f %5.1f%% %8s  %s\n", s.microseconds, 100 * s.microseconds / total, ratio, s.label.c_str());
+  }
   return 0;
 }
 
@@ -343,6 +503,7 @@ VISION_BENCHMARK(PeakFp32OneCore);
 VISION_BENCHMARK(FaceDetectionInference);
 VISION_BENCHMARK(FaceDetectionInferencePortable);
 VISION_BENCHMARK(FaceDetectionAgainstEngine);
+VISION_BENCHMARK(FaceDetectionPassesAgainstWholeSteps);
 VISION_BENCHMARK(FaceDetection256);
 VISION_BENCHMARK(WholeFrameAnalysis1280x720);
 VISION_BENCHMARK(FrameConversionAndRotation1280x720);
@@ -353,19 +514,18 @@ VISION_BENCHMARK(CardClassification);
 
 namespace {
 
-// Takes "--target NAME" (or "--target=NAME") out of the arguments: the target to take, "" for
-// the best one.
-std::string takeTargetArgument(int& argc, char** argv) {
-  std::string name;
+// Takes "--NAME VALUE" (or "--NAME=VALUE") out of the arguments; "" when absent.
+std::string takeArgument(const std::string& option, int& argc, char** argv) {
+  std::string value;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--target" && i + 1 < argc) name = argv[++i];
-    else if (arg.rfind("--target=", 0) == 0) name = arg.substr(9);
+    if (arg == option && i + 1 < argc) value = argv[++i];
+    else if (arg.rfind(option + "=", 0) == 0) value = arg.substr(option.size() + 1);
     else argv[kept++] = argv[i];
   }
   argc = kept;
-  return name;
+  return value;
 }
 
 // The processor's name as the system gives it.
@@ -386,47 +546,45 @@ std::string processorName() {
   return name;
 }
 
-// Chooses the target: "portable" for the portable twins, "avx512-highway" for AVX-512 with the
-// one source's build of the blocks; false when this processor cannot run it.
+// Chooses the target: one this processor runs, or "portable" for the portable twins; false when
+// this processor cannot run it.
 bool chooseTarget(const std::string& name) {
   if (name.empty()) return true;
   if (name == "portable") {
     nnrt::setPortableOnly(true);
     return true;
   }
-  const bool highway = name == "avx512-highway";
-  const std::optional<nnrt::SimdTarget> target = nnrt::findTarget(highway ? "avx512" : name);
-  if (target && nnrt::useTarget(*target)) {
-    if (highway) nnrt::setAvx512Highway(true);
-    return true;
-  }
+  const std::optional<nnrt::SimdTarget> target = nnrt::findTarget(name);
+  if (target && nnrt::useTarget(*target)) return true;
   std::string runnable;
   for (nnrt::SimdTarget t : nnrt::runnableTargets())
-    runnable += " " + nnrt::targetName(t) + (nnrt::targetName(t) == "avx512" ? " avx512-highway" : "");
+    runnable += " " + nnrt::targetName(t);
   std::fprintf(stderr, "vision_bench: no target \"%s\" on this processor; it runs:%s portable\n", name.c_str(),
                runnable.c_str());
   return false;
 }
 
-// The target in use, its vector width, which blocks run on AVX-512, and the processor.
+// The target in use, its vector width, the processor and the level-2 cache the bands are made for.
 std::string describeTarget() {
   const nnrt::SimdTarget active = nnrt::activeTarget();
+  const size_t cache = planned.cacheBytes ? planned.cacheBytes : nnrt::levelTwoCacheBytes();
   std::string d = nnrt::targetName(active) + " (" + std::to_string(nnrt::targetLanes(active)) + " floats a vector";
-  if (nnrt::targetName(active) == "avx512")
-    d += nnrt::avx512Highway() ? ", blocks from the one source" : ", blocks written for AVX-512";
-  return d + "), " + processorName();
+  return d + "), " + processorName() + ", bands for " + std::to_string(cache / 1024) + " KB of L2" +
+         (planned.cacheBytes ? " (asked for)" : "");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  const std::string target = takeTargetArgument(argc, argv);
+  const std::string target = takeArgument("--target", argc, argv);
+  const std::string cacheKb = takeArgument("--cache-kb", argc, argv);
+  planned.cacheBytes = static_cast<size_t>(std::atoll(cacheKb.c_str())) * 1024;
   QGuiApplication app(argc, argv);
   if (!chooseTarget(target)) return 2;
   const std::string described = describeTarget();
   std::printf("vision_bench: target %s\n", described.c_str());
-  if (argc > 1 && std::string(argv[1]) == "--steps") return printStepProfile();
+  if (argc > 1 && std::string(argv[1]) == "--steps") return printStepProfile(argc > 2 && std::string(argv[2]) == "whole");
   benchmark::AddCustomContext("target", described);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

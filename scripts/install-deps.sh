@@ -6,11 +6,13 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev openssl zlib1g-dev
+  nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
   libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler libstb-dev libhwy-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   gstreamer1.0-plugins-good gstreamer1.0-libav
   fonts-roboto fonts-roboto-unhinted fonts-noto-core
+  # an HTTP/2-only server (nghttpd) for the transport's tests
+  nghttp2-server
 )
 # Packages a caller needs besides these (scripts/run.sh --vnc: xvfb x11vnc).
 PACKAGES+=("$@")

@@ -5,6 +5,7 @@
 
 #include "apis/api_network.h"
 #include "apis/api_timeouts.h"
+#include "apis/client_reading.h"
 #include "apis/models/json_reader.h"
 #include "helpers/app_config.h"
 #include "helpers/toast_helper.h"
@@ -76,59 +77,53 @@ void ApiDravikHelper::uploadVideo(const QString& path, const QString& file, Cour
        std::move(course));
 }
 
+namespace {
+
+using ApiNetwork::End;
+using ApiNetwork::Outcome;
+
+std::optional<HttpAnswer> failureAnswers(End end) {
+  return HttpAnswer{408, {}, end == End::TimedOut ? ApiDravikHelper::timeoutBody() : ApiDravikHelper::failureBody()};
+}
+
+}  // namespace
+
 void ApiDravikHelper::send(QWidget* context, Kind kind, const QString& path, const QString& file,
                            const QByteArray& field, const QByteArray& fileName, const QByteArray& contentType,
                            Course course) const {
   const QString url = getUrl() + path;
   if (kind == Kind::Picture) Log::write(QStringLiteral("url: ") + url);
   const HeaderList headers = getHeaderFileUPload();
-  const Done done = std::move(course.done);
   const auto wire = ApiNetwork::wireUrl(url);
-  if (!wire) {
-    ApiNetwork::later([done, url] { done(Result<HttpAnswer>::failure(QStringLiteral("Unusable URL: ") + url)); });
-    return;
-  }
+  if (!wire) return ClientReading::fail(course, QStringLiteral("Unusable URL: ") + url);
   Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, field, fileName, contentType);
-  if (!body.ok()) {
-    ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
-    return;
-  }
+  if (!body.ok()) return ClientReading::fail(course, body.error());
   Log::write((kind == Kind::Picture ? QStringLiteral("===API_REQUEST upload image: ") : QStringLiteral("===> API_REQUEST: ")) +
              url);
   // Refused before anything goes out; the call then gives its failure answer.
-  auto refuse = [done](const QString& error) {
-    ApiNetwork::later([done, error] {
-      Log::write(QStringLiteral("===> API_ERROR: ") + error);
-      done(HttpAnswer{408, {}, failureBody()});
-    });
+  auto refuse = [course](const QString& error) {
+    Log::write(QStringLiteral("===> API_ERROR: ") + error);
+    ClientReading::giveMadeUp(course, HttpAnswer{408, {}, failureBody()});
   };
   if (!isSafeAddress(*wire)) return refuse(QStringLiteral("Refused to send the Dravik credentials without TLS to ") + url);
   ApiNetwork::FileUpload upload = std::move(body).value();
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().dravikHeadersMs;
   limits.bodyMs = ApiTimeouts::current().dravikBodyMs;
-  // The log line and the caller's reading are made away from the UI thread.
-  ApiNetwork::Prepare prepare = [read = std::move(course.read)](ApiNetwork::Outcome& outcome) {
-    if (outcome.end != ApiNetwork::End::Answer) return;
-    HttpAnswer& answer = outcome.answer;
-    Result<Json> parsed = decodeJsonObject(answer.body);
-    if (read) answer.read = read(answer.body, parsed);
-    answer.logBody = logBodyOf(answer.body, std::move(parsed));
-  };
-  const auto sent = ApiNetwork::send(
-      *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits, std::move(prepare),
-      [kind, context = QPointer<QWidget>(context), done](ApiNetwork::Outcome outcome) {
-        if (outcome.end == ApiNetwork::End::TimedOut) {
+  const auto sent = ApiNetwork::send<ClientReading::Reading>(
+      *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits,
+      ClientReading::readingOf(course, &failureAnswers, false, true),
+      [kind, context = QPointer<QWidget>(context), course](Outcome outcome, std::optional<ClientReading::Reading> reading) {
+        if (!reading) return course.done(Result<HttpAnswer>::failure(outcome.error));
+        if (outcome.end == End::TimedOut) {
           if (kind == Kind::Picture) ToastHelper::showError(context.data(), QStringLiteral("Timed out"));
-          return done(HttpAnswer{408, {}, timeoutBody()});
-        }
-        if (outcome.end == ApiNetwork::End::Failed) {
+        } else if (outcome.end == End::Failed) {
           Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
-          return done(HttpAnswer{408, {}, failureBody()});
+        } else {
+          Log::write((kind == Kind::Picture ? QStringLiteral("===API_RESPONSE: ") : QStringLiteral("===> API_RESPONSE: ")) +
+                     outcome.answer.logBody);
         }
-        Log::write((kind == Kind::Picture ? QStringLiteral("===API_RESPONSE: ") : QStringLiteral("===> API_RESPONSE: ")) +
-                   outcome.answer.logBody);
-        done(std::move(outcome.answer));
+        course.done(std::move(outcome.answer));
       });
   if (!sent.ok()) refuse(sent.error());
 }

@@ -2,9 +2,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "apis/api_network.h"
 #include "apis/api_timeouts.h"
+#include "apis/client_reading.h"
 #include "apis/models/json_reader.h"
 #include "apis/models/response/base_response_model.h"
 #include "helpers/app_config.h"
@@ -21,23 +23,20 @@ const QString kRetryLaterText = QStringLiteral("Đã có lỗi xảy ra vui lòn
 
 using Context = QPointer<QWidget>;
 
-
 // Never a null array: Qt leaves out a raw header whose value is null, and "" must be sent.
 QByteArray text(const std::optional<QString>& value, const char* fallback) {
   const QByteArray bytes = value ? value->toUtf8() : QByteArray(fallback);
   return bytes.isNull() ? QByteArray("") : bytes;
 }
 
-Result<HttpAnswer> unusableUrl(const QString& url) {
-  return Result<HttpAnswer>::failure(QStringLiteral("Unusable URL: ") + url);
-}
+QString unusableUrl(const QString& url) { return QStringLiteral("Unusable URL: ") + url; }
 
 // A request refused before sending (a header value that could split it): nothing goes out;
 // the call fails as on a transport error, with the retry toast so that the person learns of it.
-void refuse(const Context& context, const QString& error, const ApiHelper::Done& done) {
+void refuse(const Context& context, const QString& error, const AnswerCourse& course) {
   Log::write(QStringLiteral("API_ERROR: ") + error);
   ToastHelper::showError(context, kRetryText);
-  ApiNetwork::later([done, error] { done(Result<HttpAnswer>::failure(error)); });
+  ApiNetwork::later([course, error] { course.done(Result<HttpAnswer>::failure(error)); });
 }
 
 }  // namespace
@@ -102,27 +101,25 @@ QByteArray ApiHelper::videoFailureBody() {
 HttpAnswer ApiHelper::handleTimeout(QWidget* context, const QString& url) const {
   Log::write(QStringLiteral("TIMED OUT REQUEST: ") + url);
   ToastHelper::showError(context, kRetryLaterText);
-  return HttpAnswer{408, {}, timeoutBody()};
+  return timeoutAnswer();
 }
+
+HttpAnswer ApiHelper::timeoutAnswer() { return HttpAnswer{408, {}, timeoutBody()}; }
 
 namespace {
 
-// What the reading thread makes of an answer before the UI thread sees it: the envelope the
-// toasts go by (when asked), the caller's model and the log line.
-ApiNetwork::Prepare readAnswer(AnswerRead read, bool envelope, bool logBody) {
-  return [read = std::move(read), envelope, logBody](ApiNetwork::Outcome& outcome) {
-    if (outcome.end != ApiNetwork::End::Answer) return;
-    HttpAnswer& answer = outcome.answer;
-    Result<Json> parsed = decodeJsonObject(answer.body);
-    if (envelope) outcome.prepared = decodeModel<BaseResponseModel>(answer.body, parsed);
-    if (read) answer.read = read(answer.body, parsed);
-    if (logBody) answer.logBody = logBodyOf(answer.body, std::move(parsed));
-  };
+using ApiNetwork::End;
+using ApiNetwork::Outcome;
+using ClientReading::Reading;
+using ClientReading::fail;
+
+std::optional<HttpAnswer> timeoutOnly(End end) {
+  if (end == End::TimedOut) return ApiHelper::timeoutAnswer();
+  return std::nullopt;
 }
 
-Result<BaseResponseModel> envelopeOf(const ApiNetwork::Outcome& outcome) {
-  if (const auto* envelope = std::any_cast<Result<BaseResponseModel>>(&outcome.prepared)) return *envelope;
-  return decodeModel<BaseResponseModel>(outcome.answer.body);
+std::optional<HttpAnswer> videoAnswers(End end) {
+  return HttpAnswer{408, {}, end == End::TimedOut ? ApiHelper::videoTimeoutBody() : ApiHelper::videoFailureBody()};
 }
 
 }  // namespace
@@ -137,22 +134,21 @@ void ApiHelper::post(QWidget* context, const QString& path, const std::optional<
     Log::write(QStringLiteral("API_REQUEST: ") + logBodyOf(bytes));
     headers.first().second = "application/json; charset=utf-8";
   }
-  const Done done = std::move(course.done);
   const auto wire = ApiNetwork::wireUrl(url);
-  if (!wire) {
-    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
-    return;
-  }
+  if (!wire) return fail(course, unusableUrl(url));
   ApiNetwork::Limits limits;
   limits.wholeMs = ApiTimeouts::current().requestMs;
   const ApiHelper self = *this;
-  const auto sent = ApiNetwork::send(
-      *wire, headers, ApiNetwork::bytesBody(bytes), limits, readAnswer(std::move(course.read), true, true),
-      [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
-        if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
-        if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
-        const Result<BaseResponseModel> envelope = envelopeOf(outcome);
-        if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
+  const auto sent = ApiNetwork::send<Reading>(
+      *wire, headers, ApiNetwork::bytesBody(bytes), limits, ClientReading::readingOf(course, &timeoutOnly, true, true),
+      [self, context = Context(context), url, course](Outcome outcome, std::optional<Reading> reading) {
+        if (!reading || outcome.end == End::Failed) return course.done(Result<HttpAnswer>::failure(outcome.error));
+        if (outcome.end == End::TimedOut) {
+          self.handleTimeout(context.data(), url);
+          return course.done(std::move(outcome.answer));
+        }
+        const Result<BaseResponseModel>& envelope = *reading->envelope;
+        if (!envelope.ok()) return course.done(Result<HttpAnswer>::failure(envelope.error()));
         HttpAnswer& answer = outcome.answer;
         Log::write(QStringLiteral("API_RESPONSE: ") + answer.logBody);
         Log::write(QStringLiteral("API_RESPONSE: ") + logHead(envelope->message));
@@ -161,9 +157,9 @@ void ApiHelper::post(QWidget* context, const QString& path, const std::optional<
         } else {
           ToastHelper::showError(context, kRetryText);
         }
-        done(std::move(answer));
+        course.done(std::move(answer));
       });
-  if (!sent.ok()) refuse(Context(context), sent.error(), done);
+  if (!sent.ok()) refuse(Context(context), sent.error(), course);
 }
 
 void ApiHelper::get(QWidget* context, const QString& path, Course course) const {
@@ -189,43 +185,41 @@ void ApiHelper::getWithAppendHeaders(QWidget* context, const HeaderList& extra, 
 void ApiHelper::sendGet(QWidget* context, const QString& path, const HeaderList& headers, GetLog log, Course course) const {
   const QString url = getUrl() + path;
   Log::write((log == GetLog::Full ? QStringLiteral("API_REQUEST: ") : QStringLiteral("API_REQUEST (no log): ")) + url);
-  const Done done = std::move(course.done);
   const auto wire = ApiNetwork::wireUrl(url);
-  if (!wire) {
-    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
-    return;
-  }
+  if (!wire) return fail(course, unusableUrl(url));
   ApiNetwork::Limits limits;
   limits.wholeMs = ApiTimeouts::current().requestMs;
   const ApiHelper self = *this;
-  const auto sent = ApiNetwork::send(
-      *wire, headers, std::nullopt, limits, readAnswer(std::move(course.read), true, log == GetLog::Full),
-      [self, context = Context(context), url, log, done](ApiNetwork::Outcome outcome) {
-        if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
-        if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+  const auto sent = ApiNetwork::send<Reading>(
+      *wire, headers, std::nullopt, limits, ClientReading::readingOf(course, &timeoutOnly, true, log == GetLog::Full),
+      [self, context = Context(context), url, log, course](Outcome outcome, std::optional<Reading> reading) {
+        if (!reading || outcome.end == End::Failed) return course.done(Result<HttpAnswer>::failure(outcome.error));
+        if (outcome.end == End::TimedOut) {
+          self.handleTimeout(context.data(), url);
+          return course.done(std::move(outcome.answer));
+        }
         HttpAnswer& answer = outcome.answer;
         if (log == GetLog::Full) Log::write(QStringLiteral("API_RESPONSE: ") + answer.logBody);
-        const Result<BaseResponseModel> envelope = envelopeOf(outcome);
-        if (!envelope.ok()) return done(Result<HttpAnswer>::failure(envelope.error()));
+        const Result<BaseResponseModel>& envelope = *reading->envelope;
+        if (!envelope.ok()) return course.done(Result<HttpAnswer>::failure(envelope.error()));
         if (envelope->status == QLatin1String("FAIL")) ToastHelper::showError(context, envelope->message);
-        done(std::move(answer));
+        course.done(std::move(answer));
       });
-  if (!sent.ok()) refuse(Context(context), sent.error(), done);
+  if (!sent.ok()) refuse(Context(context), sent.error(), course);
 }
 
 ApiHelper::Stop ApiHelper::upload(QWidget* context, const QString& path, const QString& file, const QString& name,
                                   Course course) const {
   const QString url = getUrl() + path;
   HeaderList headers = getHeaderFileUPload();
-  const Done done = std::move(course.done);
   Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, "file", name.toUtf8() + ".jpeg", "file/jpeg");
   if (!body.ok()) {
-    ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
+    fail(course, body.error());
     return {};
   }
   const auto wire = ApiNetwork::wireUrl(url);
   if (!wire) {
-    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
+    fail(course, unusableUrl(url));
     return {};
   }
   ApiNetwork::FileUpload upload = std::move(body).value();
@@ -233,18 +227,21 @@ ApiHelper::Stop ApiHelper::upload(QWidget* context, const QString& path, const Q
   limits.headersMs = ApiTimeouts::current().pictureHeadersMs;
   limits.bodyMs = ApiTimeouts::current().pictureBodyMs;
   const ApiHelper self = *this;
-  const auto sent = ApiNetwork::send(
+  const auto sent = ApiNetwork::send<Reading>(
       *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits,
-      readAnswer(std::move(course.read), false, true),
-      [self, context = Context(context), url, done](ApiNetwork::Outcome outcome) {
-        if (outcome.end == ApiNetwork::End::TimedOut) return done(self.handleTimeout(context.data(), url));
-        if (outcome.end == ApiNetwork::End::Failed) return done(Result<HttpAnswer>::failure(outcome.error));
+      ClientReading::readingOf(course, &timeoutOnly, false, true),
+      [self, context = Context(context), url, course](Outcome outcome, std::optional<Reading> reading) {
+        if (!reading || outcome.end == End::Failed) return course.done(Result<HttpAnswer>::failure(outcome.error));
+        if (outcome.end == End::TimedOut) {
+          self.handleTimeout(context.data(), url);
+          return course.done(std::move(outcome.answer));
+        }
         Log::write(QStringLiteral("API_RESPONSE: ") + outcome.answer.logBody);
         if (outcome.answer.statusCode != 200) ToastHelper::showError(context, kRetryLaterText);
-        done(std::move(outcome.answer));
+        course.done(std::move(outcome.answer));
       });
   if (!sent.ok()) {
-    refuse(Context(context), sent.error(), done);
+    refuse(Context(context), sent.error(), course);
     return {};
   }
   return sent.value();
@@ -254,40 +251,28 @@ void ApiHelper::uploadVideo(const QString& file, Course course) const {
   const QString url = getUrl() + QString::fromLatin1(kPathLiveness);
   HeaderList headers = getHeaderFileUPload();
   const bool ios = PlatformQuery::isIOS();
-  const Done done = std::move(course.done);
   Result<ApiNetwork::FileUpload> body = ApiNetwork::fileUpload(file, "file", ios ? "livenss.mov" : "liveness.mp4",
                                                                ios ? "file/video/quicktime" : "file/video/mp4");
-  if (!body.ok()) {
-    ApiNetwork::later([done, error = body.error()] { done(Result<HttpAnswer>::failure(error)); });
-    return;
-  }
+  if (!body.ok()) return fail(course, body.error());
   const auto wire = ApiNetwork::wireUrl(url);
-  if (!wire) {
-    ApiNetwork::later([done, url] { done(unusableUrl(url)); });
-    return;
-  }
+  if (!wire) return fail(course, unusableUrl(url));
   Log::write(QStringLiteral("===> API_REQUEST: ") + url);
   ApiNetwork::FileUpload upload = std::move(body).value();
   ApiNetwork::Limits limits;
   limits.headersMs = ApiTimeouts::current().videoHeadersMs;
   limits.bodyMs = ApiTimeouts::current().videoBodyMs;
-  const auto sent = ApiNetwork::send(
+  const auto sent = ApiNetwork::send<Reading>(
       *wire, ApiNetwork::withBoundary(headers, upload.boundary), std::move(upload.body), limits,
-      readAnswer(std::move(course.read), false, true), [done](ApiNetwork::Outcome outcome) {
-        if (outcome.end == ApiNetwork::End::TimedOut) return done(HttpAnswer{408, {}, videoTimeoutBody()});
-        if (outcome.end == ApiNetwork::End::Failed) {
-          Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
-          return done(HttpAnswer{408, {}, videoFailureBody()});
-        }
-        Log::write(QStringLiteral("===> API_RESPONSE: ") + outcome.answer.logBody);
-        done(std::move(outcome.answer));
+      ClientReading::readingOf(course, &videoAnswers, false, true), [course](Outcome outcome, std::optional<Reading> reading) {
+        if (!reading) return course.done(Result<HttpAnswer>::failure(outcome.error));
+        if (outcome.end == End::Failed) Log::write(QStringLiteral("===> API_ERROR: ") + outcome.error);
+        if (outcome.end == End::Answer) Log::write(QStringLiteral("===> API_RESPONSE: ") + outcome.answer.logBody);
+        course.done(std::move(outcome.answer));
       });
   if (!sent.ok()) {
     // Shows nothing, like every failure of this call.
-    ApiNetwork::later([done, error = sent.error()] {
-      Log::write(QStringLiteral("===> API_ERROR: ") + error);
-      done(HttpAnswer{408, {}, videoFailureBody()});
-    });
+    Log::write(QStringLiteral("===> API_ERROR: ") + sent.error());
+    ClientReading::giveMadeUp(course, HttpAnswer{408, {}, videoFailureBody()});
   }
 }
 

@@ -13,9 +13,9 @@ class QWidget;
 
 // Client of the onboarding back end. Holds no state: every call reads the environment, the
 // configuration and the stored token afresh. An answer is read away from the UI thread (its
-// envelope, the caller's model, its log line); completions run on the UI thread, in the order
-// the answers arrived; the screen context only receives toasts, and a context gone by then gets
-// none.
+// envelope, the caller's reading of its course, its log line), also one the client makes up (the
+// time-out answer); completions run on the UI thread, in the order the answers arrived; the
+// screen context only receives toasts, and a context gone by then gets none.
 class ApiHelper {
  public:
   using Done = AnswerCourse::Done;
@@ -42,6 +42,8 @@ class ApiHelper {
 
   // Logs and toasts a time-out of the request to `url`; the synthetic 408 answer.
   HttpAnswer handleTimeout(QWidget* context, const QString& url) const;
+  // The synthetic 408 answer itself, as a call delivers it in place of a time-out.
+  static HttpAnswer timeoutAnswer();
 
   // Ends a transfer at once as a failure (`done` still runs once); nothing once it has ended.
   using Stop = std::function<void()>;

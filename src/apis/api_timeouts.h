@@ -9,8 +9,9 @@ struct ApiTimeouts {
   int videoBodyMs = 120'000;        // face video: reading the answer body (own bound)
   int dravikHeadersMs = 240'000;    // every Dravik upload until the answer headers
   int dravikBodyMs = 240'000;       // Dravik: reading the answer body (own bound)
-  // Every answer: from its first byte until its headers have ended. A real server sends them at
-  // once; one that drips them is not waited for.
+  // Every answer: from the status line of the final answer (interim 1xx answers skipped) until
+  // its headers have ended. A real server sends them at once; one that drips them is not waited
+  // for.
   int answerHeadMs = 10'000;
 
   static const ApiTimeouts& current();

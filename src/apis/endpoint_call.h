@@ -10,7 +10,7 @@
 #include "helpers/toast_helper.h"
 
 // The course shared by the endpoint groups: an HTTP status other than 200 is a plain toast
-// and a failure; a 200 answer is read into the operation's model.
+// and a failure that says it has been shown; a 200 answer is read into the operation's model.
 namespace EndpointCall {
 
 inline QString failureText() { return QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"); }
@@ -20,15 +20,15 @@ inline void showFailure(const QPointer<QWidget>& context) { ToastHelper::show(co
 
 // The model is read on the reading thread; the UI thread only takes it.
 template <class Model>
-ApiHelper::Course readModel(QPointer<QWidget> context, std::function<void(Result<Model>)> done) {
-  return ApiHelper::Course(&readModelOf<Model>, [context, done = std::move(done)](Result<HttpAnswer> answer) {
-    if (!answer.ok()) return done(Result<Model>::failure(answer.error()));
-    if (answer->statusCode != 200) {
-      showFailure(context);
-      return done(Result<Model>::failure(failureText()));
-    }
-    done(modelOf<Model>(answer.value()));
-  });
+Course<Result<Model>> readModel(QPointer<QWidget> context, std::function<void(Result<Model>)> done) {
+  return {&readModelOf<Model>, [context, done = std::move(done)](Result<Answered<Result<Model>>> answer) {
+            if (!answer.ok()) return done(answer.template failureAs<Model>());
+            if (answer->http.statusCode != 200) {
+              showFailure(context);
+              return done(Result<Model>::shownFailure(failureText()));
+            }
+            done(std::move(answer).value().read);
+          }};
 }
 
 // An answer without a status says neither yes nor no: it fails as one that cannot be read.
@@ -38,10 +38,11 @@ Result<Model> withStatus(Result<Model> result) {
   return result;
 }
 
-// A failure that the course above has not shown (no connection, an answer that cannot be
+// A failure that the person has not been told of (no connection, an answer that cannot be
 // read) would pass unseen: the same plain toast.
-inline void showUnshownFailure(QPointer<QWidget> context, const QString& error) {
-  if (error != failureText()) showFailure(context);
+template <class Model>
+void showUnshownFailure(QPointer<QWidget> context, const Result<Model>& result) {
+  if (!result.ok() && !result.errorShown()) showFailure(context);
 }
 
 }  // namespace EndpointCall

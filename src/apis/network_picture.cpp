@@ -59,18 +59,18 @@ void get(const Key& key, const QUrl& url, NetworkPicture::Redirects redirects, i
   limits.wholeMs = ApiTimeouts::current().requestMs;
   limits.maxAnswerBytes = NetworkPicture::kMaxBytes;
   // The picture is decoded away from the UI thread.
-  ApiNetwork::Prepare decode = [](ApiNetwork::Outcome& outcome) {
-    if (outcome.end == ApiNetwork::End::Answer && outcome.answer.statusCode == 200)
-      outcome.prepared = QImage::fromData(outcome.answer.body);
+  std::function<QImage(ApiNetwork::Outcome&)> decode = [](ApiNetwork::Outcome& outcome) {
+    if (outcome.end == ApiNetwork::End::Answer && outcome.answer.statusCode == 200) return QImage::fromData(outcome.answer.body);
+    return QImage();
   };
-  const auto sent = ApiNetwork::send(url, {}, std::nullopt, limits, std::move(decode),
-                                     [key, url, redirects, redirectsLeft](ApiNetwork::Outcome outcome) {
+  const auto sent = ApiNetwork::send<QImage>(url, {}, std::nullopt, limits, std::move(decode),
+                                             [key, url, redirects, redirectsLeft](ApiNetwork::Outcome outcome,
+                                                                                  std::optional<QImage> image) {
     if (outcome.end == ApiNetwork::End::Answer && redirectsLeft > 0) {
       if (const std::optional<QUrl> next = redirectTarget(url, outcome.answer, redirects))
         return get(key, *next, redirects, redirectsLeft - 1);
     }
     const QList<Waiting> waiting = pending().take(key);
-    const QImage* image = std::any_cast<QImage>(&outcome.prepared);
     if (!image || image->isNull()) return;
     const QPixmap pixmap = QPixmap::fromImage(*image);
     if (cache().size() >= kCacheSize) cache().clear();

@@ -17,13 +17,11 @@ namespace {
 // The back screen ends the capture: its camera released, the module back on the splash, and
 // a second back upload still under way left behind. Once that screen is gone the module has
 // already moved on.
-void leaveToSplash(CaptureBackIDNotifier* state, const QPointer<QWidget>& context,
+void leaveToSplash(const QPointer<CaptureBackIDNotifier>& state, const QPointer<QWidget>& context,
                    const std::function<void()>& onAccepted) {
-  AnswerGuard::run(context, [state = QPointer<CaptureBackIDNotifier>(state), context, onAccepted] {
-    if (state) state->abandonVisit();
-    if (onAccepted) onAccepted();
-    NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/"));
-  });
+  if (state) state->abandonVisit();
+  if (onAccepted) onAccepted();
+  NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/"));
 }
 
 // The back result around the answer, built where the answer is read; it repeats the last front.
@@ -84,22 +82,26 @@ void CaptureBackIDNotifier::uploadImageBack(Context context, const QImage& pictu
   const QString path = file.value();
   const unsigned visit = visit_;
   const CaptureFrontIDNotifier& front = lookupState<CaptureFrontIDNotifier>();
-  const CaptureUploadSteps::Document document = backDocument(front.frontImagePath(), front.frontAnswer(), path);
-  ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardBackPath(), path, QStringLiteral("back"),
-                           ApiDravikHelper::Course(CaptureUploadSteps::reader<CaptureBackIDModel>(document),
-                                                   [self, context, document, onAccepted, visit](Result<HttpAnswer> result) {
-                             if (!self) return;
-                             if (visit != self->visit_) {
-                               Log::write(QStringLiteral("The answer for a back screen that was left is dropped"));
-                               return;
-                             }
-                             self->isUploading_ = false;
-                             self->setIsCapturedBackImage();
-                             self->onAnswer(context, CaptureUploadSteps::takeAnswer<CaptureBackIDModel>(result, document),
-                                            onAccepted);
-                             // Cleared on every way the run ends, so the button never keeps a stale spinner.
-                             self->setIsLoading(false);
-                           }));
+  // Cleared on every way the run ends, so the button never keeps a stale spinner; a visit left
+  // since has cleared it already.
+  const AnswerFor answer(context.data(), [self, visit] {
+    if (!self || visit != self->visit_) return;
+    self->isUploading_ = false;
+    self->setIsCapturedBackImage();
+    self->setIsLoading(false);
+  });
+  ApiDravikHelper().upload(
+      context.data(), ApiDravikHelper::cardBackPath(), path, QStringLiteral("back"),
+      CaptureUploadSteps::course<CaptureBackIDModel>(
+          backDocument(front.frontImagePath(), front.frontAnswer(), path),
+          [self, answer, onAccepted, visit](CaptureUploadSteps::HostAnswer<CaptureBackIDModel> read) {
+            if (!self) return;
+            if (visit != self->visit_) {
+              Log::write(QStringLiteral("The answer for a back screen that was left is dropped"));
+              return;
+            }
+            answer.endCall(self->takeAnswer(answer.context(), std::move(read), onAccepted));
+          }));
 }
 
 void CaptureBackIDNotifier::abandonVisit() {
@@ -111,37 +113,35 @@ void CaptureBackIDNotifier::abandonVisit() {
   notifyListeners();
 }
 
-void CaptureBackIDNotifier::onAnswer(Context context, CaptureUploadSteps::ReadAnswer read,
-                                     const std::function<void()>& onAccepted) {
+std::function<void()> CaptureBackIDNotifier::takeAnswer(Context context,
+                                                        CaptureUploadSteps::HostAnswer<CaptureBackIDModel> read,
+                                                        const std::function<void()>& onAccepted) {
+  QPointer<CaptureBackIDNotifier> self(this);
+  auto uploadFailed = [self] {
+    if (self) self->showUploadFailed();
+  };
   Log::write(QStringLiteral("--RESPONSE UPLOAD--"));
   Log::write(read.bodyLog);
   if (!read.handedOn.ok()) {
     Log::write(QStringLiteral("Back answer not handed on: ") + read.handedOn.error());
-    return showUploadFailed(context);
+    return uploadFailed;
   }
-  Result<CaptureBackIDModel> model = std::move(*std::any_cast<Result<CaptureBackIDModel>>(&read.model));
-  if (!model.ok()) {
-    Log::write(QStringLiteral("Back answer not handed on: ") + model.error());
-    return showUploadFailed(context);
+  if (!read.model.ok()) {
+    Log::write(QStringLiteral("Back answer not handed on: ") + read.model.error());
+    return uploadFailed;
   }
-  captureBackIDModel_ = model.value();
-  QPointer<CaptureBackIDNotifier> self(this);
-  HostCaptureResult::send(
-      read.document,
-      [self, context, onAccepted](const ChannelReply& reply) {
-        if (reply.isTextTrue()) leaveToSplash(self, context, onAccepted);
-      });
-  if (!captureBackIDModel_->isAccepted()) return showUploadFailed(context);
+  captureBackIDModel_ = read.model.value();
+  HostCaptureResult::send(read.document, [self, context, onAccepted](const ChannelReply& reply) {
+    // The host's reply is an answer of its own, for the back screen as it stands by then.
+    if (reply.isTextTrue()) AnswerGuard::run(context, [self, context, onAccepted] { leaveToSplash(self, context, onAccepted); });
+  });
+  if (!captureBackIDModel_->isAccepted()) return uploadFailed;
   setIsCaptureBackCameraError(false);
   setCaptureBackCameraErrorMessage(QString());
-  leaveToSplash(this, context, onAccepted);
+  return [self, context, onAccepted] { leaveToSplash(self, context, onAccepted); };
 }
 
-void CaptureBackIDNotifier::showUploadFailed(const Context& context) {
-  QPointer<CaptureBackIDNotifier> self(this);
-  AnswerGuard::run(context, [self] {
-    if (!self) return;
-    self->setIsCaptureBackCameraError(true);
-    self->setCaptureBackCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
-  });
+void CaptureBackIDNotifier::showUploadFailed() {
+  setIsCaptureBackCameraError(true);
+  setCaptureBackCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
 }

@@ -47,10 +47,11 @@ class CaptureBackIDNotifier : public ChangeNotifier {
   void abandonVisit();
 
  private:
-  void onAnswer(Context context, CaptureUploadSteps::ReadAnswer read, const std::function<void()>& onAccepted);
-  // The picture did not go through: the error box asks for another, while the person is still
-  // on the screen (a host that ended the capture on this answer has moved the module on).
-  void showUploadFailed(const Context& context);
+  // Keeps what the answer says and hands the result to the host; what the screen then does.
+  std::function<void()> takeAnswer(Context context, CaptureUploadSteps::HostAnswer<CaptureBackIDModel> read,
+                                   const std::function<void()>& onAccepted);
+  // The picture did not go through: the error box asks for another.
+  void showUploadFailed();
 
   bool isCapturedBackImage_ = false;
   QImage capturedBackImage_;

@@ -69,19 +69,24 @@ void CaptureFrontIDNotifier::uploadImageFront(const std::vector<CameraDescriptio
   QPointer<CaptureFrontIDNotifier> self(this);
   const QString path = file.value();
   const unsigned visit = visit_;
+  // A visit left since has cleared the busy flags already.
+  const AnswerFor answer(context.data(), [self, visit] {
+    if (!self || visit != self->visit_) return;
+    self->isUploading_ = false;
+    self->setIsLoading(false);
+    self->setIsCapturedFrontImage();
+  });
   ApiDravikHelper().upload(context.data(), ApiDravikHelper::cardFrontPath(), path, QStringLiteral("front"),
-                           ApiDravikHelper::Course(CaptureUploadSteps::reader<CaptureFrontIDModel>(frontDocument(path)),
-                                                   [self, cameras, context, path, onAccepted, visit](Result<HttpAnswer> result) {
-                             if (!self) return;
-                             if (visit != self->visit_) {
-                               Log::write(QStringLiteral("The answer for a front screen that was left is dropped"));
-                               return;
-                             }
-                             self->isUploading_ = false;
-                             self->setIsLoading(false);
-                             self->setIsCapturedFrontImage();
-                             self->onAnswer(cameras, context, path, std::move(result), onAccepted, visit);
-                           }));
+                           CaptureUploadSteps::course<CaptureFrontIDModel>(
+                               frontDocument(path), [self, cameras, answer, path, onAccepted, visit](
+                                                        CaptureUploadSteps::HostAnswer<CaptureFrontIDModel> read) {
+                                 if (!self) return;
+                                 if (visit != self->visit_) {
+                                   Log::write(QStringLiteral("The answer for a front screen that was left is dropped"));
+                                   return;
+                                 }
+                                 answer.endCall(self->takeAnswer(cameras, answer.context(), path, std::move(read), onAccepted, visit));
+                               }));
 }
 
 void CaptureFrontIDNotifier::abandonVisit() {
@@ -93,44 +98,42 @@ void CaptureFrontIDNotifier::abandonVisit() {
   notifyListeners();
 }
 
-void CaptureFrontIDNotifier::onAnswer(const std::vector<CameraDescription>& cameras, Context context,
-                                      const QString& path, Result<HttpAnswer> result,
-                                      const std::function<void()>& onAccepted, unsigned visit) {
-  CaptureUploadSteps::ReadAnswer read = CaptureUploadSteps::takeAnswer<CaptureFrontIDModel>(result, frontDocument(path));
+std::function<void()> CaptureFrontIDNotifier::takeAnswer(const std::vector<CameraDescription>& cameras,
+                                                         const Context& context, const QString& path,
+                                                         CaptureUploadSteps::HostAnswer<CaptureFrontIDModel> read,
+                                                         const std::function<void()>& onAccepted, unsigned visit) {
+  QPointer<CaptureFrontIDNotifier> self(this);
+  auto uploadFailed = [self] {
+    if (self) self->showUploadFailed();
+  };
   Log::write(QStringLiteral("--API RESPONSE--"));
   Log::write(read.bodyLog);
   if (!read.handedOn.ok()) {
     Log::write(QStringLiteral("Front answer not handed on: ") + read.handedOn.error());
-    return showUploadFailed(context);
+    return uploadFailed;
   }
   frontDravikResponseData_ = std::move(read.text);
   frontAnswer_ = std::make_shared<const std::string>(std::move(read.handedOn).value());
   frontImagePath_ = path;
-  Result<CaptureFrontIDModel> model = std::move(*std::any_cast<Result<CaptureFrontIDModel>>(&read.model));
-  if (!model.ok()) {
-    Log::write(QStringLiteral("Front answer not handed on: ") + model.error());
-    return showUploadFailed(context);
+  if (!read.model.ok()) {
+    Log::write(QStringLiteral("Front answer not handed on: ") + read.model.error());
+    return uploadFailed;
   }
-  captureFrontIDModel_ = model.value();
-  QPointer<CaptureFrontIDNotifier> self(this);
+  captureFrontIDModel_ = read.model.value();
   HostCaptureResult::send(read.document, [self, visit](const ChannelReply& reply) {
     // The host may close the window whatever page of this capture is shown by now, but not a
     // capture it opened again after the person had left this one.
     if (reply.isTextTrue() && self && visit == self->visit_) WindowCloser::requestClose();
   });
-  if (!captureFrontIDModel_->isAccepted()) return showUploadFailed(context);
+  if (!captureFrontIDModel_->isAccepted()) return uploadFailed;
   if (onAccepted) onAccepted();
   setIsCaptureFrontCameraError(false);
   setCaptureFrontCameraErrorMessage(QString());
   // The back screen replaces the front screen the person is on, not one that has gone.
-  AnswerGuard::run(context, [context, cameras] { NavigatorHelper::pushReplacement(context, new CaptureBackID(cameras)); });
+  return [context, cameras] { NavigatorHelper::pushReplacement(context, new CaptureBackID(cameras)); };
 }
 
-void CaptureFrontIDNotifier::showUploadFailed(const Context& context) {
-  QPointer<CaptureFrontIDNotifier> self(this);
-  AnswerGuard::run(context, [self] {
-    if (!self) return;
-    self->setIsCaptureFrontCameraError(true);
-    self->setCaptureFrontCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
-  });
+void CaptureFrontIDNotifier::showUploadFailed() {
+  setIsCaptureFrontCameraError(true);
+  setCaptureFrontCameraErrorMessage(CaptureUploadSteps::uploadFailedMessage());
 }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "apis/http_answer.h"
+#include "capture/capture_upload_steps.h"
 #include "capture/capture_front_id_model.h"
 #include "platform/base/camera_types.h"
 #include "platform/change_notifier.h"
@@ -58,11 +58,12 @@ class CaptureFrontIDNotifier : public ChangeNotifier {
   void abandonVisit();
 
  private:
-  void onAnswer(const std::vector<CameraDescription>& cameras, Context context, const QString& path,
-                Result<HttpAnswer> result, const std::function<void()>& onAccepted, unsigned visit);
-  // The picture did not go through: the error box asks for another, while the person is still
-  // on the screen (a host that ended the capture on this answer has moved the module on).
-  void showUploadFailed(const Context& context);
+  // Keeps what the answer says and hands the result to the host; what the screen then does.
+  std::function<void()> takeAnswer(const std::vector<CameraDescription>& cameras, const Context& context,
+                                   const QString& path, CaptureUploadSteps::HostAnswer<CaptureFrontIDModel> read,
+                                   const std::function<void()>& onAccepted, unsigned visit);
+  // The picture did not go through: the error box asks for another.
+  void showUploadFailed();
 
   bool isCapturedFrontImage_ = false;
   QImage capturedFrontImage_;

@@ -35,11 +35,7 @@
 
 namespace {
 
-int& tickMs() {
-  static int ms = 1000;
-  return ms;
-}
-
+constexpr int kTickMs = 1000;
 constexpr int kDelayMs = 300;
 constexpr int kBoxWidth = 296;
 constexpr int kButtonSize = 80;
@@ -70,9 +66,6 @@ class FaceFrame : public QWidget {
 };
 
 }  // namespace
-
-void CaptureLiveness::setTickIntervalMs(int ms) { tickMs() = qMax(1, ms); }
-int CaptureLiveness::tickIntervalMs() { return tickMs(); }
 
 CaptureLiveness::CaptureLiveness(const std::vector<CameraDescription>& cameras, QWidget* parent)
     : QWidget(parent),
@@ -154,8 +147,6 @@ CaptureLiveness::CaptureLiveness(const std::vector<CameraDescription>& cameras, 
     onBackPressed();
   });
   connect(&state_, &ChangeNotifier::changed, this, &CaptureLiveness::refresh);
-  _timer.setInterval(tickMs());
-  connect(&_timer, &QTimer::timeout, this, &CaptureLiveness::onTick);
 
   resize(390, 844);
   refresh();
@@ -168,7 +159,7 @@ CaptureLiveness::~CaptureLiveness() {
   messageThrottler_.dispose();
   buttonStateThrottler_.dispose();
   turnMessageThrottler_.dispose();
-  _timer.stop();
+  _timer.reset();
   // The checks report through this screen: they go first.
   faceValidation_.reset();
 }
@@ -216,6 +207,7 @@ void CaptureLiveness::initBrinexSDK() {
       [self](bool valid, const QString& name, const QString& message) {
         if (self) self->onFaceLivenessCallback(valid, name, message);
       });
+  faceValidation_->throttler().setClock([] { return ModuleClock::current().nowMs(); });
 }
 
 void CaptureLiveness::refresh() {
@@ -250,7 +242,7 @@ void CaptureLiveness::_resetState() {
     self->state_.clearData();
     self->state_.setLivenessMessage(text("capture_liveness_put_face_into_frame"));
     self->state_.setSaptureButtonState(CaptureLivenessNotifier::kNotReady);
-    self->_timer.stop();
+    self->_timer.reset();
     self->setRecordSecondsLeft(kInitialSeconds);
   }, kDelayMs);
 }
@@ -337,8 +329,10 @@ void CaptureLiveness::startVideoRecording() {
 void CaptureLiveness::startTimer() {
   faceTurnStep_ = -1;
   refresh();
-  _timer.setInterval(tickMs());
-  _timer.start();
+  QPointer<CaptureLiveness> self(this);
+  _timer = ModuleClock::current().start(kTickMs, true, [self] {
+    if (self) self->onTick();
+  });
 }
 
 void CaptureLiveness::onTick() {
@@ -346,7 +340,7 @@ void CaptureLiveness::onTick() {
     setRecordSecondsLeft(recordSecondsLeft_ - 1);
     return;
   }
-  _timer.stop();
+  _timer.reset();
   CameraController* controller = camera_->controller();
   if (!controller) return restartWithToast(QStringLiteral("Lỗi, không quay được video"));
   QPointer<CaptureLiveness> self(this);
@@ -399,20 +393,20 @@ void CaptureLiveness::upload(const std::shared_ptr<CaptureFiles::DisposableFile>
   const CaptureUploadSteps::Document document = [videoPath = video->path(), imagePath](const std::string& answer) {
     return HostCaptureResult::liveness(videoPath, imagePath, answer);
   };
-  ApiDravikHelper::Course course(CaptureUploadSteps::reader<void>(document),
-                                 [self, video, document, visit = backActions_](Result<HttpAnswer> result) {
-    if (!self) return;
-    if (visit != self->backActions_) {
-      Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
-      return;
-    }
-    self->sendResult(*video, CaptureUploadSteps::takeAnswer<void>(result, document));
-  });
+  ApiDravikHelper::Course course = CaptureUploadSteps::course<void>(
+      document, [self, video, visit = backActions_](CaptureUploadSteps::HostAnswer<void> read) {
+        if (!self) return;
+        if (visit != self->backActions_) {
+          Log::write(QStringLiteral("The answer for a face capture that was left is dropped"));
+          return;
+        }
+        self->sendResult(*video, std::move(read));
+      });
   if (livenessType == kOpenCard) ApiDravikHelper().uploadImageLivenessCard(this, imagePath, std::move(course));
   else ApiDravikHelper().uploadVideo(ApiDravikHelper::faceVideoPath(), videoPath, std::move(course));
 }
 
-void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::ReadAnswer read) {
+void CaptureLiveness::sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::HostAnswer<void> read) {
   if (!read.handedOn.ok()) {
     Log::write(QStringLiteral("Liveness answer not handed on: ") + read.handedOn.error());
     QPointer<CaptureLiveness> self(this);
@@ -448,7 +442,7 @@ void CaptureLiveness::onBackPressed() {
   leaving_ = true;
   ++backActions_;
   _disposeCamera();
-  _timer.stop();
+  _timer.reset();
   QPointer<CaptureLiveness> self(this);
   CaptureCloseRequest::run(this, [this] { state_.clearData(); }, [self](bool left) {
     if (self && !left) self->leaving_ = false;

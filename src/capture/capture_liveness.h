@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "capture/capture_upload_steps.h"
 #include "helpers/throttler.h"
 #include "platform/base/camera_types.h"
+#include "platform/base/module_clock.h"
 
 class CaptureCamera;
 class CaptureImageButton;
@@ -35,10 +35,6 @@ class CaptureLiveness : public QWidget {
  public:
   explicit CaptureLiveness(const std::vector<CameraDescription>& cameras, QWidget* parent = nullptr);
   ~CaptureLiveness() override;
-
-  // Period of the recording timer (1 s); tests shorten it.
-  static void setTickIntervalMs(int ms);
-  static int tickIntervalMs();
 
   const std::vector<CameraDescription>& cameras() const { return cameras_; }
   int selectedCameraIndex() const { return selectedCameraIndex_; }
@@ -78,7 +74,7 @@ class CaptureLiveness : public QWidget {
   void startTimer();
   void onTick();
   void upload(const std::shared_ptr<CaptureFiles::DisposableFile>& video);
-  void sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::ReadAnswer read);
+  void sendResult(CaptureFiles::DisposableFile& video, CaptureUploadSteps::HostAnswer<void> read);
   // The capture cannot go on from where it is: a toast, then the start again.
   void restartWithToast(const QString& message);
   void refresh();
@@ -96,7 +92,7 @@ class CaptureLiveness : public QWidget {
   Throttler buttonStateThrottler_{300};
   Throttler turnMessageThrottler_{1000};
   int faceTurnStep_ = 0;
-  QTimer _timer;
+  std::unique_ptr<ModuleClock::Timer> _timer;  // the recording seconds
   int recordSecondsLeft_ = kInitialSeconds;
   bool startingRecording_ = false;
   bool leaving_ = false;

@@ -20,11 +20,7 @@ Result<QString> writeJpeg(const QImage& picture, const QString& fileName) {
   return CaptureFiles::writeWhole(path, bytes);
 }
 
-QByteArray answerBody(const Result<HttpAnswer>& result) {
-  if (result.ok()) return result->body;
-  Log::write(QStringLiteral("===> API_ERROR: ") + result.error());
-  return ApiDravikHelper::failureBody();
-}
+QByteArray failureAnswerBody() { return ApiDravikHelper::failureBody(); }
 
 QString uploadFailedMessage() { return I18NHelper::getString(QStringLiteral("capture_upload_failed")); }
 

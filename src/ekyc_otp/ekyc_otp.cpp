@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "capture/capture_close_request.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-int& tickSlot() {
-  static int ms = 1000;
-  return ms;
-}
+constexpr int kTickMs = 1000;
 
 QString colourName(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexRgb); }
 
@@ -51,9 +49,6 @@ WrappingLabel* label(const QString& family, qreal size, QWidget* parent) {
 }
 
 }  // namespace
-
-void EKycOtp::setTickIntervalMs(int ms) { tickSlot() = ms; }
-int EKycOtp::tickIntervalMs() { return tickSlot(); }
 
 QString EKycOtp::sentenceFor(const QString& otpMode, const QString& leadCode, const QString& serverPhone) {
   // The number is the server's: cut before any layout sees it, and text, never markup.
@@ -147,17 +142,19 @@ EKycOtp::EKycOtp(const QString& otpMode, QWidget* parent)
   connect(resend_, &QPushButton::clicked, this, &EKycOtp::onResendPressed);
   connect(&otp_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
   connect(&stepOne_, &ChangeNotifier::changed, this, &EKycOtp::refresh);
-  connect(&timer_, &QTimer::timeout, this, &EKycOtp::onTick);
   refresh();
   startTimer();
   // The page is on the stack once the push that built it has returned.
   QTimer::singleShot(0, this, [this] { holdSystemBack(); });
 }
 
-EKycOtp::~EKycOtp() { timer_.stop(); }
+EKycOtp::~EKycOtp() = default;
 
 void EKycOtp::startTimer() {
-  timer_.start(tickIntervalMs());
+  QPointer<EKycOtp> self(this);
+  timer_ = ModuleClock::current().start(kTickMs, true, [self] {
+    if (self) self->onTick();
+  });
 }
 
 bool EKycOtp::holdsTheWayOut() const { return otpMode_ == kModeStepFour && otp_.isLoading(); }
@@ -180,7 +177,7 @@ void EKycOtp::holdSystemBack() {
 void EKycOtp::onTick() {
   if (countdown_ == 0) {
     canResend_ = true;
-    timer_.stop();
+    timer_.reset();
   } else if (countdown_ == kResendAt) {
     canResend_ = true;
     countdown_ = kResendAt - 1;
@@ -196,7 +193,6 @@ void EKycOtp::onResendPressed() {
   countdown_ = kCountdownStart;
   canResend_ = false;
   refresh();
-  timer_.stop();
   startTimer();
   if (otpMode_ == kModeStepFour)
     stepOne_.resendOtpStepFour(this);
@@ -219,7 +215,7 @@ bool EKycOtp::isFirstPage() {
 void EKycOtp::onBackPressed() {
   if (holdsTheWayOut()) return;
   otp_.clearData();
-  timer_.stop();
+  timer_.reset();
   // Opened first by the host, the screen has nothing below it: the way back leaves the flow.
   if (isFirstPage()) return CaptureCloseRequest::run(this);
   NavigatorHelper::pop(this);

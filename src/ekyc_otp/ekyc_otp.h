@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
+#include <memory>
+
+#include "platform/base/module_clock.h"
 
 class BoundedText;
 class QLabel;
@@ -30,7 +32,7 @@ class EKycOtp : public QWidget {
   const QString& otpMode() const { return otpMode_; }
   int countdown() const { return countdown_; }
   bool canResend() const { return canResend_; }
-  bool isTimerRunning() const { return timer_.isActive(); }
+  bool isTimerRunning() const { return timer_ && timer_->isActive(); }
 
   EKycOTPEditTexts2* codeInput() const { return codes_; }
   QLabel* sentence() const { return sentence_; }
@@ -47,12 +49,8 @@ class EKycOtp : public QWidget {
   // The sentence that names the phone number (rich text, the number cut and escaped).
   static QString sentenceFor(const QString& otpMode, const QString& leadCode, const QString& phone);
 
-  // One step of the countdown; the one-second timer runs it.
+  // One step of the countdown; the one-second timer of the module's clock runs it.
   void onTick();
-
-  // Length of one countdown tick; one second unless a test shortens it.
-  static void setTickIntervalMs(int ms);
-  static int tickIntervalMs();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -69,7 +67,7 @@ class EKycOtp : public QWidget {
   QString otpMode_;
   EKycOTPNotifier& otp_;
   EKycStepOneNotifier& stepOne_;
-  QTimer timer_;
+  std::unique_ptr<ModuleClock::Timer> timer_;
   int countdown_ = kCountdownStart;
   bool canResend_ = false;
 

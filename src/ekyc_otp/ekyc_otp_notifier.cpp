@@ -87,16 +87,18 @@ void EKycOTPNotifier::stepOneConfirmOTP(Context context) {
   const auto& stepOne = lookupState<EKycStepOneNotifier>();
   const AppConfig& config = AppConfig::instance();
   QPointer<EKycOTPNotifier> self(this);
+  const AnswerFor answerFor = callFor(context);
   StepOneApi(context.data())
       .stepOneConfirmOtp(stepOne.phoneNumber(), stepOne.idNumber(), stepOne.sessionToConfirmed(), otp_,
                          stepOne.partnerCode(), config.referralCode().value_or(QString()),
                          config.campaignId().value_or(QString()),
-                         [self, context](Result<StepOneConfirmOTPResponseModel> answer) {
+                         [self, answerFor](Result<StepOneConfirmOTPResponseModel> answer) {
                            if (!self) return;
+                           const Context context = answerFor.context();
                            // Neither a wrong code nor a right one: the counters stay, the person is told.
                            const auto result = EndpointCall::withStatus(std::move(answer));
-                           if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
-                           self->onAnswer(context, [self, context, result] {
+                           if (!result.ok()) EndpointCall::showUnshownFailure(context, result);
+                           self->onAnswer(answerFor, [self, context, result] {
                              if (result.ok()) self->onStepOneAnswer(context, result.value());
                            });
                          });
@@ -142,18 +144,20 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
   }
   setIsLoading(true);
   QPointer<EKycOTPNotifier> self(this);
+  const AnswerFor answerFor = callFor(context);
   StepFourApi(context.data())
       .stepFourConfirmOtp(context.data(), lookupState<EKycStepOneNotifier>().sessionToConfirmed(), otp_,
-                          [self, context](Result<FinishResponseModel> answer) {
+                          [self, answerFor](Result<FinishResponseModel> answer) {
                             if (!self) return;
+                            const Context context = answerFor.context();
                             // Kept whatever its status, also when the screen has gone meanwhile:
                             // it is the outcome of the whole application.
                             if (answer.ok()) self->finishResponseModel_ = answer.value();
                             // Without a status it is no verdict on the code: nothing is counted.
                             const auto result = EndpointCall::withStatus(std::move(answer));
                             // An answer lost on the way may hide an opened account: never silence.
-                            if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
-                            self->onAnswer(context, [self, context, result] {
+                            if (!result.ok()) EndpointCall::showUnshownFailure(context, result);
+                            self->onAnswer(answerFor, [self, context, result] {
                               if (!result.ok()) return;
                               if (result->status == kSuccess) {
                                 EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
@@ -165,18 +169,18 @@ void EKycOTPNotifier::stepFourConfirmOTP(Context context) {
                           });
 }
 
-void EKycOTPNotifier::onAnswer(Context context, std::function<void()> effect) {
+AnswerFor EKycOTPNotifier::callFor(Context context) {
   QPointer<EKycOTPNotifier> self(this);
-  AnswerGuard::run(
-      context,
-      [self, effect = std::move(effect)] {
-        if (!self) return;
-        effect();
-        if (self) self->setIsLoading(false);
-      },
-      [self] {
-        if (self) self->setIsLoading(false);
-      });
+  return AnswerFor(context.data(), [self] {
+    if (self) self->setIsLoading(false);
+  });
+}
+
+void EKycOTPNotifier::onAnswer(const AnswerFor& answer, std::function<void()> effect) {
+  QPointer<EKycOTPNotifier> self(this);
+  answer.endCall([self, effect = std::move(effect)] {
+    if (self) effect();
+  });
 }
 
 std::optional<QString> EKycOTPNotifier::routeForLastStep(const QString& lastStep, const QString& type) {

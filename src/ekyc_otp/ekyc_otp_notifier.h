@@ -8,6 +8,7 @@
 
 #include "apis/models/response/finish_response_model.h"
 #include "apis/models/response/step_one_confirm_otp_response_model.h"
+#include "helpers/answer_guard.h"
 #include "platform/change_notifier.h"
 
 // Shared state of the OTP screen in both of its modes: the code being typed, the busy flag of
@@ -61,9 +62,10 @@ class EKycOTPNotifier : public ChangeNotifier {
   void setLimitToastMs(int ms) { limitToastMs_ = ms; }
 
  private:
-  // The screen's part of a confirmation's answer, through the answer guard; the busy flag is
-  // cleared after it, or at once for a screen that has gone.
-  void onAnswer(Context context, std::function<void()> effect);
+  // A confirmation for the screen of `context`, whose answer clears the busy flag.
+  AnswerFor callFor(Context context);
+  // The answer of a confirmation, through the guard.
+  void onAnswer(const AnswerFor& answer, std::function<void()> effect);
   void onStepOneAnswer(Context context, const StepOneConfirmOTPResponseModel& answer);
   void countWrongCode(Context context, int& counter);
   void showMyDialog(Context context);

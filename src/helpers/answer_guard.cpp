@@ -12,14 +12,23 @@
 
 namespace {
 
-// Where the page of `widget` stands for its answers. A page under the splash belongs to a run the
-// person has left (the module closed over it and waits for a new configuration): gone.
+const QString kSplash = QStringLiteral("/");
+
+// The page stack `widget` lies in; none outside any.
+const Navigator* navigatorOf(const QWidget* widget) {
+  for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (auto* navigator = qobject_cast<const Navigator*>(w)) return navigator;
+  return nullptr;
+}
+
+// Where the page of `widget` stands for its answers. A page the splash opened over since it was
+// last shown belongs to a run the person has left (the module closed over it, and the next
+// configuration put its first screen in the splash's place): gone.
 Navigator::Standing standingOf(const QWidget* widget) {
   const Navigator::Standing standing = Navigator::standing(widget);
   if (standing != Navigator::Standing::Covered) return standing;
-  for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
-    if (auto* navigator = qobject_cast<const Navigator*>(w))
-      return navigator->routeNamesAbove(widget).contains(QStringLiteral("/")) ? Navigator::Standing::Gone : standing;
+  const Navigator* navigator = navigatorOf(widget);
+  if (navigator && navigator->openedAt(kSplash) > navigator->shownAt(widget)) return Navigator::Standing::Gone;
   return standing;
 }
 
@@ -132,6 +141,64 @@ int AnswerGuard::heldFor(QWidget* context) {
   QWidget* page = standingOf(context) == Navigator::Standing::Gone ? nullptr : pageOf(context);
   HeldEffects* held = page ? queueFor(page) : nullptr;
   return held ? held->count() : 0;
+}
+
+struct AnswerFor::Busy {
+  std::function<void()> clear;
+  QMetaObject::Connection closeWatch;
+
+  ~Busy() { QObject::disconnect(closeWatch); }
+  void end() {
+    QObject::disconnect(closeWatch);
+    if (auto c = std::exchange(clear, nullptr)) c();
+  }
+};
+
+AnswerFor::AnswerFor(QWidget* context) : context_(context) {
+  for (QWidget* w = context ? context->parentWidget() : nullptr; w && !navigator_; w = w->parentWidget())
+    navigator_ = qobject_cast<Navigator*>(w);
+  if (navigator_) askedAt_ = navigator_->changeSerial();
+}
+
+AnswerFor::AnswerFor(QWidget* context, std::function<void()> clearBusy) : AnswerFor(context) {
+  busy_ = std::make_shared<Busy>();
+  busy_->clear = std::move(clearBusy);
+  if (!navigator_) return;
+  const std::weak_ptr<Busy> weak = busy_;
+  const QPointer<Navigator> navigator = navigator_;
+  const quint64 askedAt = askedAt_;
+  busy_->closeWatch = QObject::connect(navigator_, &Navigator::routeChanged, navigator_, [weak, navigator, askedAt] {
+    if (!navigator || navigator->openedAt(kSplash) <= askedAt) return;
+    // Once the change of the stack is complete, as the guard acts.
+    QTimer::singleShot(0, navigator, [weak] {
+      if (const std::shared_ptr<Busy> busy = weak.lock()) {
+        Log::write(QStringLiteral("The module closed while a call was under way; its busy flag is cleared"));
+        busy->end();
+      }
+    });
+  });
+}
+
+void AnswerFor::run(std::function<void()> effect, std::function<void()> dropped) const {
+  if (navigator_ && navigator_->openedAt(kSplash) > askedAt_) {
+    Log::write(QStringLiteral("An answer to a run of the module the person has left is dropped"));
+    if (dropped) dropped();
+    return;
+  }
+  AnswerGuard::run(context_, std::move(effect), std::move(dropped));
+}
+
+void AnswerFor::endCall(std::function<void()> effect) const {
+  const std::shared_ptr<Busy> busy = busy_;
+  const auto clear = [busy] {
+    if (busy) busy->end();
+  };
+  run(
+      [effect = std::move(effect), clear] {
+        clear();
+        if (effect) effect();
+      },
+      clear);
 }
 
 void GuardedShow::request() {

@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 
+class Navigator;
 class QWidget;
 
 // The one way an asynchronous answer (a network answer, a timer, a host reply) acts for the page
@@ -12,9 +14,10 @@ class QWidget;
 // - covered by another page but still in the stack (a pick list, the fee page, the contract):
 //   `effect` runs once the person is back on it, on a turn of its own after the stack has
 //   changed, once, and after every effect held for that page before it;
-// - gone (destroyed, removed from the stack, never in one, or under the splash "/", which
-//   starts a new run of the module): `effect` never runs; `dropped` runs instead, at once or
-//   when the covered page goes.
+// - gone (destroyed, removed from the stack, never in one, or of a run the person has left: the
+//   splash "/" that starts a new run of the module opened over it, the page still below that
+//   splash or below what the next configuration put in its place, until the person is back on
+//   it): `effect` never runs; `dropped` runs instead, at once or when the covered page goes.
 // A widget outside any page stack counts as shown. `dropped` is for what must not wait for a
 // page that will not come back, such as a shared busy flag; while an effect is held its busy
 // flag stays set, so that the person cannot send the same request again.
@@ -28,6 +31,35 @@ class AnswerGuard {
   static void run(QWidget* context, std::function<void()> effect, std::function<void()> dropped = {});
   // Effects held now for the page of `context` (tests and logs).
   static int heldFor(QWidget* context);
+};
+
+// The page a request is sent for, taken as the request goes out. Its answer acts through the
+// guard for that page, and is dropped once the module has closed since the request went out (the
+// splash "/" opened after it), also where the person has brought that page back meanwhile: it
+// answers a run they have left.
+class AnswerFor {
+ public:
+  explicit AnswerFor(QWidget* context);
+  // For a call whose busy flag is set: `clearBusy` runs exactly once, when the answer ends the call
+  // (see endCall) or as soon as the module closes while the call is under way, so that a slow
+  // answer of a run the person has left does not block the next run.
+  AnswerFor(QWidget* context, std::function<void()> clearBusy);
+
+  QWidget* context() const { return context_.data(); }
+
+  // As AnswerGuard::run.
+  void run(std::function<void()> effect, std::function<void()> dropped = {}) const;
+  // The answer that ends the call: its busy flag is cleared on every path (the page shown, held
+  // and then back on it, or gone), just before `effect` where that runs.
+  void endCall(std::function<void()> effect) const;
+
+ private:
+  struct Busy;
+
+  QPointer<QWidget> context_;
+  QPointer<Navigator> navigator_;
+  quint64 askedAt_ = 0;
+  std::shared_ptr<Busy> busy_;
 };
 
 // A page's showing of shared state that answers change (the loading veil), through the guard:

@@ -1,32 +1,32 @@
 #include "helpers/app_func.h"
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <QPointer>
 
 void TimeoutHandle::cancel() {
-  if (timer_) {
-    timer_->stop();
-    timer_->deleteLater();
-    timer_ = nullptr;
-  }
+  // Dropping the timer cancels it and lets go of the callback.
+  if (const auto slot = slot_.lock()) slot->reset();
 }
 
-bool TimeoutHandle::isActive() const { return timer_ && timer_->isActive(); }
+bool TimeoutHandle::isActive() const {
+  const auto slot = slot_.lock();
+  return slot && *slot && (*slot)->isActive();
+}
 
 TimeoutHandle AppFunc::setTimeout(std::function<void()> callback, int milliseconds) {
   return setTimeout(nullptr, std::move(callback), milliseconds);
 }
 
 TimeoutHandle AppFunc::setTimeout(const QObject* guard, std::function<void()> callback, int milliseconds) {
-  auto* timer = new QTimer(QCoreApplication::instance());
-  timer->setSingleShot(true);
+  // Nobody keeps the handle: the pending delay keeps itself until it has run or is cancelled.
+  auto slot = std::make_shared<TimeoutHandle::Slot>();
   const bool guarded = guard != nullptr;
   QPointer<const QObject> watched(guard);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, guarded, watched, callback = std::move(callback)] {
-    timer->deleteLater();
-    if (guarded && !watched) return;
-    if (callback) callback();
-  });
-  timer->start(std::max(0, milliseconds));
-  return TimeoutHandle(timer);
+  *slot = ModuleClock::current().start(std::max(0, milliseconds), false,
+                                        [slot, guarded, watched, callback = std::move(callback)] {
+                                          const auto run = callback;
+                                          slot->reset();  // ends the delay; the callback stays alive until it returns
+                                          if (guarded && !watched) return;
+                                          if (run) run();
+                                        });
+  return TimeoutHandle(slot);
 }

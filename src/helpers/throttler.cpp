@@ -1,12 +1,12 @@
 #include "helpers/throttler.h"
 
-Throttler::Throttler(int milliseconds) : milliseconds_(milliseconds) { timer_.setSingleShot(true); }
+#include "platform/base/module_clock.h"
+
+Throttler::Throttler(int milliseconds) : milliseconds_(milliseconds) {}
 
 void Throttler::run(const std::function<void()>& action) {
-  if (timer_.isActive()) return;
-  timer_.stop();
+  const qint64 now = ModuleClock::current().nowMs();
+  if (until_ && now < *until_) return;
+  until_ = now + milliseconds_;
   if (action) action();
-  timer_.start(milliseconds_);
 }
-
-void Throttler::dispose() { timer_.stop(); }

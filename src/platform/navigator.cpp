@@ -56,6 +56,7 @@ Navigator::RouteId Navigator::insertRoute(size_t index, RouteKind kind, const QS
   r.kind = kind;
   r.name = name;
   r.widget = widget;
+  openedAt_.insert(name, ++changes_);
   widget->setParent(this);
   widget->setGeometry(rect());
   routes_.insert(routes_.begin() + static_cast<std::ptrdiff_t>(index), std::move(r));
@@ -260,6 +261,15 @@ QStringList Navigator::routeNamesAbove(const QWidget* widget) const {
   return names;
 }
 
+quint64 Navigator::openedAt(const QString& name) const { return openedAt_.value(name, 0); }
+
+quint64 Navigator::shownAt(const QWidget* widget) const {
+  const QWidget* route = routeWidgetOf(widget);
+  for (const Route& r : routes_)
+    if (route && r.widget.data() == route) return r.shownAt;
+  return 0;
+}
+
 QString Navigator::topRouteName() const {
   for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
     if (it->widget) return it->name;
@@ -327,6 +337,7 @@ void Navigator::relayout() {
     if (i < top) {
       w->hide();
     } else {
+      routes_[static_cast<size_t>(i)].shownAt = changes_;
       w->setGeometry(rect());
       w->show();
       w->raise();

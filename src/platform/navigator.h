@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -83,6 +84,13 @@ class Navigator : public QWidget {
   // finds nothing to return to.
   bool isFirstPage(const QWidget* widget) const;
 
+  // The stack's history as serials, counted up as routes come in: now; when a route of that name
+  // last came in (0: never); and the last change at which the route holding `widget` was shown,
+  // the top page or a modal route above it (0: it is in no route of the stack).
+  quint64 changeSerial() const { return changes_; }
+  quint64 openedAt(const QString& name) const;
+  quint64 shownAt(const QWidget* widget) const;
+
   int count() const { return static_cast<int>(routes_.size()); }
   QString topRouteName() const;
   QWidget* topWidget() const;
@@ -109,6 +117,7 @@ class Navigator : public QWidget {
     QPointer<QWidget> widget;
     std::vector<std::function<void()>> removalListeners;
     std::function<bool()> backHandler;
+    quint64 shownAt = 0;
   };
 
   RouteId insertRoute(size_t index, RouteKind kind, const QString& name, QWidget* widget);
@@ -124,4 +133,6 @@ class Navigator : public QWidget {
   RouteFactory factory_;
   std::vector<Route> routes_;
   RouteId nextId_ = 1;
+  quint64 changes_ = 0;
+  QHash<QString, quint64> openedAt_;
 };

@@ -305,7 +305,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
     if (!self) return;
     if (!plain.ok()) {
       logFailure("Address catalogue", plain.error());
-      EndpointCall::showUnshownFailure(context, plain.error());
+      EndpointCall::showUnshownFailure(context, plain);
       return done(false);
     }
     self->provinceInfos_ = plain->data.provinceInfos;
@@ -313,7 +313,7 @@ void EKycStepFourNotifier::loadCatalogues(Context context, std::function<void(bo
       if (!self) return;
       if (!branches.ok()) {
         logFailure("Branch catalogue", branches.error());
-        EndpointCall::showUnshownFailure(context, branches.error());
+        EndpointCall::showUnshownFailure(context, branches);
         return done(false);
       }
       self->provinceInfosHasBrannch_ = branches->data.provinceInfos;
@@ -335,7 +335,7 @@ void EKycStepFourNotifier::loadLeadInfo41(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.1", answer.error());
-      EndpointCall::showUnshownFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer);
       return fail();
     }
     self->leadInfoResponseModel41_ = answer.value();
@@ -392,7 +392,7 @@ void EKycStepFourNotifier::loadLeadInfo42(Context context) {
     if (!self) return;
     if (!answer.ok()) {
       logFailure("Lead data of screen 4.2", answer.error());
-      EndpointCall::showUnshownFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer);
       return self->finishLeadInfo42(context, false);
     }
     self->leadInfoResponseModel_ = answer.value();
@@ -464,7 +464,7 @@ void EKycStepFourNotifier::getListCards(Context context) {
     if (request != self->cardsRequest_) return;
     if (!answer.ok()) {
       logFailure("Card catalogue", answer.error());
-      EndpointCall::showUnshownFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer);
       self->isCardsFailed_ = true;
       self->notifyListeners();
       return;
@@ -557,18 +557,20 @@ void EKycStepFourNotifier::submitFourPointOne(Context context) {
   const FourPointOneRequestModel request = fourPointOneRequest();
   setIsLoading(true);
   QPointer<EKycStepFourNotifier> self(this);
-  StepFourApi(context.data()).submitFourPointOne(request, [self, context, request](Result<BaseResponseModel> answer) {
+  const AnswerFor answerFor = submitFor(context);
+  StepFourApi(context.data()).submitFourPointOne(request, [self, answerFor, request](Result<BaseResponseModel> answer) {
     if (!self) return;
+    const Context context = answerFor.context();
     if (!answer.ok()) {
       logFailure("Screen 4.1 submission", answer.error());
-      EndpointCall::showUnshownFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer);
     }
     const bool accepted = isSuccess(answer);
     // The back end has the data: the host hears of it, wherever the person is.
     if (accepted)
       EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
                                  request.gender == QLatin1String("0") ? QStringLiteral("Male") : QStringLiteral("Female"));
-    self->onSubmitAnswer(context, [context, accepted] {
+    answerFor.endCall([context, accepted] {
       if (accepted) NavigatorHelper::pushNamed(context, QStringLiteral("/step_four_point_two"));
     });
   });
@@ -702,14 +704,16 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
   EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_VAS_INSIDER"), QStringLiteral("IDC_issue"), cardActive);
   setIsLoading(true);
   QPointer<EKycStepFourNotifier> self(this);
-  StepFourApi(context.data()).submitFourPointTwo(request, [self, context](Result<BaseResponseModel> answer) {
+  const AnswerFor answerFor = submitFor(context);
+  StepFourApi(context.data()).submitFourPointTwo(request, [self, answerFor](Result<BaseResponseModel> answer) {
     if (!self) return;
+    const Context context = answerFor.context();
     if (!answer.ok()) {
       logFailure("Screen 4.2 submission", answer.error());
-      EndpointCall::showUnshownFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer);
     }
     const bool accepted = isSuccess(answer);
-    self->onSubmitAnswer(context, [self, context, accepted] {
+    answerFor.endCall([self, context, accepted] {
       if (!accepted || !self) return;
       // An unnamed page: the routing history stays as it is.
       if (self->isTeenCustomer())
@@ -720,18 +724,11 @@ void EKycStepFourNotifier::submitFourPointTwo(Context context) {
   });
 }
 
-void EKycStepFourNotifier::onSubmitAnswer(Context context, std::function<void()> effect) {
+AnswerFor EKycStepFourNotifier::submitFor(Context context) {
   QPointer<EKycStepFourNotifier> self(this);
-  auto end = [self] {
+  return AnswerFor(context.data(), [self] {
     if (self) self->setIsLoading(false);
-  };
-  AnswerGuard::run(
-      context,
-      [end, effect = std::move(effect)] {
-        end();
-        effect();
-      },
-      end);
+  });
 }
 
 // ---- Final OTP and success events ----
@@ -741,33 +738,31 @@ void EKycStepFourNotifier::registerOTPFinalStep(Context context) {
   isRegisteringOtp_ = true;
   notifyListeners();
   QPointer<EKycStepFourNotifier> self(this);
-  StepFourApi(context.data()).registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> answer) {
+  const AnswerFor answerFor(context.data(), [self] {
     if (!self) return;
+    self->isRegisteringOtp_ = false;
+    self->notifyListeners();
+  });
+  const quint64 request = lookupState<EKycStepOneNotifier>().newCodeRequest();
+  StepFourApi(context.data()).registerOTPFinalStep(context.data(), [self, answerFor, request](Result<StepOneResponseModel> answer) {
+    if (!self) return;
+    const Context context = answerFor.context();
     const bool sent = answer.ok() && answer->status == kSuccess;
     if (!answer.ok()) {
       logFailure("Final OTP request", answer.error());
-      EndpointCall::showUnshownFailure(context, answer.error());
+      EndpointCall::showUnshownFailure(context, answer);
     } else if (sent) {
       // The code is on its way to the phone, and the code screen confirms against this token.
-      lookupState<EKycStepOneNotifier>().setSessionToConfirmed(answer->data.sessionToConfirmed);
+      lookupState<EKycStepOneNotifier>().setSessionToConfirmed(request, answer->data.sessionToConfirmed);
     }
     // A confirm page the person covered meanwhile (the contract opened while waiting) keeps its
     // busy "Xác nhận" until it is shown again: then it goes on to the code screen, or shows why
     // not, rather than offering a press that would ask for a second code.
-    auto end = [self] {
-      if (!self) return;
-      self->isRegisteringOtp_ = false;
-      self->notifyListeners();
-    };
-    AnswerGuard::run(
-        context,
-        [end, context, sent] {
-          end();
-          if (sent)
-            NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
-                                       QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
-        },
-        end);
+    answerFor.endCall([context, sent] {
+      if (sent)
+        NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_four"),
+                                   QVariantMap{{QStringLiteral("errorCode"), QStringLiteral("LEAD-01")}});
+    });
   });
 }
 

@@ -12,6 +12,7 @@
 #include "apis/models/response/lead_info_response_model.h"
 #include "apis/models/response/lead_info_response_model41.h"
 #include "apis/models/response/province_response_model.h"
+#include "helpers/answer_guard.h"
 #include "platform/change_notifier.h"
 
 // Shared state of step four: the two lead records, the address and branch catalogues, the
@@ -223,8 +224,8 @@ class EKycStepFourNotifier : public ChangeNotifier {
 
  private:
   void showDialogChooseCard(Context context);
-  // The page's part of a submit's answer, through the answer guard, with the busy flag cleared.
-  void onSubmitAnswer(Context context, std::function<void()> effect);
+  // A submit for the page of `context`; its answer, through the guard, clears the busy flag.
+  AnswerFor submitFor(Context context);
   void finishLeadInfo42(Context context, bool ok);
   void loadCatalogues(Context context, std::function<void(bool ok)> done);
 

@@ -72,22 +72,20 @@ void EKycStepOneNotifier::onSubmit(Context context) {
 void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber) {
   setIsLoading(true);
   QPointer<EKycStepOneNotifier> self(this);
-  auto done = [self, context](Result<StepOneResponseModel> result) {
+  const AnswerFor answerFor(context.data(), [self] {
+    if (self) self->setIsLoading(false);
+  });
+  const quint64 request = newCodeRequest();
+  auto done = [self, answerFor, request](Result<StepOneResponseModel> result) {
     if (!self) return;
+    const Context context = answerFor.context();
     if (!result.ok()) {
       Log::write(QStringLiteral("Step one registration failed: ") + result.error());
-      EndpointCall::showUnshownFailure(context, result.error());
+      EndpointCall::showUnshownFailure(context, result);
     }
-    auto end = [self] {
-      if (self) self->setIsLoading(false);
-    };
-    AnswerGuard::run(
-        context,
-        [self, context, result, end] {
-          if (self && result.ok()) self->onRegisterAnswer(context, result.value());
-          end();
-        },
-        end);
+    answerFor.endCall([self, context, result, request] {
+      if (self && result.ok()) self->onRegisterAnswer(context, result.value(), request);
+    });
   };
   const StepOneApi api(context.data());
   if (isChangePhoneNumber)
@@ -96,7 +94,7 @@ void EKycStepOneNotifier::callStepOne(Context context, bool isChangePhoneNumber)
     api.stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(), done);
 }
 
-void EKycStepOneNotifier::onRegisterAnswer(Context context, const StepOneResponseModel& answer) {
+void EKycStepOneNotifier::onRegisterAnswer(Context context, const StepOneResponseModel& answer, quint64 request) {
   if (answer.status != kSuccess) {
     ToastHelper::showError(context, answer.message);
     return;
@@ -105,14 +103,14 @@ void EKycStepOneNotifier::onRegisterAnswer(Context context, const StepOneRespons
   const QString& code = answer.code;
   if (code == QLatin1String("LEAD-09") || code == QLatin1String("LEAD-01")) {
     setStepOneResponseModel(answer);
-    sessionToConfirmed_ = answer.data.sessionToConfirmed;
+    takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
     leadCode_ = code;
     NavigatorHelper::pushNamed(context, QStringLiteral("/otp_step_one"));
   } else if (code == QLatin1String("LEAD-02")) {
     showLead02Dialog(context, answer.data.phoneDB);
   } else if (!answer.data.jwt.isEmpty()) {
     setStepOneResponseModel(answer);
-    sessionToConfirmed_ = answer.data.sessionToConfirmed;
+    takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
     AppData::instance().setValue(QStringLiteral("JWT"), answer.data.jwt);
     lookupState<EKycStepTwoNotifier>().setLastStep(answer.data.lastStep);
     // Step two routes by the progress code itself once its choice is made.
@@ -144,15 +142,17 @@ void EKycStepOneNotifier::resendOtp(Context context) {
     return;
   }
   QPointer<EKycStepOneNotifier> self(this);
+  const AnswerFor answerFor(context.data());
+  const quint64 request = newCodeRequest();
   StepOneApi(context.data())
       .stepOneSubmit(phoneNumber_, idNumber_, partnerCode_, referralCode(), campaignId(),
-                     [self, context](Result<StepOneResponseModel> result) {
-                       if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
+                     [self, answerFor, request](Result<StepOneResponseModel> result) {
+                       if (!result.ok()) EndpointCall::showUnshownFailure(answerFor.context(), result);
                        if (!self || !result.ok()) return;
-                       AnswerGuard::run(context, [self, context, answer = result.value()] {
+                       answerFor.run([self, context = answerFor.context(), answer = result.value(), request] {
                          if (!self) return;
                          if (answer.status == kSuccess)
-                           self->sessionToConfirmed_ = answer.data.sessionToConfirmed;
+                           self->takeSessionToConfirmed(request, answer.data.sessionToConfirmed);
                          else
                            ToastHelper::showError(context, answer.message);
                        });
@@ -165,14 +165,16 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
     return;
   }
   QPointer<EKycStepOneNotifier> self(this);
+  const AnswerFor answerFor(context.data());
+  const quint64 request = newCodeRequest();
   StepFourApi(context.data())
-      .registerOTPFinalStep(context.data(), [self, context](Result<StepOneResponseModel> result) {
-        if (!result.ok()) EndpointCall::showUnshownFailure(context, result.error());
+      .registerOTPFinalStep(context.data(), [self, answerFor, request](Result<StepOneResponseModel> result) {
+        if (!result.ok()) EndpointCall::showUnshownFailure(answerFor.context(), result);
         if (!self || !result.ok()) return;
-        AnswerGuard::run(context, [self, context, answer = result.value()] {
+        answerFor.run([self, context = answerFor.context(), answer = result.value(), request] {
           if (!self) return;
           if (answer.status == kSuccess) {
-            self->setSessionToConfirmed(answer.data.sessionToConfirmed);
+            self->setSessionToConfirmed(request, answer.data.sessionToConfirmed);
             EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_CONFIRM_OTP_RESEND"));
           } else {
             ToastHelper::showError(context, answer.message);
@@ -181,9 +183,25 @@ void EKycStepOneNotifier::resendOtpStepFour(Context context) {
       });
 }
 
-void EKycStepOneNotifier::setSessionToConfirmed(const QString& token) {
+quint64 EKycStepOneNotifier::newCodeRequest() { return ++codeRequests_; }
+
+bool EKycStepOneNotifier::takeSessionToConfirmed(quint64 request, const QString& token) {
+  if (request < tokenRequest_) {
+    Log::write(QStringLiteral("The token of an older code request is not taken: a newer one has set it"));
+    return false;
+  }
+  tokenRequest_ = request;
   sessionToConfirmed_ = token;
-  notifyListeners();
+  return true;
+}
+
+void EKycStepOneNotifier::setSessionToConfirmed(const QString& token) {
+  // Set by hand, it is the newest: no answer to a request sent before replaces it.
+  setSessionToConfirmed(newCodeRequest(), token);
+}
+
+void EKycStepOneNotifier::setSessionToConfirmed(quint64 request, const QString& token) {
+  if (takeSessionToConfirmed(request, token)) notifyListeners();
 }
 
 void EKycStepOneNotifier::setStepOneResponseModel(const StepOneResponseModel& model) {

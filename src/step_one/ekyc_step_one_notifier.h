@@ -14,9 +14,8 @@
 // the partner code, the camera list, the last register answer that led on, its lead code and
 // the OTP confirmation token that both OTP modes quote. Nothing ever resets it.
 //
-// Operations that show, navigate or look up other state take the calling screen; an answer
-// that arrives after the person has left that screen (it is gone, or another page covers it)
-// is dropped (only the busy flag is cleared).
+// Operations that show, navigate or look up other state take the calling screen; their answers
+// act through the answer guard for that screen (only the busy flag is cleared for one it drops).
 class EKycStepOneNotifier : public ChangeNotifier {
   Q_OBJECT
  public:
@@ -52,6 +51,12 @@ class EKycStepOneNotifier : public ChangeNotifier {
   void resendOtpStepFour(Context context);
 
   void setSessionToConfirmed(const QString& token);
+  // Every request that has a code sent (register, change of phone, both resends, the final
+  // code) takes a number as it goes out; its answer's token is stored (and listeners notified)
+  // only when no newer request has set one, so that answers arriving out of order leave the
+  // newest token.
+  quint64 newCodeRequest();
+  void setSessionToConfirmed(quint64 request, const QString& token);
   void setStepOneResponseModel(const StepOneResponseModel& model);
   void setIsLoading(bool isLoading);
   void setPartnerCode(const QString& partnerCode);
@@ -59,7 +64,9 @@ class EKycStepOneNotifier : public ChangeNotifier {
   void setCameras(const std::vector<CameraDescription>& cameras) { cameras_ = cameras; }
 
  private:
-  void onRegisterAnswer(Context context, const StepOneResponseModel& answer);
+  void onRegisterAnswer(Context context, const StepOneResponseModel& answer, quint64 request);
+  // Stores the token of `request`'s answer without notifying; false when a newer one has set it.
+  bool takeSessionToConfirmed(quint64 request, const QString& token);
   void showLead02Dialog(Context context, const QString& phoneDB);
 
   QString phoneNumberError_;
@@ -72,4 +79,6 @@ class EKycStepOneNotifier : public ChangeNotifier {
   bool isLoading_ = false;
   std::optional<StepOneResponseModel> stepOneResponseModel_;
   std::optional<QString> sessionToConfirmed_;
+  quint64 codeRequests_ = 0;
+  quint64 tokenRequest_ = 0;  // the request whose answer set the token
 };

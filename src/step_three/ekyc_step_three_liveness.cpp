@@ -54,18 +54,17 @@ struct VideoVerdict {
   QString message;
 };
 
-VideoVerdict judgeVideoAnswer(const Result<HttpAnswer>& result) {
+VideoVerdict judgeVideoAnswer(const Result<Answered<Result<CaptureLivenessResponseModel>>>& result) {
   if (!result.ok()) {
     Log::write(QStringLiteral("Face video upload failed: ") + result.error());
     return {};
   }
-  HttpAnswer answer = result.value();
-  const Result<CaptureLivenessResponseModel> model = modelOf<CaptureLivenessResponseModel>(answer);
+  const Result<CaptureLivenessResponseModel>& model = result->read;
   if (!model.ok()) {
     Log::write(QStringLiteral("Face video answer cannot be read: ") + model.error());
     return {};
   }
-  if (result->statusCode == 200 && model->status == QLatin1String("SUCCESS")) return {true, model->message};
+  if (result->http.statusCode == 200 && model->status == QLatin1String("SUCCESS")) return {true, model->message};
   // A refusal never gives a success message as its reason: the retry dialog then has the usual text.
   const bool saysSuccess = model->status.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0;
   return {false, saysSuccess ? QString() : model->message};
@@ -83,7 +82,7 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(QWidget* parent)
   camera_ = new ScreenCamera(ScreenCamera::Purpose::Face, lookupState<EKycStepOneNotifier>().cameras(), 1, this);
   connect(camera_, &ScreenCamera::changed, this, &EKycStepThreeLiveness::refresh);
   QPointer<EKycStepThreeLiveness> self(this);
-  startupDelay_ = LivenessClock::current().start(300, false, [self] {
+  startupDelay_ = ModuleClock::current().start(300, false, [self] {
     if (self) self->_resetState();
   });
   _assetsAudioPlayer = SoundPlayer::create();
@@ -151,7 +150,7 @@ int EKycStepThreeLiveness::phase() const { return state_.captureButtonState(); }
 bool EKycStepThreeLiveness::isShown() const { return !resting_ && Navigator::isCurrent(this); }
 
 void EKycStepThreeLiveness::stopTimers() {
-  for (LivenessClock::Timer* timer : {startupDelay_.get(), resetWait_.get(), _timer_3_secondCountDown.get(), _timer.get()})
+  for (ModuleClock::Timer* timer : {startupDelay_.get(), resetWait_.get(), _timer_3_secondCountDown.get(), _timer.get()})
     if (timer) timer->cancel();
   messageThrottler_.dispose();
   buttonStateThrottler_.dispose();
@@ -216,6 +215,7 @@ void EKycStepThreeLiveness::initBrinexSDK() {
       [self](bool isValid, const QString& name, const QString& message) {
         if (self) self->onFaceLivenessCallback(isValid, name, message);
       });
+  faceValidation_->throttler().setClock([] { return ModuleClock::current().nowMs(); });
 }
 
 void EKycStepThreeLiveness::onNewCameraSelected() {
@@ -231,7 +231,7 @@ void EKycStepThreeLiveness::_disposeCamera() { camera_->release(); }
 
 void EKycStepThreeLiveness::_resetState() {
   QPointer<EKycStepThreeLiveness> self(this);
-  resetWait_ = LivenessClock::current().start(300, false, [self] {
+  resetWait_ = ModuleClock::current().start(300, false, [self] {
     if (!self) return;
     self->hasReset_ = true;
     self->faceTurnStep_ = 0;
@@ -278,7 +278,7 @@ void EKycStepThreeLiveness::onFaceDetectionCallback(const std::vector<vision::De
 
 void EKycStepThreeLiveness::startTimer_3_secondCountDown() {
   QPointer<EKycStepThreeLiveness> self(this);
-  _timer_3_secondCountDown = LivenessClock::current().start(1000, true, [self] {
+  _timer_3_secondCountDown = ModuleClock::current().start(1000, true, [self] {
     if (!self) return;
     if (self->countDownValue_ != 0) {
       --self->countDownValue_;
@@ -324,7 +324,7 @@ void EKycStepThreeLiveness::startTimer() {
   faceTurnStep_ = -1;
   refresh();
   QPointer<EKycStepThreeLiveness> self(this);
-  _timer = LivenessClock::current().start(1000, true, [self] {
+  _timer = ModuleClock::current().start(1000, true, [self] {
     if (self) self->onRecordingTick();
   });
 }
@@ -359,16 +359,17 @@ void EKycStepThreeLiveness::onRecordingStopped(const Result<QString>& file) {
   QPointer<EKycStepThreeLiveness> self(this);
   // Once its upload has ended nothing names the video: it goes with the answer's handler.
   auto video = std::make_shared<CaptureFiles::DisposableFile>(file.value());
-  ApiHelper().uploadVideo(file.value(), ApiHelper::Course(&readModelOf<CaptureLivenessResponseModel>,
-                                                          [self, video](Result<HttpAnswer> result) {
-    const VideoVerdict verdict = judgeVideoAnswer(result);
-    if (!self) {
-      // The screen was left: the accepted video is still reported, nothing else happens.
-      if (verdict.success) EventHelper::registerEventOnly(kVideoAccepted);
-      return;
-    }
-    self->onUploadAnswer(verdict.success, verdict.message);
-  }));
+  using Model = CaptureLivenessResponseModel;
+  ApiHelper().uploadVideo(
+      file.value(), Course<Result<Model>>{&readModelOf<Model>, [self, video](Result<Answered<Result<Model>>> result) {
+                                            const VideoVerdict verdict = judgeVideoAnswer(result);
+                                            if (!self) {
+                                              // The screen was left: the accepted video is still reported, nothing else happens.
+                                              if (verdict.success) EventHelper::registerEventOnly(kVideoAccepted);
+                                              return;
+                                            }
+                                            self->onUploadAnswer(verdict.success, verdict.message);
+                                          }});
 }
 
 void EKycStepThreeLiveness::onUploadAnswer(bool success, const QString& message) {

@@ -7,7 +7,8 @@
 
 #include "apis/http_answer.h"
 #include "platform/base/result.h"
-#include "step_three/liveness_clock.h"
+#include "helpers/throttler.h"
+#include "platform/base/module_clock.h"
 #include "utils/sdk_config.h"
 
 class EKycMediumText;
@@ -31,7 +32,7 @@ struct Detection;
 // failed upload offers a retry; from the third failure of a visit on, the attempt-limit notice
 // leads back to step one.
 //
-// The phase and the prompt live in EKycStepThreeLivenessNotifier; timers run on LivenessClock.
+// The phase and the prompt live in EKycStepThreeLivenessNotifier; timers run on the module clock.
 // Timers, answers, sounds and face results that come after the screen is gone do nothing.
 // While another page covers it the screen rests: no timers, camera, sound or face checks;
 // shown again, it goes on in its phase (a face video that was under way starts over).
@@ -97,9 +98,9 @@ class EKycStepThreeLiveness : public QWidget {
   std::shared_ptr<vision::SdkConfig> sdkConfig_;
   std::unique_ptr<vision::FaceValidation> faceValidation_;
   bool isSdkInitialized_ = false;
-  LivenessThrottler messageThrottler_{1000};
-  LivenessThrottler buttonStateThrottler_{300};
-  LivenessThrottler turnMessageThrottler_{1000};
+  Throttler messageThrottler_{1000};
+  Throttler buttonStateThrottler_{300};
+  Throttler turnMessageThrottler_{1000};
   std::unique_ptr<SoundPlayer> _assetsAudioPlayer;
   QString lastAudioPath_;
   int faceTurnStep_ = 0;
@@ -109,10 +110,10 @@ class EKycStepThreeLiveness : public QWidget {
   bool hasReset_ = false;   // this visit reached its waiting phase once
   bool resting_ = false;    // covered by another page since it was last shown
   bool uploading_ = false;  // this visit's video is on its way and its answer not yet in
-  std::unique_ptr<LivenessClock::Timer> startupDelay_;
-  std::unique_ptr<LivenessClock::Timer> resetWait_;
-  std::unique_ptr<LivenessClock::Timer> _timer_3_secondCountDown;
-  std::unique_ptr<LivenessClock::Timer> _timer;
+  std::unique_ptr<ModuleClock::Timer> startupDelay_;
+  std::unique_ptr<ModuleClock::Timer> resetWait_;
+  std::unique_ptr<ModuleClock::Timer> _timer_3_secondCountDown;
+  std::unique_ptr<ModuleClock::Timer> _timer;
 
   QLabel* countdown_ = nullptr;
   QLabel* faceFrame_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <type_traits>
 
 #include "apis/api_helper.h"
 #include "apis/models/json_reader.h"
@@ -35,7 +36,6 @@ QString writeCaptureFile(const QString& name, const QByteArray& bytes) {
   if (!written.ok()) Log::write(written.error());
   return written.ok() ? path : QString();
 }
-
 
 }  // namespace
 
@@ -156,95 +156,86 @@ void EKycStepThreeNotifier::upload(Side side, Context context, const QImage& pic
     Log::write(QStringLiteral("Cannot write the card picture to the capture directory"));
     ToastHelper::showError(context, kRetryLaterText);
     endWithoutReview(side, std::nullopt);
+    setIsLoading(false);
     return;
   }
   pending.waiting = true;
   const quint64 serial = ++pending.serial;
   QPointer<EKycStepThreeNotifier> self(this);
+  // A newer upload of the side has busy state of its own.
+  const AnswerFor answer(context.data(), [self, side, serial] {
+    if (!self || self->uploadOf(side).serial != serial) return;
+    self->clearCapturedImage(side);
+    self->setIsLoading(false);
+  });
   const bool front = side == Side::Front;
   // The side's model is read with the answer, away from the UI thread.
-  AnswerRead read = front ? AnswerRead(&readModelOf<CaptureFrontResponseModel>)
-                          : AnswerRead(&readModelOf<CaptureBackResponseModel>);
-  ApiHelper::Stop stop = ApiHelper().upload(
-      context.data(), front ? kFrontPath : kBackPath, file, front ? QStringLiteral("front") : QStringLiteral("back"),
-      ApiHelper::Course(std::move(read), [self, side, serial, context, onAccepted = std::move(onAccepted)](
-                                             Result<HttpAnswer> result) {
-        if (self) self->onAnswer(side, serial, context, result, onAccepted);
-      }));
+  ApiHelper::Course course = front ? ApiHelper::Course(cardCourse<CaptureFrontResponseModel>(side, serial, answer, onAccepted))
+                                   : ApiHelper::Course(cardCourse<CaptureBackResponseModel>(side, serial, answer, onAccepted));
+  ApiHelper::Stop stop = ApiHelper().upload(context.data(), front ? kFrontPath : kBackPath, file,
+                                            front ? QStringLiteral("front") : QStringLiteral("back"), std::move(course));
   // Unless the answer came already.
   if (pending.waiting && pending.serial == serial) pending.stop = std::move(stop);
 }
 
-void EKycStepThreeNotifier::onAnswer(Side side, quint64 serial, Context context, const Result<HttpAnswer>& result,
-                                     const std::function<void()>& onAccepted) {
-  Upload& upload = uploadOf(side);
-  // An upload given up by a new visit: its answer acts on nothing, a newer upload's state included.
-  if (!upload.waiting || serial != upload.serial) return;
-  upload.waiting = false;
-  upload.stop = {};
-  // For a screen that has gone nothing is shown and the flow stays where it is; one that is
-  // covered shows the outcome, busy until then, when the person is back on it.
+template <class Model>
+Course<Result<Model>> EKycStepThreeNotifier::cardCourse(Side side, quint64 serial, const AnswerFor& answer,
+                                                    std::function<void()> onAccepted) {
   QPointer<EKycStepThreeNotifier> self(this);
-  AnswerGuard::run(
-      context,
-      [self, side, context, result, onAccepted] {
-        if (self) self->judge(side, context, result, onAccepted);
-      },
-      [self, side] {
-        if (self) self->endWithoutReview(side, std::nullopt);
-      });
+  return {&readModelOf<Model>, [self, side, serial, answer, onAccepted](Result<Answered<Result<Model>>> result) {
+            if (!self) return;
+            Upload& upload = self->uploadOf(side);
+            // An upload given up by a new visit: its answer acts on nothing, a newer upload's state included.
+            if (!upload.waiting || serial != upload.serial) return;
+            upload.waiting = false;
+            upload.stop = {};
+            // For a screen that has gone nothing is shown and the flow stays where it is; one that is
+            // covered shows the outcome, busy until then, when the person is back on it.
+            const Context context = answer.context();
+            answer.endCall([self, side, context, result = std::move(result), onAccepted] {
+              if (self) self->judge(side, context, result, onAccepted);
+            });
+          }};
 }
 
-void EKycStepThreeNotifier::judge(Side side, Context context, const Result<HttpAnswer>& result,
+template <class Model>
+void EKycStepThreeNotifier::judge(Side side, Context context, const Result<Answered<Result<Model>>>& result,
                                   const std::function<void()>& onAccepted) {
   if (!result.ok()) {
     Log::write(QStringLiteral("Card picture upload failed: ") + result.error());
     ToastHelper::showError(context, kRetryLaterText);
     return endWithoutReview(side, std::nullopt);
   }
-  HttpAnswer answer = result.value();
-  const bool front = side == Side::Front;
-  std::optional<BaseResponseModel> envelope;
-  if (front) {
-    Result<CaptureFrontResponseModel> model = modelOf<CaptureFrontResponseModel>(answer);
-    if (model.ok()) {
-      _captureFrontResponseModel = model.value();
-      envelope = model.value();
-    }
-  } else {
-    Result<CaptureBackResponseModel> model = modelOf<CaptureBackResponseModel>(answer);
-    if (model.ok()) {
-      _captureBackResponseModel = model.value();
-      envelope = model.value();
-    }
-  }
-  if (!envelope) {
+  const HttpAnswer& answer = result->http;
+  const Result<Model>& model = result->read;
+  if (!model.ok()) {
     // A page that is no JSON answer cannot be judged; the client already told of another status.
     Log::write(QStringLiteral("Card picture answer cannot be read"));
     if (answer.statusCode == 200) ToastHelper::showError(context, kRetryLaterText);
     return endWithoutReview(side, std::nullopt);
   }
+  keep(model.value());
+  // A teenager's back card leads back to step two whatever status the answer came with.
+  if constexpr (std::is_same_v<Model, CaptureBackResponseModel>) {
+    if (model->code == QLatin1String("15-18")) return judgeSide(context, model.value(), onAccepted);
+  }
   // Only an answer the back end sent as a success may open the review of what it read; a
   // refusal (a time-out, an expired session) shows its message in the error box.
   if (answer.statusCode != 200) {
     // A refusal never gives a success message as its reason: the box then has the usual text.
-    if (envelope->status.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0)
+    if (model->status.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0)
       return endWithoutReview(side, kRetryLaterText);
-    return endWithoutReview(side, envelope->message.isEmpty() ? std::nullopt : std::optional<QString>(envelope->message));
+    return endWithoutReview(side, model->message.isEmpty() ? std::nullopt : std::optional<QString>(model->message));
   }
-  if (front)
-    judgeFront(context, *_captureFrontResponseModel, onAccepted);
-  else
-    judgeBack(context, *_captureBackResponseModel, onAccepted);
+  judgeSide(context, model.value(), onAccepted);
 }
 
-void EKycStepThreeNotifier::judgeFront(Context context, const CaptureFrontResponseModel& answer,
-                                       const std::function<void()>& onAccepted) {
+void EKycStepThreeNotifier::judgeSide(Context context, const CaptureFrontResponseModel& answer,
+                                      const std::function<void()>& onAccepted) {
   if (answer.status.toUpper() == kFail) {
     clearCapturedFrontImage();
     setCaptureFrontCameraErrorMessage(answer.message);
     setIsCaptureFrontCameraError(true);
-    setIsLoading(false);
     return;
   }
   clearCapturedFrontImage();
@@ -252,23 +243,20 @@ void EKycStepThreeNotifier::judgeFront(Context context, const CaptureFrontRespon
   setIsCaptureFrontCameraError(false);
   if (onAccepted) onAccepted();
   NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/step_three_front_camera_review"));
-  setIsLoading(false);
 }
 
-void EKycStepThreeNotifier::judgeBack(Context context, const CaptureBackResponseModel& answer,
+void EKycStepThreeNotifier::judgeSide(Context context, const CaptureBackResponseModel& answer,
                                       const std::function<void()>& onAccepted) {
   if (answer.code == QLatin1String("15-18")) {
     clearCapturedBackImage();
     setCaptureBackCameraErrorMessage(QString());
     setIsCaptureBackCameraError(false);
-    setIsLoading(false);
     ToastHelper::showErrorWithCallback(context, answer.message, [context] {
       AnswerGuard::run(context, [context] { StepThree::returnTo(context, kStepTwo); });
     }, 4000);
     return;
   }
   if (answer.status == kFail) {
-    setIsLoading(false);
     clearCapturedBackImage();
     setCaptureBackCameraErrorMessage(answer.message);
     setIsCaptureBackCameraError(true);
@@ -278,12 +266,10 @@ void EKycStepThreeNotifier::judgeBack(Context context, const CaptureBackResponse
   setCaptureBackCameraErrorMessage(QString());
   setIsCaptureBackCameraError(false);
   if (onAccepted) onAccepted();
-  setIsLoading(false);
   NavigatorHelper::pushReplacementNamed(context, QStringLiteral("/step_three_back_camera_review"));
 }
 
 void EKycStepThreeNotifier::endWithoutReview(Side side, const std::optional<QString>& error) {
   clearCapturedImage(side);
   if (error) setError(side, true, *error);
-  setIsLoading(false);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "apis/http_answer.h"
+#include "helpers/answer_guard.h"
 #include "apis/models/response/capture_back_response_model.h"
 #include "apis/models/response/capture_front_response_model.h"
 #include "platform/base/result.h"
@@ -87,12 +88,16 @@ class EKycStepThreeNotifier : public ChangeNotifier {
   Upload& uploadOf(Side side) { return side == Side::Front ? frontUpload_ : backUpload_; }
   void startVisit(Side side);
   void upload(Side side, Context context, const QImage& picture, std::function<void()> onAccepted);
-  void onAnswer(Side side, quint64 serial, Context context, const Result<HttpAnswer>& result,
-                const std::function<void()>& onAccepted);
-  void judge(Side side, Context context, const Result<HttpAnswer>& result, const std::function<void()>& onAccepted);
-  void judgeFront(Context context, const CaptureFrontResponseModel& answer, const std::function<void()>& onAccepted);
-  void judgeBack(Context context, const CaptureBackResponseModel& answer, const std::function<void()>& onAccepted);
-  // The picture leaves the window and the busy flag clears; `error` (when set) fills the error box.
+  template <class Model>
+  Course<Result<Model>> cardCourse(Side side, quint64 serial, const AnswerFor& answer, std::function<void()> onAccepted);
+  template <class Model>
+  void judge(Side side, Context context, const Result<Answered<Result<Model>>>& result,
+             const std::function<void()>& onAccepted);
+  void keep(const CaptureFrontResponseModel& answer) { _captureFrontResponseModel = answer; }
+  void keep(const CaptureBackResponseModel& answer) { _captureBackResponseModel = answer; }
+  void judgeSide(Context context, const CaptureFrontResponseModel& answer, const std::function<void()>& onAccepted);
+  void judgeSide(Context context, const CaptureBackResponseModel& answer, const std::function<void()>& onAccepted);
+  // The picture leaves the window; `error` (when set) fills the error box.
   void endWithoutReview(Side side, const std::optional<QString>& error);
   void setCapturedImage(Side side, const QImage& picture);
   void clearCapturedImage(Side side);

@@ -108,17 +108,19 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
 
   QPointer<EKycStepTwoNotifier> self(this);
   const StepTwoApi api(context.data());
+  const AnswerFor answerFor = callFor(context, Call::Search);
   if (isPhoneNumberMode()) {
     const QString phone = lookupState<EKycStepOneNotifier>().phoneNumber();
-    api.selectSpecialAccount(phone, true, [self, context](Result<SelectAccountResponseModel> answer) {
+    api.selectSpecialAccount(phone, true, [self, answerFor](Result<SelectAccountResponseModel> answer) {
       if (!self) return;
+      const Context context = answerFor.context();
       const auto result = EndpointCall::withStatus(std::move(answer));
       if (!result.ok()) {
         Log::write(QStringLiteral("Taking the phone number as account number failed: ") + result.error());
-        EndpointCall::showUnshownFailure(context, result.error());
+        EndpointCall::showUnshownFailure(context, result);
       }
       const bool accepted = result.ok() && result->status == kSuccess;
-      self->onAnswer(context, Call::Search, [self, context, accepted] {
+      self->onAnswer(answerFor, [self, context, accepted] {
         if (!accepted) return;
         sendInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
         self->navigateStep(context);
@@ -133,14 +135,15 @@ void EKycStepTwoNotifier::searchSpecialAccount(Context context) {
                       : QString();
   request.suffix = tailNumber_;
   request.isPhone = false;
-  api.searchSpecialAccount(request, [self, context, range = request.range, mode = modeChanges_](
+  api.searchSpecialAccount(request, [self, answerFor, range = request.range, mode = modeChanges_](
                                         Result<SearchSpecialAccountResponseModel> result) {
     if (!self) return;
+    const Context context = answerFor.context();
     if (!result.ok()) {
       Log::write(QStringLiteral("Special-number search failed: ") + result.error());
-      if (mode == self->modeChanges_) EndpointCall::showUnshownFailure(context, result.error());
+      if (mode == self->modeChanges_) EndpointCall::showUnshownFailure(context, result);
     }
-    self->onAnswer(context, Call::Search, [self, result, range, mode] {
+    self->onAnswer(answerFor, [self, result, range, mode] {
       if (mode != self->modeChanges_) {
         // The person took another option meanwhile: this answer is not for what the page asks.
         Log::write(QStringLiteral("A special-number answer for an option left meanwhile is dropped"));
@@ -170,17 +173,19 @@ void EKycStepTwoNotifier::selectSpecialAccount(Context context, const EKycAccoun
   if (isBusy()) return;
   setSelectingAccountNumber(model.accountNumber);
   QPointer<EKycStepTwoNotifier> self(this);
+  const AnswerFor answerFor = callFor(context, Call::Choice);
   StepTwoApi(context.data())
       .selectSpecialAccount(model.accountNumber, isPhoneNumberMode(),
-                            [self, context, fee = model.fee](Result<SelectAccountResponseModel> answer) {
+                            [self, answerFor, fee = model.fee](Result<SelectAccountResponseModel> answer) {
                               if (!self) return;
+                              const Context context = answerFor.context();
                               const auto result = EndpointCall::withStatus(std::move(answer));
                               if (!result.ok()) {
                                 Log::write(QStringLiteral("Special-number selection failed: ") + result.error());
-                                EndpointCall::showUnshownFailure(context, result.error());
+                                EndpointCall::showUnshownFailure(context, result);
                               }
                               const bool accepted = result.ok() && result->status == kSuccess;
-                              self->onAnswer(context, Call::Choice, [self, context, fee, accepted] {
+                              self->onAnswer(answerFor, [self, context, fee, accepted] {
                                 if (accepted) self->onNumberChosen(context, fee);
                               });
                             });
@@ -199,16 +204,18 @@ void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
   if (isBusy()) return;
   setIsLoadingUnselectedAccount(true);
   QPointer<EKycStepTwoNotifier> self(this);
+  const AnswerFor answerFor = callFor(context, Call::Decline);
   StepTwoApi(context.data())
-      .uselectedSpecialAccount([self, context](Result<StepTwoUnSelectSpecialAccountResponseModal> answer) {
+      .uselectedSpecialAccount([self, answerFor](Result<StepTwoUnSelectSpecialAccountResponseModal> answer) {
         if (!self) return;
+        const Context context = answerFor.context();
         const auto result = EndpointCall::withStatus(std::move(answer));
         if (!result.ok()) {
           Log::write(QStringLiteral("Declining a special number failed: ") + result.error());
-          EndpointCall::showUnshownFailure(context, result.error());
+          EndpointCall::showUnshownFailure(context, result);
         }
         const bool accepted = result.ok() && result->status == kSuccess;
-        self->onAnswer(context, Call::Decline, [self, context, accepted] {
+        self->onAnswer(answerFor, [self, context, accepted] {
           if (!accepted) return;
           sendInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
           self->navigateStep(context);
@@ -216,18 +223,18 @@ void EKycStepTwoNotifier::uselectedSpecialAccount(Context context) {
       });
 }
 
-void EKycStepTwoNotifier::onAnswer(Context context, Call call, std::function<void()> effect) {
+AnswerFor EKycStepTwoNotifier::callFor(Context context, Call call) {
   QPointer<EKycStepTwoNotifier> self(this);
-  AnswerGuard::run(
-      context,
-      [self, call, effect = std::move(effect)] {
-        if (!self) return;
-        self->endCall(call);
-        effect();
-      },
-      [self, call] {
-        if (self) self->endCall(call);
-      });
+  return AnswerFor(context.data(), [self, call] {
+    if (self) self->endCall(call);
+  });
+}
+
+void EKycStepTwoNotifier::onAnswer(const AnswerFor& answer, std::function<void()> effect) {
+  QPointer<EKycStepTwoNotifier> self(this);
+  answer.endCall([self, effect = std::move(effect)] {
+    if (self) effect();
+  });
 }
 
 void EKycStepTwoNotifier::endCall(Call call) {

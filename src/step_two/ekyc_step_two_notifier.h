@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "components/ekyc_drop_down_button.h"
+#include "helpers/answer_guard.h"
 #include "platform/change_notifier.h"
 #include "step_two/account_list/ekyc_account_list_model.h"
 #include "step_two/select_buttons/ekyc_step_two_select_button_model.h"
@@ -88,9 +89,11 @@ class EKycStepTwoNotifier : public ChangeNotifier {
  private:
   // The three back-end calls, each with its busy flag.
   enum class Call { Search, Choice, Decline };
-  // Runs `effect` for the answer of `call` through the answer guard, the call's busy flag
-  // cleared first; for a screen that has gone only the flag is cleared.
-  void onAnswer(Context context, Call call, std::function<void()> effect);
+  // A request of `call` for the screen of `context`, whose answer clears the call's busy flag.
+  AnswerFor callFor(Context context, Call call);
+  // Runs `effect` for the answer through the answer guard, the busy flag cleared first; for a
+  // screen that has gone only the flag is cleared.
+  void onAnswer(const AnswerFor& answer, std::function<void()> effect);
   void endCall(Call call);
   void onNumberChosen(Context context, const QString& fee);
   void onSearchAnswer(const SearchSpecialAccountResponseModel& answer, const QString& range);

@@ -1,16 +1,10 @@
 #include "utils/debouncer.h"
 
-Debouncer::Debouncer(int milliseconds) : milliseconds_(milliseconds) {
-  timer_.setSingleShot(true);
-  QObject::connect(&timer_, &QTimer::timeout, [this] {
-    auto action = std::move(action_);
-    action_ = nullptr;
-    if (action) action();
-  });
-}
+Debouncer::Debouncer(int milliseconds) : milliseconds_(milliseconds) {}
 
 void Debouncer::run(std::function<void()> action) {
-  timer_.stop();
-  action_ = std::move(action);
-  timer_.start(milliseconds_);
+  // The timer before it goes with its action, which never runs.
+  timer_ = ModuleClock::current().start(milliseconds_, false, [action = std::move(action)] {
+    if (action) action();
+  });
 }

@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QTimer>
 #include <functional>
+#include <memory>
 
-// Runs only the last action of a burst, `milliseconds` after the last call. A pending action
-// dies with the Debouncer, so it never runs against a screen that was deleted.
+#include "platform/base/module_clock.h"
+
+// Runs only the last action of a burst, `milliseconds` of the module's clock after the last
+// call. A pending action dies with the Debouncer, so it never runs against a screen that was
+// deleted.
 class Debouncer {
  public:
   explicit Debouncer(int milliseconds = 700);
 
   int milliseconds() const { return milliseconds_; }
   void run(std::function<void()> action);
-  bool isPending() const { return timer_.isActive(); }
+  bool isPending() const { return timer_ && timer_->isActive(); }
 
  private:
   int milliseconds_;
-  QTimer timer_;
-  std::function<void()> action_;
+  std::unique_ptr<ModuleClock::Timer> timer_;
 };

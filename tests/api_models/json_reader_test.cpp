@@ -185,6 +185,16 @@ TEST(DecodeModel, NumbersAndBooleansWhereATextIsExpectedReadAsTheirJsonText) {
     EXPECT_EQ(cards->data.lstCard[0].descriptionNew[0].title, QString::fromLatin1(c.text));
     EXPECT_EQ(cards->data.lstCard[0].descriptionNew[0].content, (QStringList{"a", QString::fromLatin1(c.text)}));
   }
+  // A text holding an escaped quote (a message quoting a word) comes before them: each number
+  // still keeps its own spelling.
+  const auto quoted = decodeModel<SearchSpecialAccountResponseModel>(QByteArrayLiteral(
+      R"({"status":"SUCCESS","message":"Số \"5\" rất đẹp, \"ok","code":1.50,"path":"","requestId":"r",)"
+      R"("data":{"vip3":[{"vatAmount":1.25,"account":-0}]}})"));
+  ASSERT_TRUE(quoted.ok()) << str(quoted.error());
+  EXPECT_EQ(quoted->message, QStringLiteral("Số \"5\" rất đẹp, \"ok"));
+  EXPECT_EQ(quoted->code, QStringLiteral("1.50"));
+  ASSERT_EQ(quoted->data.vip3.size(), 1);
+  EXPECT_EQ(quoted->data.vip3[0].account, QStringLiteral("-0"));
   for (const char* other : {"{}", "[]", "[\"x\"]"}) {
     EXPECT_FALSE(reads<BaseResponseModel>("{\"code\":" + QByteArray(other) + "}")) << other;
     EXPECT_FALSE(reads<CardInfoResponseModel>("{\"data\":{\"cards\":[{\"descriptionNew\":[{\"content\":[" +

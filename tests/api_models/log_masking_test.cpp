@@ -66,4 +66,30 @@ TEST(MaskSecretsForLog, BodiesThatAreNotJsonAreNotLoggedAtAll) {
   }
 }
 
+// A long server text or body reaches the log as its first kLogBodyChars characters and "…",
+// never cut inside a character of two UTF-16 units; a body then says how big it was.
+TEST(LogLines, LongTextsAreCutAtTheirHeadNeverInsideACharacter) {
+  const QString pair = QString::fromUtf8("😀");  // two UTF-16 units
+  const qsizetype n = kLogBodyChars;
+  const QString a(n - 1, QLatin1Char('a'));
+  const struct {
+    const char* label;
+    QString text;
+    QString logged;
+  } cases[] = {
+      {"short", QStringLiteral("abc"), QStringLiteral("abc")},
+      {"exactly as long as a line", QString(n, QLatin1Char('a')), QString(n, QLatin1Char('a'))},
+      {"one more", QString(n + 1, QLatin1Char('a')), QString(n, QLatin1Char('a')) + QStringLiteral("…")},
+      {"a pair across the cut", a + pair + QStringLiteral("b"), a + QStringLiteral("…")},
+      {"a pair just before the cut", a.left(n - 2) + pair + QStringLiteral("bc"), a.left(n - 2) + pair + QStringLiteral("…")},
+      {"a pair as the last character", a.left(n - 2) + pair, a.left(n - 2) + pair},
+  };
+  for (const auto& c : cases) EXPECT_EQ(logHead(c.text), c.logged) << c.label;
+
+  // {"message":"…"}: the pair comes at the cut of the body's text.
+  const QByteArray body = "{\"message\":\"" + QByteArray(n - 13, 'a') + pair.toUtf8() + "b\"}";
+  EXPECT_EQ(logBodyOf(body), QStringLiteral("{\"message\":\"") + QString(n - 13, QLatin1Char('a')) +
+                                 QStringLiteral("… (%1 bytes in all)").arg(body.size()));
+}
+
 }  // namespace

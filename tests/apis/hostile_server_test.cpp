@@ -28,6 +28,7 @@ class HostileServerTest : public ApiTest {
  protected:
   // The server answers every request by `handler`; the clients' base URLs point at it.
   void serve(RawHttpServer::Handler handler) {
+    expectBounded();
     raw = std::make_unique<RawHttpServer>(std::move(handler));
     ASSERT_TRUE(raw->start());
     useBaseUrl(s(raw->baseUrl()));
@@ -35,7 +36,14 @@ class HostileServerTest : public ApiTest {
 
   void TearDown() override {
     if (raw) raw->stop();
+    expectBounded();
     ApiTest::TearDown();
+  }
+
+  // The server's answers without end stop at its own cap, far past every bound of the client's:
+  // a client that reads that far has lost its bound, and the test says so at once.
+  void expectBounded() {
+    if (raw) EXPECT_FALSE(raw->sendCapReached()) << "the client read far past its bound";
   }
 
   static void answerEach(RawHttpServer::Connection& c, const std::string& answer) {
@@ -237,12 +245,16 @@ TEST_F(HostileServerTest, AVeryLongServerMessageIsCutBeforeItIsShown) {
   EXPECT_TRUE(toasts[0].message.endsWith(QChar(0x2026)));
 }
 
-// A gzip stream without end: each piece the compressed form of a megabyte of one letter.
+// A gzip stream without end: each piece the compressed form of a megabyte of one letter. It
+// stops (gives an empty piece) at kMaxPieces, eight times the answer limit decoded: a client
+// whose bound on decoded bytes is lost fails at once instead of filling the memory.
 class EndlessGzip {
  public:
+  static constexpr int kMaxPieces = 64;
   EndlessGzip() { deflateInit2(&z_, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY); }
   ~EndlessGzip() { deflateEnd(&z_); }
   std::string next() {
+    if (++pieces_ > kMaxPieces) return {};
     std::string input(1024 * 1024, 'x'), output(deflateBound(&z_, input.size()), '\0');
     z_.next_in = reinterpret_cast<Bytef*>(input.data());
     z_.avail_in = static_cast<uInt>(input.size());
@@ -255,6 +267,7 @@ class EndlessGzip {
 
  private:
   z_stream z_{};
+  int pieces_ = 0;
 };
 
 // Answers that never end, whatever the status, framing or compression, and headers that never
@@ -302,7 +315,7 @@ TEST_F(HostileServerTest, AnswersWithoutEndEndAtTheirBoundAndCloseTheirConnectio
        [](auto& c) {
          EndlessGzip gzip;
          if (c.send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n"))
-           while (c.send(gzip.next())) {
+           for (std::string piece = gzip.next(); !piece.empty() && c.send(piece); piece = gzip.next()) {
            }
        },
        "Answer larger than"},

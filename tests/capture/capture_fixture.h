@@ -36,6 +36,7 @@
 #include "sim_camera_controller.h"
 #include "sim_camera_service.h"
 #include "support/event_pump.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 
 #include <QtTest/QTest>
@@ -123,7 +124,6 @@ class CaptureTest : public ::testing::Test {
     settings.defaultLogoUrl = QString();
     ModuleSettings::setCurrent(settings);
     PlatformQuery::setCurrent(TargetPlatform::Android);
-    CaptureLiveness::setTickIntervalMs(100);
     host.setReply("init_channel", "set_config", ChannelReply::success(settingsText(url(), kToken, kCsrf)));
     host.setReply("close", "close", ChannelReply::success(QStringLiteral("true")));
     host.setReply("close", "close_capture", ChannelReply::success(QStringLiteral("false")));
@@ -146,7 +146,6 @@ class CaptureTest : public ::testing::Test {
     ekycResetForTests();
     HostChannels::setHost(nullptr);
     CameraService::setInstance(nullptr);
-    CaptureLiveness::setTickIntervalMs(1000);
     ApiTimeouts::setCurrent(ApiTimeouts());
     ModuleSettings::setCurrent(ModuleSettings::defaults());
     PlatformQuery::setCurrent(TargetPlatform::Android);
@@ -253,6 +252,8 @@ class CaptureTest : public ::testing::Test {
     return n;
   }
 
+  // The module's time ten times faster: a face recording takes 0.8 s.
+  ScaledClockInUse clock{10};
   std::unique_ptr<sim::BackendSim> backend;
   CaptureHost host;
   SimCameraService cameras;

@@ -5,6 +5,7 @@
 
 #include "capture/capture_widgets.h"
 #include "components/bounded_text.h"
+#include "helpers/answer_guard.h"
 #include "helpers/app_config.h"
 #include "support/capture_stills.h"
 #include "support/raw_http_server.h"
@@ -655,6 +656,9 @@ TEST_F(CaptureTest, AnUploadLeftBehindNeitherBlocksNorReachesTheNextVisit) {
   backend->setFault("rest/v1/services/parse?parseType=LegalIdFront", sim::Fault::StallBeforeHeaders, 1);
   CaptureFrontID* covered = freshFront(*this);
   ASSERT_NE(covered, nullptr);
+  // The front answers taken so far, a failure's too (each logs its head line).
+  const auto frontAnswers = [this] { return std::ranges::count(log.entries(), QStringLiteral("--API RESPONSE--")); };
+  const auto answersBefore = frontAnswers();
   showBackCamera(Kind::Front);
   ASSERT_TRUE(deliverFrame(covered));
   covered->captureButton()->click();
@@ -662,12 +666,14 @@ TEST_F(CaptureTest, AnUploadLeftBehindNeitherBlocksNorReachesTheNextVisit) {
   auto* cover = new QWidget;
   nav->push(cover);
   settle();
-  ASSERT_TRUE(pumpUntil([&] { return !frontState.isUploading(); }));
+  ASSERT_TRUE(pumpUntil([&] { return frontAnswers() == answersBefore + 1; }));
+  EXPECT_GT(AnswerGuard::heldFor(covered), 0);
   settle();
   EXPECT_FALSE(frontState.isCaptureFrontCameraError());
   nav->pop();
   settle();
   ASSERT_EQ(pageAs<CaptureFrontID>(), covered);
+  EXPECT_FALSE(frontState.isUploading());
   EXPECT_TRUE(frontState.isCaptureFrontCameraError());
   EXPECT_TRUE(covered->errorBox()->isVisible());
 }

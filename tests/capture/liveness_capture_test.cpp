@@ -480,7 +480,7 @@ TEST_F(LivenessCapture, ASelfieThatCannotBeWrittenTellsInTheConfiguredLanguage) 
 }
 
 TEST_F(LivenessCapture, RepliesOtherThanTrueOrFalseLeaveTheScreenWaitingWithAWayOut) {
-  CaptureLiveness::setTickIntervalMs(30);
+  ScaledClockInUse faster(33);
   const ChannelReply replies[] = {ChannelReply::success(QStringLiteral("TRUE")), ChannelReply::success(QVariant(false)),
                                   ChannelReply::success(), ChannelReply::error(QStringLiteral("E"), QStringLiteral("no"))};
   for (const ChannelReply& reply : replies) {

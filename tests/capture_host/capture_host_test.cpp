@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "backend_sim/backend_sim.h"
+#include "support/host_clock.h"
 #include "support/qt_printers.h"
 #include "support/stall_report.h"
 
@@ -129,7 +130,8 @@ class CaptureHostScript : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(CaptureHostScript, CardFrontThenBackInBothLanguages) {
-  runUnderBothProfiles("card_capture_script.jsonl", {"--back-card", "front", "--capture-reply", "false"},
+  runUnderBothProfiles("card_capture_script.jsonl",
+                       {"--back-card", "front", "--capture-reply", "false", "--clock-scale", kHostClockScale},
                        [this](const HostRun& r) {
     const auto results = r.ofType("capture_result");
     ASSERT_EQ(results.size(), 5) << "front and back in Vietnamese, the front in English, two fronts that failed";
@@ -167,7 +169,8 @@ TEST_P(CaptureHostScript, FaceCaptureWithBothLivenessTypes) {
   const bool android = platform() == QLatin1String("android");
   runUnderBothProfiles(
       "liveness_capture_script.jsonl",
-      {"--front-face", "liveness", "--face-photo", QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png")},
+      {"--front-face", "liveness", "--face-photo", QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"), "--clock-scale",
+       kGuidedFaceClockScale},
       [this, android](const HostRun& r) {
         const auto results = r.ofType("capture_result");
         ASSERT_EQ(results.size(), 2);

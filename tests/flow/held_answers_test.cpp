@@ -26,7 +26,7 @@
 #include "step_three/ekyc_step_three_liveness.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "step_three/ekyc_step_three_liveness_prompts.h"
-#include "step_three/fake_liveness_clock.h"
+#include "support/fake_clock.h"
 #include "step_three/screen_camera.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "support/qt_printers.h"
@@ -103,11 +103,9 @@ class HeldAnswerTest : public JourneyTest {
     generous.pictureHeadersMs = 20000;
     generous.videoHeadersMs = 20000;
     ApiTimeouts::setCurrent(generous);
-    CaptureLiveness::setTickIntervalMs(100);
   }
   void TearDown() override {
     backend->releaseHeld();
-    CaptureLiveness::setTickIntervalMs(1000);
     JourneyTest::TearDown();
   }
 
@@ -281,6 +279,7 @@ class HeldAnswerTest : public JourneyTest {
   void recordHostFace() {
     auto* screen = qobject_cast<CaptureLiveness*>(page());
     ASSERT_NE(screen, nullptr);
+    advance(600);
     ASSERT_TRUE(pumpUntil([screen] { return screen->camera()->isCameraInitialized(); }));
     screen->onFaceLivenessCallback(true, QStringLiteral("VALID"), QString());
     tap(QStringLiteral("capture_liveness_record"));
@@ -289,6 +288,7 @@ class HeldAnswerTest : public JourneyTest {
     QImage crop(120, 160, QImage::Format_RGB32);
     crop.fill(0xFF808080);
     screen->onFaceDetectionCallback({}, crop, true, QStringLiteral("VALID"), QString(), 0);  // the selfie
+    advance(8000);
   }
 
   // ---- Leaving ----
@@ -395,7 +395,7 @@ class HeldAnswerTest : public JourneyTest {
 
   SimCameraService cameras;
   FakeSoundPlayers sounds;
-  FakeLivenessClock clock;
+  FakeClock clock;
 };
 
 std::vector<Case> cases() {
@@ -510,6 +510,7 @@ const std::vector<Row>& HeldAnswerTest::rows() {
        [](T& t) {
          // The lookup follows the field's focus loss after a pause.
          t.visibleNamed(QStringLiteral("step_four_two_dao"))->clearFocus();
+         t.advance(700);
          ASSERT_TRUE(pumpUntil([&] { return t.backend->heldCount() == 1; }, 3000));
        },
        "step_four_two_back", true},

@@ -14,6 +14,7 @@
 #include "step_four/contract/ekyc_contract.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_one_flow_fixture.h"
+#include "support/host_clock.h"
 #include "support/label_lines.h"
 #include "support/screenshot.h"
 
@@ -168,12 +169,12 @@ class JourneyTest : public FlowTest {
   static QString hostBinary() { return QStringLiteral(EKYC_BINARY_DIR "/bin/ekyc-host"); }
   // `workDir`: where the script's relative paths lead (the build directory unless told).
   // `baseUrl`: another back end than this test's.
-  HostRun runHostScript(const QString& script, const QStringList& cameraOptions, const QString& workDir = QString(),
+  HostRun runHostScript(const QString& script, const QStringList& options, const QString& workDir = QString(),
                         const std::string& baseUrl = std::string()) {
     HostRun run;
     QProcess process;
     process.setWorkingDirectory(workDir.isEmpty() ? QStringLiteral(EKYC_BINARY_DIR) : workDir);
-    process.start(hostBinary(), QStringList{QStringLiteral("--offscreen")} + cameraOptions +
+    process.start(hostBinary(), QStringList{QStringLiteral("--offscreen")} + options +
                                     QStringList{QStringLiteral("--backend"),
                                                 QString::fromStdString(baseUrl.empty() ? backend->baseUrl() : baseUrl),
                                                 QStringLiteral("--script"),

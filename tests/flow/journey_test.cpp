@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include "step_one_flow_fixture.h"
+#include "support/host_clock.h"
 #include "support/screenshot.h"
 
 using namespace flowtest;
@@ -108,8 +109,8 @@ TEST_F(Journey, DesktopHostScript) {
   process.setWorkingDirectory(QStringLiteral(EKYC_BINARY_DIR));
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.start(hostBin, {QStringLiteral("--offscreen"), QStringLiteral("--camera"), QStringLiteral("none"),
-                          QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
-                          QStringLiteral("--script"), script});
+                          QStringLiteral("--clock-scale"), kHostClockScale, QStringLiteral("--backend"),
+                          QString::fromStdString(backend->baseUrl()), QStringLiteral("--script"), script});
   ASSERT_TRUE(process.waitForStarted());
   ASSERT_TRUE(process.waitForFinished(60000));
   const QString out = QString::fromUtf8(process.readAllStandardOutput());

@@ -10,6 +10,7 @@
 #include "ekyc_otp/ekyc_otp_edit_text2.h"
 #include "ekyc_otp/ekyc_otp_edit_texts2.h"
 #include "step_one_flow_fixture.h"
+#include "support/fake_clock.h"
 #include "support/screenshot.h"
 
 using namespace flowtest;
@@ -176,6 +177,7 @@ TEST_F(OtpScreen, CaretGoesToTheEndWheneverTheInputGainsFocus) {
 }
 
 TEST_F(OtpScreen, CountdownResendWindowAndRestart) {
+  FakeClock clock;  // no tick but the test's own
   EKycOtp* s = open();
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->isTimerRunning());
@@ -202,6 +204,7 @@ TEST_F(OtpScreen, CountdownResendWindowAndRestart) {
 }
 
 TEST_F(OtpScreen, CountdownStopsAtZeroAndTheCodeCanStillBeSent) {
+  FakeClock clock;
   EKycOtp* s = open();
   ASSERT_NE(s, nullptr);
   for (int i = 0; i < 181; ++i) s->onTick();
@@ -215,11 +218,24 @@ TEST_F(OtpScreen, CountdownStopsAtZeroAndTheCodeCanStillBeSent) {
   ASSERT_TRUE(waitRoute(QStringLiteral("/step_two")));
 }
 
-TEST_F(OtpScreen, TimerTicksOnItsOwn) {
-  EKycOtp::setTickIntervalMs(1);
+TEST_F(OtpScreen, TimerTicksOnItsOwnOncePerSecondOfTheModulesClock) {
+  FakeClock clock;
   EKycOtp* s = open();
   ASSERT_NE(s, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return s->countdown() < 180; }));
+  clock.advance(999);
+  EXPECT_EQ(s->countdown(), 180);
+  clock.advance(1);
+  EXPECT_EQ(s->countdown(), 179);
+  clock.advance(29'000);
+  EXPECT_EQ(s->countdown(), 150);
+  EXPECT_FALSE(s->canResend());
+  clock.advance(1000);
+  EXPECT_TRUE(s->canResend());
+  clock.advance(149'000);
+  EXPECT_EQ(s->countdown(), 0);
+  EXPECT_TRUE(s->isTimerRunning());
+  clock.advance(1000);
+  EXPECT_FALSE(s->isTimerRunning()) << "the tick after 0 ends the countdown";
 }
 
 TEST_F(OtpScreen, BackClearsTheCodeAndTheNextScreenStartsEmpty) {

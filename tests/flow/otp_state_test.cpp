@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <QPushButton>
+
 #include "apis/step_four_api.h"
 #include "components/ekyc_button_action.h"
 #include "platform/modal_overlay.h"
@@ -66,7 +68,43 @@ TEST(OtpCounters, CodeAndCountersFollowTheirRules) {
   EXPECT_TRUE(n.increaseResendOtpCount(nullptr));
 }
 
-class OtpState : public FlowTest {};
+// A code screen on top, used as a person uses it.
+class CodeScreenTest : public FlowTest {
+ protected:
+  // "Gửi lại mã OTP" twice, each once the countdown allows it, the answer to the first held by
+  // the back end until the second has set its session. Returns that session.
+  QString resendTwiceAnsweredOutOfOrder(const std::string& path) {
+    auto* screen = pageAs<EKycOtp>();
+    EXPECT_NE(screen, nullptr) << topRoute().toStdString();
+    if (!screen) return {};
+    const int before = requestsTo(path);
+    backend->setFault(path, sim::Fault::Hold, 1);
+    resendWhenAllowed(screen);
+    EXPECT_TRUE(pumpUntil([&] { return requestsTo(path) == before + 1; }));
+    const QString first = stepOne().sessionToConfirmed();
+    resendWhenAllowed(screen);
+    EXPECT_TRUE(pumpUntil([&] { return stepOne().sessionToConfirmed() != first; }));
+    const QString newer = stepOne().sessionToConfirmed();
+    const qsizetype from = log.entries().size();
+    backend->releaseHeld();
+    EXPECT_TRUE(pumpUntil([&] {
+      const QStringList& entries = log.entries();
+      return std::any_of(entries.begin() + from, entries.end(),
+                         [](const QString& e) { return e.startsWith(QLatin1String("API_RESPONSE: ")); });
+    })) << "the answer to the first resend";
+    settle();
+    EXPECT_EQ(requestsTo(path), before + 2);
+    return newer;
+  }
+  static void resendWhenAllowed(EKycOtp* screen) {
+    for (int tick = 0; tick < 60 && !screen->canResend(); ++tick) screen->onTick();
+    ASSERT_TRUE(screen->canResend());
+    screen->resendLink()->click();
+    settle();
+  }
+};
+
+class OtpState : public CodeScreenTest {};
 
 TEST_F(OtpState, ConfirmedCodeStoresTokenAndContinuesAtStepTwo) {
   openStepOne();
@@ -81,6 +119,19 @@ TEST_F(OtpState, ConfirmedCodeStoresTokenAndContinuesAtStepTwo) {
   const QJsonObject body = lastBody("public/api/confirmOTP");
   EXPECT_EQ(body.value("otp").toString(), kOtp);
   EXPECT_EQ(body.value("sessionToConfirmed").toString(), stepOne().sessionToConfirmed());
+}
+
+// The network answers the first of two resends last: the session of the newer one stays, and
+// the code it sent is accepted.
+TEST_F(OtpState, AnOlderResendAnsweredLastLeavesTheNewerSession) {
+  openStepOne();
+  reachOtp(QStringLiteral("0912345678"), QStringLiteral("001092012341"));
+  const QString newer = resendTwiceAnsweredOutOfOrder("user-api/lead-auth/public/api/register");
+  EXPECT_EQ(stepOne().sessionToConfirmed(), newer);
+  confirmCode(kOtp);
+  EXPECT_EQ(lastBody("public/api/confirmOTP").value("sessionToConfirmed").toString(), newer);
+  EXPECT_EQ(topRoute(), QStringLiteral("/step_two"));
+  EXPECT_FALSE(sawToast(QStringLiteral("Phiên xác thực không hợp lệ, vui lòng đăng ký lại"), true));
 }
 
 // The confirmation is slow and another page (here the splash) comes over the OTP screen: the
@@ -278,7 +329,7 @@ TEST_F(OtpState, FourthResendIsRefusedAndClosesOnlyTheOtpPage) {
 }
 
 // The final confirmation: a step-one confirmation gives the token the private endpoints need.
-class OtpStepFour : public FlowTest {
+class OtpStepFour : public CodeScreenTest {
  protected:
   void reachStepFourOtp() {
     openStepOne();
@@ -315,6 +366,15 @@ TEST_F(OtpStepFour, ConfirmedCodeOpensSuccessAndKeepsTheAnswer) {
   ASSERT_FALSE(host.events().isEmpty());
   EXPECT_EQ(host.events().first(), QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
   EXPECT_TRUE(NavigatorHelper::contains(QStringLiteral("/otp_step_four")));  // stays below
+}
+
+// The same on the final code screen.
+TEST_F(OtpStepFour, AnOlderResendAnsweredLastLeavesTheNewerSession) {
+  reachStepFourOtp();
+  const QString newer = resendTwiceAnsweredOutOfOrder(StepFourApi::kPathRegisterOtp);
+  EXPECT_EQ(stepOne().sessionToConfirmed(), newer);
+  confirmFinal(kOtp);
+  EXPECT_EQ(topRoute(), QStringLiteral("/success_page"));
 }
 
 TEST_F(OtpStepFour, AnswerForAScreenThatIsGoneIsKeptButLeadsNowhere) {

@@ -71,7 +71,8 @@ TEST_F(StepFourJourney, DesktopHostScript) {
   if (!QFileInfo::exists(hostBinary())) GTEST_SKIP() << "ekyc-host is not built in this build directory";
   const QString outDir = QStringLiteral(EKYC_BINARY_DIR "/screenshots/host/step_four");
   QDir(outDir).removeRecursively();
-  const HostRun run = runHostScript(QStringLiteral("step_four_script.jsonl"), {QStringLiteral("--camera"), QStringLiteral("none")});
+  const HostRun run = runHostScript(QStringLiteral("step_four_script.jsonl"),
+                                    {QStringLiteral("--camera"), QStringLiteral("none"), QStringLiteral("--clock-scale"), kHostClockScale});
   const std::string out = run.out.toStdString();
   EXPECT_EQ(run.exitCode, 0) << out << run.err.toStdString();
 

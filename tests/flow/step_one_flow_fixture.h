@@ -121,8 +121,6 @@ class FlowTest : public ::testing::Test {
     quick.requestMs = 5000;
     ApiTimeouts::setCurrent(quick);
     PlatformQuery::setCurrent(platform);
-    // No tick unless a test asks for one.
-    EKycOtp::setTickIntervalMs(3'600'000);
     HostChannels::setHost(&host);
     WindowCloser::instance().resetCountForTests();
     ToastHelper::setObserver([this](const QString& m, bool e, int) { toasts.push_back({m, e}); });
@@ -144,7 +142,6 @@ class FlowTest : public ::testing::Test {
     ekycResetForTests();
     HostChannels::setHost(nullptr);
     CameraService::setInstance(nullptr);
-    EKycOtp::setTickIntervalMs(1000);
     ApiTimeouts::setCurrent(ApiTimeouts());
     ModuleSettings::setCurrent(ModuleSettings::defaults());
     PlatformQuery::setCurrent(TargetPlatform::Android);

@@ -79,8 +79,8 @@ TEST_F(StepOneScreen, LeavingLosesNothingTyped) {
 }
 
 // "Tiếp tục" with a slow answer, then the back icon: the module has closed and the splash
-// waits for the host. The answer that arrives then opens nothing over the splash, and the next
-// configuration message replaces the splash as usual.
+// waits for the host; the busy flag goes with the close. The answer that arrives then opens
+// nothing over the splash, and the next configuration message replaces the splash as usual.
 TEST_F(StepOneScreen, AnAnswerAfterThePersonHasLeftOpensNothing) {
   openStepOne();
   type("step_one_phone_input", QStringLiteral("0912345678"));
@@ -91,7 +91,11 @@ TEST_F(StepOneScreen, AnAnswerAfterThePersonHasLeftOpensNothing) {
   tap("step_one_back");
   ASSERT_EQ(topRoute(), QStringLiteral("/"));
   toasts.clear();
-  ASSERT_TRUE(pumpUntil([&] { return !stepOne().isLoading(); }));
+  settle();
+  EXPECT_FALSE(stepOne().isLoading()) << "cleared as the module closed";
+  ASSERT_TRUE(pumpUntil([&] {
+    return log.entries().contains(QStringLiteral("An answer to a run of the module the person has left is dropped"));
+  }));
   settle();
   EXPECT_EQ(requestsTo("public/api/register"), 1);
   EXPECT_EQ(nav->routeNames(), (QStringList{"/step_one", "/"}));

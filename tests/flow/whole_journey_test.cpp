@@ -16,7 +16,7 @@
 #include "step_three/ekyc_step_three_liveness.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "step_three/screen_camera.h"
-#include "step_three/fake_liveness_clock.h"
+#include "support/fake_clock.h"
 #include "platform/fake_sound_player.h"
 #include "support/qt_printers.h"
 #include "support/recording_host.h"
@@ -168,7 +168,8 @@ class WholeJourney : public JourneyTest, public ::testing::WithParamInterface<Ta
                          {QStringLiteral("--platform"), QLatin1String(platformName(GetParam())), QStringLiteral("--camera"),
                           QStringLiteral("sim"), QStringLiteral("--face-photo"),
                           QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"), QStringLiteral("--audit"),
-                          QStringLiteral("--stall-report"), QString::number(kStallReportMs)},
+                          QStringLiteral("--stall-report"), QString::number(kStallReportMs),
+                          QStringLiteral("--clock-scale"), kGuidedFaceClockScale},
                          workDir, baseUrl);
   }
   void expectHostileJourneyLike(const HostRun& normal);
@@ -199,7 +200,6 @@ class WholeJourney : public JourneyTest, public ::testing::WithParamInterface<Ta
     QPointer<EKycStepThreeLiveness> liveness = qobject_cast<EKycStepThreeLiveness*>(page());
     ASSERT_NE(liveness, nullptr) << topRoute().toStdString();
     ASSERT_NE(liveness->faceValidation(), nullptr);
-    liveness->faceValidation()->throttler().setClock([this] { return clock.nowMs(); });
     auto& phase = lookupState<EKycStepThreeLivenessNotifier>();
     auto tick = [&] {
       if (liveness && liveness->camera()->isInitialized())
@@ -245,7 +245,7 @@ class WholeJourney : public JourneyTest, public ::testing::WithParamInterface<Ta
 
   SimCameraService cameras;
   FakeSoundPlayers sounds;
-  FakeLivenessClock clock;
+  FakeClock clock;
 };
 
 TEST_P(WholeJourney, FromTheConfigurationMessageToTheHostsResult) {

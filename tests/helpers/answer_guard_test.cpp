@@ -14,7 +14,7 @@ namespace {
 
 // A page stack of labels; the asking page is a widget inside a page, as a screen's button is.
 class AnswerGuardTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     NavigatorHelper::clearForTests();
     nav = std::make_unique<Navigator>();
@@ -101,8 +101,10 @@ TEST_F(AnswerGuardTest, AnEffectThatNavigatesLeavesTheRestForTheNextReturn) {
   EXPECT_EQ(seen, (QStringList{"toast", "inside"}));
   EXPECT_EQ(nav->topRouteName(), QStringLiteral("/step_three"));
   nav->pop();
+  // Asked on the return, before the held one has had its turn: it comes after it.
+  answer("on the return");
   turn();
-  EXPECT_EQ(seen, (QStringList{"toast", "inside", "next"}));
+  EXPECT_EQ(seen, (QStringList{"toast", "inside", "next", "on the return"}));
 }
 
 // Gone: never; the dropped part runs instead, for a page that left the stack while its answers
@@ -133,15 +135,94 @@ TEST_F(AnswerGuardTest, DropsForAPageThatHasGone) {
   answer("under the splash");
   EXPECT_EQ(seen.mid(5), (QStringList{"dropped covered, then the module closed over it", "dropped under the splash"}));
 
-  // A covered page deleted behind the stack's back.
-  nav->pushNamed(QStringLiteral("/step_two"));
-  QPointer<QWidget> page = nav->currentPage();
-  asking = new QLabel(page);
+  // A covered page deleted behind the stack's back, before its held answer had a turn and after.
+  for (const bool turnFirst : {false, true}) {
+    nav->pushNamed(QStringLiteral("/step_two"));
+    QPointer<QWidget> page = nav->currentPage();
+    asking = new QLabel(page);
+    cover();
+    seen.clear();
+    answer("deleted");
+    if (turnFirst) turn();
+    delete page.data();
+    turn();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("dropped deleted")}) << "after a turn first: " << turnFirst;
+    nav->pop();
+  }
+}
+
+// The module closed over a page (its splash "/" pushed) and the next configuration replaced the
+// splash with its first screen: the page, still in the stack below, is of a run the person has
+// left. Its answers are dropped, held ones and new ones, until the person is back on it; then the
+// page acts again, but an answer to a request asked before the close stays dropped.
+TEST_F(AnswerGuardTest, APageOfARunThePersonLeftIsGone) {
+  const AnswerFor askedBeforeTheClose(asking);
   cover();
-  answer("deleted");
-  delete page.data();
+  answer("held when the module closed");
+  nav->pushNamed(QStringLiteral("/"));
   turn();
-  EXPECT_EQ(seen.last(), QStringLiteral("dropped deleted"));
+  nav->pushReplacementNamed(QStringLiteral("/step_one"));
+  turn();
+  answer("after the next configuration");
+  askedBeforeTheClose.run([&] { seen.append(QStringLiteral("asked before")); },
+                          [&] { seen.append(QStringLiteral("dropped asked before")); });
+  turn();
+  EXPECT_EQ(seen, (QStringList{"dropped held when the module closed", "dropped after the next configuration",
+                               "dropped asked before"}));
+
+  // The way back of the new run brings the old page on top again.
+  seen.clear();
+  nav->popUntil(QStringLiteral("/step_two"));
+  ASSERT_TRUE(Navigator::isCurrent(asking));
+  const AnswerFor askedNow(asking);
+  askedBeforeTheClose.run([&] { seen.append(QStringLiteral("asked before")); },
+                          [&] { seen.append(QStringLiteral("dropped asked before")); });
+  askedNow.run([&] { seen.append(QStringLiteral("asked now")); });
+  answer("asked now, plain");
+  EXPECT_EQ(seen, (QStringList{"dropped asked before", "asked now", "asked now, plain"}));
+}
+
+// The answer of a call that set a busy flag: the flag is cleared exactly once whichever way the
+// answer goes, just before the effect where it runs; where the module closes while the call is
+// under way, at once, before the answer comes.
+TEST_F(AnswerGuardTest, AnAnswerEndingACallClearsItsBusyFlagOnceOnEveryPath) {
+  const struct {
+    const char* name;
+    std::function<void(AnswerGuardTest&)> meanwhile;  // before the answer
+    std::function<void(AnswerGuardTest&)> after;      // after it
+    QStringList seen;
+    bool clearedBeforeTheAnswer = false;
+  } cases[] = {
+      {"shown", {}, {}, {"clear", "effect"}},
+      {"covered, then back", [](AnswerGuardTest& t) { t.cover(); }, [](AnswerGuardTest& t) { t.nav->pop(); },
+       {"clear", "effect"}},
+      {"covered, then gone", [](AnswerGuardTest& t) { t.cover(); },
+       [](AnswerGuardTest& t) { t.nav->popUntil(QStringLiteral("/")); }, {"clear"}},
+      {"gone", [](AnswerGuardTest& t) { t.nav->popUntil(QStringLiteral("/")); }, {}, {"clear"}},
+      {"the module closed", [](AnswerGuardTest& t) { t.nav->pushNamed(QStringLiteral("/")); }, {}, {"clear"}, true},
+      {"the module closed and the next run brought the page back",
+       [](AnswerGuardTest& t) {
+         t.nav->pushNamed(QStringLiteral("/"));
+         t.nav->pushReplacementNamed(QStringLiteral("/step_one"));
+         t.nav->popUntil(QStringLiteral("/step_two"));
+       },
+       {}, {"clear"}, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    QStringList order;
+    const AnswerFor call(asking, [&] { order.append(QStringLiteral("clear")); });
+    if (c.meanwhile) c.meanwhile(*this);
+    turn();
+    EXPECT_EQ(order.size(), c.clearedBeforeTheAnswer ? 1 : 0) << c.name;
+    call.endCall([&] { order.append(QStringLiteral("effect")); });
+    turn();
+    if (c.after) c.after(*this);
+    turn();
+    turn();
+    EXPECT_EQ(order, c.seen) << c.name;
+    TearDown();
+  }
 }
 
 // A page's showing of shared state: at once while shown; while covered, one run however often

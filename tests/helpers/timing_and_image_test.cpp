@@ -6,6 +6,7 @@
 #include "helpers/app_func.h"
 #include "helpers/image_helpers.h"
 #include "helpers/throttler.h"
+#include "support/fake_clock.h"
 #include "utils/debouncer.h"
 
 namespace {
@@ -63,6 +64,48 @@ TEST(ThrottlerTest, RunsAgainOnceTheBlockingTimeIsOver) {
   int calls = 0;
   t.run([&] { ++calls; });
   QTRY_VERIFY_WITH_TIMEOUT((t.run([&] { ++calls; }), calls == 2), 1000);
+}
+
+// The helpers' times on the module's clock, moved by hand: calls at given times, and which call
+// ran when (call index, ms since the first call).
+std::vector<std::pair<int, int>> runTimeline(const std::vector<int>& callsAtMs, int untilMs,
+                                             const std::function<void(std::function<void()>)>& call) {
+  FakeClock clock;
+  const qint64 start = clock.nowMs();
+  std::vector<std::pair<int, int>> ran;
+  for (size_t i = 0; i < callsAtMs.size(); ++i) {
+    clock.advance(start + callsAtMs[i] - clock.nowMs());
+    call([&ran, &clock, start, i] { ran.emplace_back(int(i), int(clock.nowMs() - start)); });
+  }
+  clock.advance(start + untilMs - clock.nowMs());
+  return ran;
+}
+
+TEST(TimingOnTheModulesClock, DebouncerRunsTheLastCall700MsAfterIt) {
+  Debouncer d;
+  EXPECT_EQ(runTimeline({0, 300, 600}, 5000, [&](auto action) { d.run(action); }),
+            (std::vector<std::pair<int, int>>{{2, 1300}}));
+  EXPECT_EQ(runTimeline({0, 700, 1500}, 5000, [&](auto action) { d.run(action); }),
+            (std::vector<std::pair<int, int>>{{0, 700}, {1, 1400}, {2, 2200}}))
+      << "a call 700 ms after the last starts a burst of its own";
+}
+
+TEST(TimingOnTheModulesClock, ThrottlerRunsTheFirstAndDropsCallsInItsBlockingTime) {
+  Throttler t(1000);
+  EXPECT_EQ(runTimeline({0, 500, 999, 1000, 1200, 2100}, 5000, [&](auto action) { t.run(action); }),
+            (std::vector<std::pair<int, int>>{{0, 0}, {3, 1000}, {5, 2100}}));
+}
+
+TEST(TimingOnTheModulesClock, TimeoutRunsAfterItsDelayOrNeverOnceCancelled) {
+  TimeoutHandle second;
+  int n = 0;
+  const auto ran = runTimeline({0, 10, 20}, 5000, [&](auto action) {
+    TimeoutHandle h = AppFunc::setTimeout(action, 300);
+    if (n++ == 1) second = h;
+    if (n == 3) second.cancel();
+  });
+  EXPECT_EQ(ran, (std::vector<std::pair<int, int>>{{0, 300}, {2, 320}}));
+  EXPECT_FALSE(second.isActive());
 }
 
 struct ResizeCase {

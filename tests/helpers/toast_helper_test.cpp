@@ -11,6 +11,7 @@
 #include "helpers/toast_helper.h"
 #include "platform/modal_overlay.h"
 #include "platform/navigator.h"
+#include "support/fake_clock.h"
 #include "support/screenshot.h"
 
 namespace {
@@ -152,6 +153,46 @@ TEST_F(ToastTest, ALongMessageIsShownWholeInATallerArea) {
     EXPECT_EQ(box->mapTo(sheet, QPoint(0, box->height())).y(), sheet->height() - 50) << repeats;
     if (repeats == 6) saveScreenshot(nav.get(), QStringLiteral("toast_long_message"));
     toast->close();
+  }
+}
+
+// Display times on the module's clock: each toast closes at its own time, a later one after an
+// earlier one, and the callback follows the close.
+TEST_F(ToastTest, DisplayTimesRunOnTheModulesClock) {
+  FakeClock clock;
+  int callbacks = 0;
+  auto open = [&](const char* message) {
+    for (ModalOverlay* t : toasts())
+      if (t->findChild<QLabel*>(QStringLiteral("toast_message"))->text() == QLatin1String(message)) return true;
+    return false;
+  };
+  ToastHelper::show(page, QStringLiteral("first"));
+  clock.advance(1000);
+  ToastHelper::show(page, QStringLiteral("second"));
+  ToastHelper::showError(page, QStringLiteral("error"));
+  ToastHelper::showErrorWithCallback(page, QStringLiteral("callback"), [&] { ++callbacks; });
+  struct Step {
+    int atMs;  // since the first toast
+    std::vector<const char*> open, closed;
+    int callbacks;
+  };
+  const Step steps[] = {
+      {2999, {"first", "second", "error", "callback"}, {}, 0},
+      {3000, {"second", "error"}, {"first", "callback"}, 1},
+      {3499, {"second", "error"}, {}, 1},
+      {3500, {"second"}, {"error"}, 1},
+      {3999, {"second"}, {}, 1},
+      {4000, {}, {"second"}, 1},
+  };
+  qint64 at = 1000;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.atMs);
+    clock.advance(step.atMs - at);
+    at = step.atMs;
+    QCoreApplication::processEvents();
+    for (const char* m : step.open) EXPECT_TRUE(open(m)) << m;
+    for (const char* m : step.closed) EXPECT_FALSE(open(m)) << m;
+    EXPECT_EQ(callbacks, step.callbacks);
   }
 }
 

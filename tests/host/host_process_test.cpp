@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -208,9 +209,46 @@ TEST(HostProcess, RejectsBadOptions) {
   for (const QStringList& args : {QStringList{"--camera", "webcam"}, QStringList{"--platform", "symbian"},
                                   QStringList{"--qt-platform", "vnc"},  // beside --offscreen
                                   QStringList{"--close-reply", "maybe"}, QStringList{"--config", "/nonexistent.json"},
-                                  QStringList{"--back-picture", "/nonexistent.png"}}) {
+                                  QStringList{"--back-picture", "/nonexistent.png"}, QStringList{"--clock-scale", "0"},
+                                  QStringList{"--clock-scale", "-2"}, QStringList{"--clock-scale", "fast"},
+                                  QStringList{"--clock-scale", "5000"}}) {
     const HostRun run = runHost(args, {}, false);
     EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+  }
+}
+
+// --clock-scale runs the module's timers faster or slower; a script's waits never get shorter
+// than written, whatever the scale.
+TEST(HostProcess, ClockScaleMovesTheModulesTimersAndLeavesTheWaitsTheirTime) {
+  struct Case {
+    const char* scale;
+    QStringList lines;
+    int errorLine;      // the wait that runs out
+    qint64 atLeastMs;   // of the wall clock
+  };
+  const QString otp = R"({"cmd":"config","json":{"env":"dev","screen_id":"/otp_step_one"}})";
+  const Case cases[] = {
+      // The countdown's 180 seconds in 1.8 s, where 5 s of the wall clock would not do.
+      {"100",
+       {otp, R"({"cmd":"wait","route":"/otp_step_one","timeout_ms":5000})",
+        R"({"cmd":"wait","text":"hạn sau 0 giây","timeout_ms":5000})",
+        R"({"cmd":"wait","text":"never shown","timeout_ms":600})"},
+       4, 600},
+      // Slower: the wait lasts its time on the module's clock.
+      {"0.25", {otp, R"({"cmd":"wait","text":"never shown","timeout_ms":150})"}, 2, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    QElapsedTimer wall;
+    wall.start();
+    const HostRun run = runHost({"--clock-scale", c.scale}, c.lines);
+    const qint64 tookMs = wall.elapsed();
+    EXPECT_EQ(run.exitCode, 1) << run.stderrText.toStdString();
+    const auto errors = run.ofType("script_error");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].value("line").toInt(), c.errorLine);
+    EXPECT_EQ(errors[0].value("error").toString(), "timed out waiting for text \"never shown\"");
+    EXPECT_GE(tookMs, c.atLeastMs);
   }
 }
 

@@ -276,30 +276,52 @@ TEST_F(CardCamera, AnAnswerWithAnotherHttpStatusNeverOpensTheReview) {
   EXPECT_TRUE(sawToast(QString::fromUtf8(kRetryLater)));
 }
 
+// The code "15-18" decides before the HTTP status does: under any status the teenager goes back
+// to step two once the toast with the server's message closes; under a status other than 200 the
+// client's own red toast comes first.
 TEST_F(CardCamera, TeenagersBackAnswerReturnsToStepTwoWhenTheToastCloses) {
-  for (bool stepTwoInHistory : {true, false}) {
-    SCOPED_TRACE(stepTwoInHistory ? "step two in the history" : "flow entered at step three");
-    nav->popUntil(QStringLiteral("/step_one"));
-    settle();
-    NavigatorHelper::clearForTests();
-    if (stepTwoInHistory) open(QStringLiteral("/step_two"));
-    backend->setFault(kBackPath, sim::Fault::Teen, 1);
-    toasts.clear();
-    EKycStepThreeCardCamera* screen = openCamera(kBackRoute, SimCardPictures::Kind::Back);
-    ASSERT_NE(screen, nullptr);
-    capture(screen);
-    ASSERT_TRUE(waitIdle());
-    settle();
-    ASSERT_EQ(toasts.size(), 1u) << toasts.back().message.toStdString();
-    EXPECT_EQ(toasts[0].message, QString::fromUtf8(sim::kTeenMessage));
-    EXPECT_EQ(toasts[0].timeoutMs, 4000);
-    // Until the toast closes the customer stays; the error box stays hidden.
-    EXPECT_EQ(topRoute(), kBackRoute);
-    EXPECT_EQ(visible(QStringLiteral("step_three_back_camera_error")), nullptr);
-    tap(QStringLiteral("toast"));  // the customer dismisses it
-    ASSERT_TRUE(waitRoute(QStringLiteral("/step_two")));
-    EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_two"));
-    EXPECT_EQ(nav->routeNames().count(QStringLiteral("/step_two")), 1);
+  const struct {
+    const char* status;
+    sim::Fault fault;
+    bool retryToastFirst;
+  } statuses[] = {
+      {"200", sim::Fault::Teen, false},
+      {"400", sim::Fault::Teen400, true},
+      {"500", sim::Fault::Teen500, true},
+  };
+  for (const auto& status : statuses) {
+    for (bool stepTwoInHistory : {true, false}) {
+      SCOPED_TRACE(std::string("HTTP ") + status.status +
+                   (stepTwoInHistory ? ", step two in the history" : ", flow entered at step three"));
+      nav->popUntil(QStringLiteral("/step_one"));
+      settle();
+      NavigatorHelper::clearForTests();
+      if (stepTwoInHistory) open(QStringLiteral("/step_two"));
+      backend->setFault(kBackPath, status.fault, 1);
+      toasts.clear();
+      EKycStepThreeCardCamera* screen = openCamera(kBackRoute, SimCardPictures::Kind::Back);
+      ASSERT_NE(screen, nullptr);
+      capture(screen);
+      ASSERT_TRUE(waitIdle());
+      settle();
+      ASSERT_EQ(toasts.size(), status.retryToastFirst ? 2u : 1u) << toasts.back().message.toStdString();
+      if (status.retryToastFirst) {
+        EXPECT_EQ(toasts.front().message, QString::fromUtf8(kRetryLater));
+        EXPECT_TRUE(toasts.front().error);
+      }
+      EXPECT_EQ(toasts.back().message, QString::fromUtf8(sim::kTeenMessage));
+      EXPECT_EQ(toasts.back().timeoutMs, 4000);
+      // Until the toast closes the customer stays; the error box stays hidden.
+      EXPECT_EQ(topRoute(), kBackRoute);
+      EXPECT_EQ(visible(QStringLiteral("step_three_back_camera_error")), nullptr);
+      for (std::size_t i = 0; i < toasts.size() && topRoute() == kBackRoute; ++i) {
+        tap(QStringLiteral("toast"));  // the customer dismisses it
+        settle();
+      }
+      ASSERT_TRUE(waitRoute(QStringLiteral("/step_two")));
+      EXPECT_EQ(NavigatorHelper::routingHistory().last(), QStringLiteral("/step_two"));
+      EXPECT_EQ(nav->routeNames().count(QStringLiteral("/step_two")), 1);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "step_three/ekyc_step_three_liveness.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "step_three_fixture.h"
+#include "support/host_clock.h"
 #include "support/screenshot.h"
 
 using namespace stepthree;
@@ -122,6 +123,7 @@ TEST_F(StepThreeJourney, DesktopHostScript) {
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.start(hostBin, {QStringLiteral("--offscreen"), QStringLiteral("--camera"), QStringLiteral("sim"),
                           QStringLiteral("--face-photo"), QStringLiteral(EKYC_FIXTURES_DIR "/astronaut.png"),
+                          QStringLiteral("--clock-scale"), kHostClockScale,
                           QStringLiteral("--backend"), QString::fromStdString(backend->baseUrl()),
                           QStringLiteral("--script"), script});
   ASSERT_TRUE(process.waitForStarted());

@@ -18,7 +18,7 @@
 #include "apis/api_timeouts.h"
 #include "apis/step_one_api.h"
 #include "backend_sim/backend_sim.h"
-#include "fake_liveness_clock.h"
+#include "support/fake_clock.h"
 #include "flow/step_two_fixture.h"
 #include "helpers/app_data.h"
 #include "helpers/navigator_helper.h"
@@ -214,7 +214,7 @@ class StepThreeTest : public ::testing::Test {
   std::unique_ptr<sim::BackendSim> backend;
   SimCameraService cameras;
   FakeSoundPlayers sounds;
-  FakeLivenessClock clock;
+  FakeClock clock;
   EventHost host;
   std::unique_ptr<QWidget> root;
   QPointer<Navigator> nav;

@@ -153,6 +153,11 @@ std::string RawHttpServer::Connection::readRequest() {
 }
 
 bool RawHttpServer::Connection::send(const std::string& bytes) {
+  if (sent_ + bytes.size() > kMaxSentBytes) {
+    server_->sendCapReached_ = true;
+    return false;
+  }
+  sent_ += bytes.size();
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     if (!waitFor(fd_, POLLOUT, server_->stopping_)) return false;

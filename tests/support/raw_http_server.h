@@ -10,7 +10,9 @@
 
 // A plain TCP server on 127.0.0.1 for tests that need the exact bytes a client sends, or an
 // answer no HTTP library would write (a huge header, a body without end, garbage, a reset).
-// Each connection runs `handler` on a thread of its own; everything received is recorded.
+// Each connection runs `handler` on a thread of its own; everything received is recorded. A
+// connection sends at most kMaxSentBytes: an answer meant to be endless stops there, so a client
+// whose bound is broken fails its test at once instead of reading for hours.
 class RawHttpServer {
  public:
   class Connection {
@@ -37,9 +39,12 @@ class RawHttpServer {
     int fd_;
     std::string pending_;
     std::size_t index_ = 0;  // in the server's record
+    std::size_t sent_ = 0;
   };
 
   using Handler = std::function<void(Connection&)>;
+
+  static constexpr std::size_t kMaxSentBytes = 64 * 1024 * 1024;
 
   explicit RawHttpServer(Handler handler);
   ~RawHttpServer();
@@ -57,6 +62,8 @@ class RawHttpServer {
   // All bytes received, connections joined in order.
   std::string allReceived() const;
   int connectionCount() const;
+  // Whether a connection was stopped at kMaxSentBytes, the client still reading.
+  bool sendCapReached() const { return sendCapReached_; }
   // How many times `text` occurs in everything received (e.g. "POST " request lines).
   int count(const std::string& text) const;
 
@@ -71,6 +78,7 @@ class RawHttpServer {
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> sendCapReached_{false};
   std::thread acceptor_;
   mutable std::mutex mutex_;
   std::vector<std::string> received_;

@@ -95,10 +95,12 @@ struct Layout {
   int w, h, pixelStride, lumaPadding, chromaPadding;
 };
 
-// Whole blocks, ragged edges, odd sizes, interleaved and padded planes.
+// Whole blocks, ragged edges, odd sizes, interleaved and padded planes. Interleaved planes that
+// end at their last sample leave the last block no byte after it: {1280, 720}, {128, 32} read
+// it from the byte before, {64, 16} (one block, no byte before either) takes the portable path.
 const Layout kLayouts[] = {
-    {1280, 720, 2, 0, 0}, {64, 16, 1, 0, 0}, {130, 34, 2, 6, 3}, {67, 19, 1, 1, 5},
-    {7, 5, 2, 0, 0},      {1, 1, 1, 0, 0},   {128, 48, 1, 64, 0}, {33, 64, 2, 0, 2},
+    {1280, 720, 2, 0, 0}, {64, 16, 1, 0, 0},   {130, 34, 2, 6, 3}, {67, 19, 1, 1, 5},   {7, 5, 2, 0, 0},
+    {1, 1, 1, 0, 0},      {128, 48, 1, 64, 0}, {33, 64, 2, 0, 2},  {128, 32, 2, 0, 0}, {64, 16, 2, 0, 0},
 };
 
 TEST(FrameConversion, EveryPixelFollowsTheFormulaOnBothPaths) {

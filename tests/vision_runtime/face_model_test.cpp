@@ -79,6 +79,13 @@ TEST(FaceModel, MatchesTheReferenceExecutor) {
     expectClose(got.outputs[1], expected[1].values, "scores");
     expectClose(got.outputs[0], portable.outputs[0], "regressors against the portable twins");
     expectClose(got.outputs[1], portable.outputs[1], "scores against the portable twins");
+    // The same row kernels run in passes over bands of rows or each over its whole tensor.
+    const RuntimeRun whole = runRuntime(bytes, {input}, {.fuseSteps = false});
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(got.outputs, whole.outputs) << "passes against whole steps";
+    const RuntimeRun narrow = runRuntime(bytes, {input}, {.cacheBytes = 256 << 10});
+    ASSERT_TRUE(narrow.ok) << narrow.error;
+    EXPECT_EQ(narrow.outputs, whole.outputs) << "bands for a core of 256 KB against whole steps";
   });
 }
 
@@ -91,6 +98,7 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
   ASSERT_TRUE(copied.ok) << copied.error;
   InterpreterOptions options;
   options.profileSteps = true;
+  options.cacheBytes = 1 << 20;  // the bands of a core of 1 MB, whatever this one has
   std::string error;
   auto interpreter = Interpreter::create(bytes, options, &error);
   ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error)) << error;
@@ -105,16 +113,24 @@ TEST(FaceModel, InputInPlaceAndStepProfile) {
 
   const std::vector<StepTime> steps = interpreter->stepTimes();
   ASSERT_FALSE(steps.empty());
-  // Without the hand kernels the whole network is one engine run.
-  const std::string first = fastPathsAllowed() ? "convolution 5x5 to 24 x 128 x 128 by hand"
+  // Without the hand kernels the whole network is one engine run; with them the first convolution
+  // and the blocks of the two largest stages run in passes over bands of rows.
+  const std::string first = fastPathsAllowed() ? "in bands of "
                                              : "CONV_2D 24 x 128 x 128, RELU 24 x 128 x 128, DEPTHWISE_CONV_2D";
   EXPECT_EQ(steps.front().label.rfind(first, 0), 0u) << steps.front().label;
   EXPECT_EQ(steps.back().label, "CONCATENATION by hand");
-  const bool blocks = std::any_of(steps.begin(), steps.end(), [](const StepTime& s) {
-    return s.label.rfind("residual block 24 x 128 x 128 by hand on planes", 0) == 0;
-  });
-  EXPECT_EQ(blocks, fastPathsAllowed());
-  for (const StepTime& s : steps) EXPECT_GE(s.microseconds, 0.0) << s.label;
+  if (fastPathsAllowed()) {
+    EXPECT_EQ(steps.front().label,
+              "in bands of 2 rows by hand: convolution 5x5 to 24 x 128 x 128, 7 x residual block 24 x 128 x 128, "
+              "halving block 24 to 24 x 64 x 64, on planes, to planes");
+    EXPECT_EQ(steps[1].label, "in bands of 10 rows by hand: 7 x residual block 24 x 64 x 64, on planes, to pixels");
+  }
+  uint64_t multiplyAdds = 0;
+  for (const StepTime& s : steps) {
+    EXPECT_GE(s.microseconds, 0.0) << s.label;
+    multiplyAdds += s.multiplyAdds;
+  }
+  EXPECT_EQ(multiplyAdds, 188749824u);
   EXPECT_TRUE(Interpreter::create(bytes, {}, &error)->stepTimes().empty());
 }
 

@@ -368,8 +368,8 @@ TEST(OperatorOracle, MoreThreadsGiveTheSameResult) {
   const int w = b.addConstant("w", {16, 3, 3, 8}, randomValues(16 * 72, rng));
   b.markOutput(addOp(b, f::kConv2D, {x, w}, conv));
   const std::vector<float> input = randomValues(32 * 32 * 8, rng);
-  const RuntimeRun one = runRuntime(b.bytes(), {input}, 1);
-  const RuntimeRun four = runRuntime(b.bytes(), {input}, 4);
+  const RuntimeRun one = runRuntime(b.bytes(), {input});
+  const RuntimeRun four = runRuntime(b.bytes(), {input}, {.numThreads = 4});
   ASSERT_TRUE(one.ok && four.ok) << one.error << four.error;
   expectClose(four.outputs[0], one.outputs[0], "four threads", 1e-5);
 }
@@ -438,9 +438,9 @@ TEST(OperatorOracle, ResidualBlock) {
   }
 }
 
-// The steps of one run of the model, with their labels; none when it does not run.
-std::vector<StepTime> profiledSteps(ModelBuilder& b) {
-  InterpreterOptions options;
+// The steps of one run of the model, with their labels; none when it does not run. Unless
+// `options` say otherwise, every hand step runs on its own, not in a pass over bands of rows.
+std::vector<StepTime> profiledSteps(ModelBuilder& b, InterpreterOptions options = {.fuseSteps = false}) {
   options.profileSteps = true;
   std::string error;
   auto interpreter = Interpreter::create(b.bytes(), options, &error);
@@ -670,6 +670,11 @@ TEST(OperatorOracle, HalvingBlock) {
       {"width 40, widening to 40", 1, 4, 40, 24, 40, true, f::kActNone, f::kRelu6, false},
       {"width 64", 1, 4, 64, 24, 24, false, f::kActReluN1To1, 0, false},
       {"width 2", 1, 4, 2, 24, 24, false, f::kActNone, f::kRelu, false},
+      // On pixels the last tile of a row ends at the row's last column for widths that are
+      // multiples of 10 (AVX2) and 14 (AVX-512, NEON).
+      {"width 20 on pixels", 1, 4, 20, 24, 48, true, f::kActNone, f::kRelu, false},
+      {"width 28 on pixels", 1, 4, 28, 16, 32, true, f::kActNone, f::kRelu, false},
+      {"width 70 on pixels", 1, 2, 70, 16, 16, false, f::kActNone, f::kRelu6, false},
   };
   uint32_t seed = 950;
   for (const HalvingCase& c : cases) {
@@ -699,6 +704,73 @@ TEST(OperatorOracle, HalvingBlock) {
         }
       });
     }
+  }
+}
+
+struct PassCase {
+  const char* name;
+  int batch, h, w;
+  bool conv;             // a 5x5 convolution with stride 2 of a picture of 3 channels opens the run
+  int before;            // blocks of 24 channels, then
+  int after;             // -1: nothing more; else a halving block 24 to 24 and this many blocks
+  size_t cacheBytes;     // the core's cache the bands are made for
+  const char* bands;     // the band of each pass where the hand kernels run, in order
+};
+
+// Steps that hand planes on run as passes over bands of rows: the same bytes as each step over
+// its whole tensor, and the reference's values, for bands of one row to the whole picture, odd
+// sizes, a halving block inside, a run split into passes where its rows do not fit the cache,
+// and pictures of a batch.
+TEST(OperatorOracle, PassesOverBandsOfRows) {
+  const PassCase cases[] = {
+      {"blocks from pixels, one row a band", 1, 9, 37, false, 3, -1, 128 << 10, "1"},
+      {"blocks from pixels, three rows a band", 1, 9, 37, false, 3, -1, 160 << 10, "3"},
+      {"blocks from pixels, whole picture", 1, 9, 37, false, 3, -1, 64 << 20, "9"},
+      {"convolution and blocks, odd picture", 1, 17, 33, true, 3, -1, 96 << 10, "3"},
+      {"a pass up to the halving, another after it", 1, 36, 44, true, 2, 2, 128 << 10, "3,9"},
+      {"halving alone first, then a pass to pixels", 1, 12, 40, false, 0, 3, 256 << 10, "6"},
+      {"split where the rows do not fit", 1, 20, 70, true, 4, -1, 96 << 10, "1,7"},
+      {"too little cache for any pass", 1, 9, 37, false, 3, -1, 32 << 10, ""},
+      {"one row", 1, 1, 21, false, 3, -1, 1 << 20, "1"},
+      {"batch of two", 2, 12, 20, true, 2, 1, 128 << 10, "6"},
+  };
+  uint32_t seed = 1400;
+  for (const PassCase& c : cases) {
+    std::mt19937 rng(seed++);
+    ModelBuilder b;
+    int x = b.addInput("x", {c.batch, c.h, c.w, c.conv ? 3 : 24});
+    if (c.conv) {
+      OpParams p;
+      p.padding = kSame;
+      p.strideH = p.strideW = 2;
+      x = addOp(b, f::kConv2D,
+                {x, b.addConstant("w", {24, 5, 5, 3}, randomValues(24 * 75, rng), true),
+                 b.addConstant("b", {24}, randomValues(24, rng), true)},
+                p);
+      x = addOp(b, f::kRelu, {x}, {});
+    }
+    for (int k = 0; k < c.before; ++k) x = addResidualBlock(b, x, 24, rng);
+    if (c.after >= 0) {
+      int pooled = -1;
+      x = addHalvingBlock(b, x, {"", 0, 0, 0, 24, 24, false, f::kActNone, f::kRelu, false}, rng, &pooled);
+      for (int k = 0; k < c.after; ++k) x = addResidualBlock(b, x, 24, rng);
+    }
+    b.markOutput(x);
+    const Shape shape = b.model().tensors[static_cast<size_t>(b.model().inputs[0])].shape;
+    const std::vector<float> input = randomValues(elementCount(shape), rng, -3.0f, 3.0f);
+    const std::vector<reference::Tensor> expected = reference::run(b.model(), {{shape, input}});
+    forEachTarget([&] {
+      const InterpreterOptions fused{.cacheBytes = c.cacheBytes};
+      const RuntimeRun banded = runRuntime(b.bytes(), {input}, fused);
+      const RuntimeRun whole = runRuntime(b.bytes(), {input}, {.fuseSteps = false});
+      ASSERT_TRUE(banded.ok && whole.ok) << c.name << ": " << banded.error << whole.error;
+      EXPECT_EQ(banded.outputs, whole.outputs) << c.name;
+      expectClose(banded.outputs[0], expected[0].values, c.name);
+      std::string bands;
+      for (const StepTime& t : profiledSteps(b, fused))
+        if (t.label.rfind("in bands of ", 0) == 0) bands += (bands.empty() ? "" : ",") + t.label.substr(12, t.label.find(' ', 12) - 12);
+      EXPECT_EQ(bands, fastPathsAllowed() ? c.bands : "") << c.name;
+    });
   }
 }
 

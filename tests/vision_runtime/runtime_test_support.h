@@ -54,10 +54,8 @@ struct RuntimeRun {
 
 // Loads `bytes`, feeds the inputs and returns every output.
 inline RuntimeRun runRuntime(const std::vector<uint8_t>& bytes, const std::vector<std::vector<float>>& inputs,
-                             int threads = 1) {
+                             const InterpreterOptions& options = {}) {
   RuntimeRun r;
-  InterpreterOptions options;
-  options.numThreads = threads;
   auto interpreter = Interpreter::create(bytes, options, &r.error);
   if (!interpreter || !interpreter->allocateTensors(&r.error)) return r;
   for (size_t i = 0; i < inputs.size(); ++i)

@@ -54,13 +54,17 @@ TEST(SimdTargets, TheBestTargetOrTheOneAskedForIsTaken) {
   const SimdKernels* kernels = simdKernels();
   EXPECT_EQ(kernels ? targetName(kernels->target) : "portable", expected);
   if (!portableOnly() && expected != "portable") {
-    // The face model then runs its first convolution and blocks by hand.
+    // The face model then runs its first convolution and blocks by hand, in passes over bands of
+    // rows.
     InterpreterOptions options;
     options.profileSteps = true;
     std::string error;
     auto interpreter = Interpreter::create(readFile(faceModelPath()), options, &error);
     ASSERT_TRUE(interpreter && interpreter->allocateTensors(&error) && interpreter->invoke(&error)) << error;
-    EXPECT_EQ(interpreter->stepTimes().front().label, "convolution 5x5 to 24 x 128 x 128 by hand, to planes");
+    const std::string first = interpreter->stepTimes().front().label;
+    EXPECT_EQ(first.rfind("in bands of ", 0), 0u) << first;
+    EXPECT_NE(first.find(" by hand: convolution 5x5 to 24 x 128 x 128, "), std::string::npos) << first;
+    EXPECT_NE(first.find("residual block 24 x 128 x 128"), std::string::npos) << first;
   }
 }
 

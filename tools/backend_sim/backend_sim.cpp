@@ -130,6 +130,8 @@ Json answerVariant(Fault fault, Json j) {
       j["message"] = "";
       break;
     case Fault::Teen:
+    case Fault::Teen400:
+    case Fault::Teen500:
       j["status"] = "FAIL";
       j["code"] = "15-18";
       j["message"] = kTeenMessage;
@@ -285,8 +287,15 @@ struct BackendSim::Impl {
   FrontDoor::Answer onDoor(const RawHead& head) {
     const std::string path = endpointPath(head.target);
     if (path.rfind("__control/", 0) == 0) return {};
-    const Fault fault = takeFault(head.target, [](Fault f) { return f == Fault::DropConnection || isRawFault(f); });
+    const Fault fault = takeFault(head.target, [](Fault f) {
+      return f == Fault::DropConnection || f == Fault::CloseWhenIdle || isRawFault(f);
+    });
     if (fault == Fault::None) return {};
+    if (fault == Fault::CloseWhenIdle) {
+      FrontDoor::Answer relay;
+      relay.closeWhenIdle = true;
+      return relay;
+    }
     RecordedRequest r;
     r.method = head.method;
     r.target = head.target;
@@ -373,6 +382,7 @@ void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& re
 void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply reply, httplib::Response& res) {
   switch (fault) {
     case Fault::None:
+    case Fault::CloseWhenIdle:  // taken at the door
       break;
     case Fault::StatusFail:
       // Dravik refuses in its own shape: a nonzero status code.
@@ -506,6 +516,11 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
       reply.body = "<html><body><h1>401 Unauthorized</h1></body></html>";
       res.set_header("WWW-Authenticate", "Basic realm=\"Mã OTP của quý khách\", charset=\"UTF-8\"");
       break;
+    case Fault::Teen400:
+    case Fault::Teen500:
+      reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
+      reply.status = fault == Fault::Teen400 ? 400 : 500;
+      break;
     case Fault::Created201:
     case Fault::NoContent204:
     case Fault::Found302:
@@ -560,10 +575,11 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"500", Fault::Http500Html},     {"notjson", Fault::NotJson},
       {"notutf8", Fault::NotUtf8},     {"stall", Fault::StallBeforeHeaders},
       {"stallbody", Fault::StallMidBody}, {"drop", Fault::DropConnection},
+      {"closeidle", Fault::CloseWhenIdle},
       {"hold", Fault::Hold},
       {"textcode", Fault::DravikTextCode}, {"nocode", Fault::DravikNoCode},
       {"faillower", Fault::StatusFailLower}, {"nostatus", Fault::NoStatus},
-      {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"oldback", Fault::OldBack},
+      {"failempty", Fault::FailNoMessage}, {"teen", Fault::Teen}, {"teen400", Fault::Teen400}, {"teen500", Fault::Teen500}, {"oldback", Fault::OldBack},
       {"oldbackupper", Fault::OldBackUpper},
       {"hostile", Fault::Hostile},     {"longtexts", Fault::LongTexts},
       {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
@@ -715,7 +731,11 @@ bool BackendSim::start() {
   if (d.running) return true;
   if (!d.door.open(d.options.port, d.options.tlsCertFile, d.options.tlsKeyFile)) return false;
   d.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-  d.http.set_keep_alive_max_count(1);  // one request per relayed connection keeps the heads paired
+  // The door closes idle connections; the library keeps its side open as long as the door does.
+  d.http.set_keep_alive_max_count(100000);
+  // A kept-alive answer written in pieces must not wait for the client's delayed ack.
+  d.http.set_tcp_nodelay(true);
+  d.http.set_keep_alive_timeout(3600);
   auto handler = [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res, nullptr); };
   auto readerHandler = [&d](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& reader) { d.handle(req, res, &reader); };
@@ -739,7 +759,7 @@ bool BackendSim::start() {
   // stop() is a no-op for a server that is not listening yet, so wait until it is: otherwise a
   // stop right after start leaves the listen loop running and the join hangs.
   for (int i = 0; i < 5000 && !d.http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDoor(head); });
+  d.door.start(d.internalPort, [&d](const RawHead& head) { return d.onDoor(head); }, d.options.idleCloseMs);
   d.running = true;
   return true;
 }

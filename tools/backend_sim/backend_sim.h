@@ -24,6 +24,7 @@ enum class Fault {
   StallMidBody,        // sends headers and half the body, then waits `stallMs`
   Hold,                // waits before the status line until releaseHeld(), then answers normally
   DropConnection,      // closes the connection without an answer
+  CloseWhenIdle,       // answers, then closes the connection once it is idle, without a word
   DravikTextCode,      // HTTP 200, a Dravik answer whose "statusCode" is the text "0"
   DravikNoCode,        // HTTP 200, a Dravik answer without "statusCode"
   // Variants of a normal JSON answer, for the branches of the step-three screens:
@@ -31,6 +32,8 @@ enum class Fault {
   NoStatus,            // the "status" member left out
   FailNoMessage,       // status "FAIL" with an empty message
   Teen,                // code "15-18", status "FAIL", the message for a customer aged 15 to 18
+  Teen400,             // the same under HTTP 400
+  Teen500,             // the same under HTTP 500
   OldBack,             // data.type "old_back" (an older card's back without expiry date)
   OldBackUpper,        // data.type "OLD_BACK": not the older card's type, which is written in lower case
   Hostile,             // status "FAIL" with a message of markup followed by a megabyte of text
@@ -116,6 +119,7 @@ struct Options {
   int port = 0;                 // 0: any free port
   std::string otp = "123456";   // the code confirmOTP accepts
   int stallMs = 5000;           // how long the stall faults wait
+  int idleCloseMs = 75000;      // a kept-alive connection idle this long is closed (nginx's)
   bool printOtp = true;         // print issued codes on stdout (stand-in for the SMS)
   std::string tlsCertFile;      // both set: serve HTTPS
   std::string tlsKeyFile;
@@ -173,8 +177,9 @@ class BackendSim {
   std::unique_ptr<Impl> impl_;
 };
 
-// Writes a test CA and a server certificate for 127.0.0.1 / localhost signed by it
-// (PEM files ca.pem, server.pem, server-key.pem in `dir`). Returns false on failure.
-bool makeTestCertificates(const std::string& dir);
+// Writes a test CA and a server certificate signed by it, its common name 127.0.0.1 and its
+// subject alternative names `altNames` (PEM files ca.pem, server.pem, server-key.pem in `dir`).
+// Returns false on failure.
+bool makeTestCertificates(const std::string& dir, const std::string& altNames = "IP:127.0.0.1,DNS:localhost");
 
 }  // namespace sim

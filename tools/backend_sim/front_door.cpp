@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <strings.h>
+
+#include <chrono>
 #include <cstring>
 
 namespace sim {
@@ -23,6 +27,15 @@ std::string trim(const std::string& s) {
   if (b == std::string::npos) return {};
   auto e = s.find_last_not_of(" \t");
   return s.substr(b, e - b + 1);
+}
+
+// How long a connection marked to close when idle stays open after its last bytes.
+constexpr int kQuietMs = 50;
+
+std::size_t contentLength(const RawHead& head) {
+  for (const auto& [name, value] : head.headers)
+    if (strcasecmp(name.c_str(), "Content-Length") == 0) return std::strtoul(value.c_str(), nullptr, 10);
+  return 0;
 }
 
 int localPortOf(int fd) {
@@ -128,8 +141,9 @@ bool FrontDoor::open(int port, const std::string& certFile, const std::string& k
   return true;
 }
 
-void FrontDoor::start(int backendPort, DropCheck dropCheck) {
+void FrontDoor::start(int backendPort, DropCheck dropCheck, int idleCloseMs) {
   backendPort_ = backendPort;
+  idleCloseMs_ = idleCloseMs;
   dropCheck_ = std::move(dropCheck);
   stopping_ = false;
   acceptThread_ = std::thread([this] { acceptLoop(); });
@@ -165,9 +179,9 @@ void FrontDoor::clearProtocolsOffered() {
 std::optional<RawHead> FrontDoor::take(int relayPort) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = heads_.find(relayPort);
-  if (it == heads_.end()) return std::nullopt;
-  RawHead h = std::move(it->second);
-  heads_.erase(it);
+  if (it == heads_.end() || it->second.empty()) return std::nullopt;
+  RawHead h = std::move(it->second.front());
+  it->second.pop_front();
   return h;
 }
 
@@ -220,18 +234,8 @@ void FrontDoor::serve(Connection* c) {
     if (c->backendFd >= 0) ::close(c->backendFd);
     c->clientFd = c->backendFd = -1;
   };
-  // Wait for data on the client (or pending TLS bytes), giving up when stopping.
-  auto waitClient = [this, c] {
-    while (!stopping_) {
-      if (c->clientPending()) return true;
-      pollfd p{c->clientFd, POLLIN, 0};
-      int r = ::poll(&p, 1, kPollSliceMs);
-      if (r > 0) return true;
-      if (r < 0) return false;
-    }
-    return false;
-  };
-
+  const int one = 1;
+  ::setsockopt(c->clientFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   if (ssl_) {
     c->ssl = SSL_new(ssl_);
     SSL_set_fd(c->ssl, c->clientFd);
@@ -244,81 +248,91 @@ void FrontDoor::serve(Connection* c) {
     }
   }
 
-  std::string buffer;
+  // Requests follow one another on the connection as the client sends them (none is sent
+  // before the answer to the one before it has arrived): each head is read and checked here,
+  // then relayed with its body to the library's server on one connection of the door's own.
+  std::string buffer;  // client bytes not yet relayed
   char chunk[16384];
-  std::size_t headEnd = std::string::npos;
-  while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-    if (buffer.size() > kMaxHead || !waitClient()) {
-      closeAll();
-      return;
-    }
-    ssize_t n = c->readClient(chunk, sizeof chunk);
-    if (n <= 0) {
-      closeAll();
-      return;
-    }
-    buffer.append(chunk, static_cast<std::size_t>(n));
-  }
-  auto head = parseRawHead(buffer.substr(0, headEnd + 4));
-  const Answer answer = head && dropCheck_ ? dropCheck_(*head) : Answer{};
-  if (answer.kind == Answer::Kind::Drop) {
-    closeAll();
-    return;
-  }
-  if (answer.kind == Answer::Kind::Raw) {
-    while (!stopping_) {
-      const std::string bytes = answer.next();
-      if (bytes.empty() || !c->writeClient(bytes.data(), bytes.size())) break;
-    }
-    closeAll();
-    return;
-  }
-
-  int b = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(backendPort_));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    c->backendFd = b;
-  }
-  if (b < 0 || ::connect(b, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    closeAll();
-    return;
-  }
-  if (head) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    heads_[localPortOf(b)] = std::move(*head);
-  }
-  if (::send(b, buffer.data(), buffer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(buffer.size())) {
-    closeAll();
-    return;
-  }
-
-  bool clientOpen = true;
-  while (!stopping_) {
-    pollfd p[2] = {{b, POLLIN, 0}, {clientOpen ? c->clientFd : -1, POLLIN, 0}};
-    int r = c->clientPending() ? 1 : ::poll(p, 2, kPollSliceMs);
-    if (r < 0) break;
-    if (r == 0) continue;
-    if (clientOpen && (c->clientPending() || (p[1].revents & (POLLIN | POLLHUP | POLLERR)))) {
-      ssize_t n = c->readClient(chunk, sizeof chunk);
-      if (n <= 0) {
-        clientOpen = false;
-        ::shutdown(b, SHUT_WR);
-      } else if (::send(b, chunk, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) {
-        break;
+  std::size_t bodyLeft = 0;  // of the request being relayed
+  bool closeWhenQuiet = false;
+  auto lastTraffic = std::chrono::steady_clock::now();
+  // Relays what the buffer holds; false when the connection is to end.
+  auto relayBuffered = [&]() -> bool {
+    while (!buffer.empty()) {
+      if (bodyLeft > 0) {
+        const std::size_t n = std::min(bodyLeft, buffer.size());
+        if (::send(c->backendFd, buffer.data(), n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) return false;
+        buffer.erase(0, n);
+        bodyLeft -= n;
+        continue;
       }
+      const std::size_t headEnd = buffer.find("\r\n\r\n");
+      if (headEnd == std::string::npos) return buffer.size() <= kMaxHead;
+      auto head = parseRawHead(buffer.substr(0, headEnd + 4));
+      const Answer answer = head && dropCheck_ ? dropCheck_(*head) : Answer{};
+      if (answer.kind == Answer::Kind::Drop) return false;
+      if (answer.kind == Answer::Kind::Raw) {
+        while (!stopping_) {
+          const std::string bytes = answer.next();
+          if (bytes.empty() || !c->writeClient(bytes.data(), bytes.size())) break;
+        }
+        return false;
+      }
+      closeWhenQuiet = closeWhenQuiet || answer.closeWhenIdle;
+      if (c->backendFd < 0) {
+        const int b = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          c->backendFd = b;
+        }
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(backendPort_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (b < 0 || ::connect(b, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        const int one = 1;
+        ::setsockopt(b, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      }
+      if (head) {
+        bodyLeft = contentLength(*head);
+        std::lock_guard<std::mutex> lock(mutex_);
+        heads_[localPortOf(c->backendFd)].push_back(std::move(*head));
+      } else {
+        bodyLeft = std::string::npos;  // not a request this door can follow: relayed as it is
+      }
+      const std::size_t n = headEnd + 4;
+      if (::send(c->backendFd, buffer.data(), n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) return false;
+      buffer.erase(0, n);
     }
-    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      ssize_t n = ::recv(b, chunk, sizeof chunk, 0);
+    return true;
+  };
+
+  while (!stopping_) {
+    pollfd p[2] = {{c->clientFd, POLLIN, 0}, {c->backendFd, POLLIN, 0}};
+    const int r = c->clientPending() ? 1 : ::poll(p, 2, kPollSliceMs);
+    if (r < 0) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (r == 0) {
+      // An idle connection is closed as a server does, without a word.
+      const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTraffic).count();
+      if (bodyLeft == 0 && buffer.empty() && quiet >= (closeWhenQuiet ? kQuietMs : idleCloseMs_)) break;
+      continue;
+    }
+    lastTraffic = now;
+    if (c->clientPending() || (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = c->readClient(chunk, sizeof chunk);
+      if (n <= 0) break;
+      buffer.append(chunk, static_cast<std::size_t>(n));
+      if (!relayBuffered()) break;
+    }
+    if (c->backendFd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = ::recv(c->backendFd, chunk, sizeof chunk, 0);
       if (n <= 0 || !c->writeClient(chunk, static_cast<std::size_t>(n))) break;
     }
   }
-  {
+  if (c->backendFd >= 0) {
     std::lock_guard<std::mutex> lock(mutex_);
-    heads_.erase(localPortOf(b));
+    heads_.erase(localPortOf(c->backendFd));
   }
   closeAll();
 }

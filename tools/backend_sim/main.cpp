@@ -20,12 +20,15 @@ const char* kHelp = R"(ekyc-backend-sim: simulated onboarding and Dravik back en
 Options:
   --port N             port to listen on (0: any free port; default 0)
   --otp CODE           the one-time password every confirmation accepts (default 123456)
-  --stall-ms N         how long the stall faults wait (default 5000)
+  --stall-ms N         how long the stall faults wait (default 75000)
+  --idle-close-ms N    a kept-alive connection idle this long is closed (default 75000)
   --fault PATH=KIND    fault for one endpoint path without leading "/" ("*": every path; a Dravik
                        parse type as rest/v1/services/parse?parseType=LegalIdBack); repeatable
                        KIND: fail | 500 | notjson | notutf8 | stall | stallbody | drop |
+                             closeidle (answers, then closes the idle connection unannounced) |
                              hold (waits until POST /__control/release, then answers) |
-                             faillower | nostatus | failempty | teen | oldback |
+                             faillower | nostatus | failempty | teen | teen400 |
+                             teen500 (teen under HTTP 400 or 500) | oldback |
                              oldbackupper | hostile |
                              longtexts | longwords | 401 | truncated | empty | huge | control |
                              nopath | numbers (texts of whole numbers and true/false unquoted) |
@@ -118,6 +121,8 @@ int main(int argc, char** argv) {
       options.otp = value();
     } else if (a == "--stall-ms") {
       options.stallMs = std::atoi(value().c_str());
+    } else if (a == "--idle-close-ms") {
+      options.idleCloseMs = std::atoi(value().c_str());
     } else if (a == "--tls-cert") {
       options.tlsCertFile = value();
     } else if (a == "--tls-key") {

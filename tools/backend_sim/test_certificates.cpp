@@ -28,7 +28,8 @@ bool addExtension(X509* cert, X509* issuer, int nid, const char* value) {
   return ok;
 }
 
-CertPtr makeCert(EVP_PKEY* key, const char* commonName, long serial, X509* issuer, EVP_PKEY* issuerKey, bool ca) {
+CertPtr makeCert(EVP_PKEY* key, const char* commonName, long serial, X509* issuer, EVP_PKEY* issuerKey, bool ca,
+                 const char* altNames = nullptr) {
   CertPtr cert(X509_new(), &X509_free);
   if (!cert) return cert;
   X509_set_version(cert.get(), 2);
@@ -50,7 +51,7 @@ CertPtr makeCert(EVP_PKEY* key, const char* commonName, long serial, X509* issue
     ok = addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE") &&
          addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
          addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth") &&
-         addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+         addExtension(cert.get(), signer, NID_subject_alt_name, altNames) &&
          addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
   }
   if (!ok || X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) <= 0) cert.reset();
@@ -67,13 +68,13 @@ bool writePem(const std::string& path, Write write) {
 
 }  // namespace
 
-bool makeTestCertificates(const std::string& dir) {
+bool makeTestCertificates(const std::string& dir, const std::string& altNames) {
   KeyPtr caKey = newKey();
   KeyPtr serverKey = newKey();
   if (!caKey || !serverKey) return false;
   CertPtr ca = makeCert(caKey.get(), "eKYC test CA", 1, nullptr, nullptr, true);
   if (!ca) return false;
-  CertPtr server = makeCert(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), false);
+  CertPtr server = makeCert(serverKey.get(), "127.0.0.1", 2, ca.get(), caKey.get(), false, altNames.c_str());
   if (!server) return false;
   return writePem(dir + "/ca.pem", [&](FILE* f) { return PEM_write_X509(f, ca.get()) == 1; }) &&
          writePem(dir + "/server.pem", [&](FILE* f) { return PEM_write_X509(f, server.get()) == 1; }) &&

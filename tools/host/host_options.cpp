@@ -7,6 +7,8 @@ namespace {
 const QStringList kPlatforms = {QStringLiteral("ios"), QStringLiteral("android"), QStringLiteral("other")};
 const QStringList kCameras = {QStringLiteral("sim"), QStringLiteral("none"), QStringLiteral("one"),
                               QStringLiteral("fail"), QStringLiteral("qt")};
+// Beyond this a second of the module's time is under a millisecond of a timer.
+constexpr double kMaxClockScale = 1000;
 const QStringList kReplies = {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("error"),
                               QStringLiteral("none")};
 
@@ -15,6 +17,7 @@ struct Parser {
   QCommandLineOption config{QStringLiteral("config"), QStringLiteral("Configuration message sent at start (JSON file)."), QStringLiteral("FILE")};
   QCommandLineOption settings{QStringLiteral("settings"), QStringLiteral("Module settings file (base URLs, logo)."), QStringLiteral("FILE")};
   QCommandLineOption backend{QStringLiteral("backend"), QStringLiteral("Base URL of the onboarding and Dravik back end."), QStringLiteral("URL")};
+  QCommandLineOption caFile{QStringLiteral("ca-file"), QStringLiteral("CA certificates (PEM) the back-end clients trust besides the system's, for a test back end behind TLS."), QStringLiteral("FILE")};
   QCommandLineOption platform{QStringLiteral("platform"), QStringLiteral("Phone platform: ios, android or other."), QStringLiteral("NAME")};
   QCommandLineOption camera{QStringLiteral("camera"), QStringLiteral("Camera service: sim, none, one, fail or qt."), QStringLiteral("MODE"), QStringLiteral("sim")};
   QCommandLineOption backPicture{QStringLiteral("back-picture"), QStringLiteral("Picture the simulated back camera shows (repeatable)."), QStringLiteral("FILE")};
@@ -32,14 +35,15 @@ struct Parser {
   QCommandLineOption qtPlatform{QStringLiteral("qt-platform"), QStringLiteral("Qt's display plugin, as Qt's own -platform option (e.g. vnc, offscreen)."), QStringLiteral("PLUGIN")};
   QCommandLineOption script{QStringLiteral("script"), QStringLiteral("Run the commands of FILE ('-': stdin), one JSON object a line."), QStringLiteral("FILE")};
   QCommandLineOption stallReport{QStringLiteral("stall-report"), QStringLiteral("Print each stall of the event loop longer than MS milliseconds as it ends, and the longest one at exit."), QStringLiteral("MS")};
+  QCommandLineOption clockScale{QStringLiteral("clock-scale"), QStringLiteral("Run the module's timers (countdowns, recording, delays, throttles, toasts) N times faster; network limits and the script's waits keep the wall clock."), QStringLiteral("N"), QStringLiteral("1")};
   QCommandLineOption audit{QStringLiteral("audit"), QStringLiteral("Each script screenshot also checks the window: no text with a bidi control, no label rendering markup with a picture, no label, button or field outside the window; a finding fails the script.")};
   QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 
   Parser() {
     parser.setApplicationDescription(QStringLiteral("Desktop host of the eKYC onboarding module."));
-    parser.addOptions({config, settings, backend, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
+    parser.addOptions({config, settings, backend, caFile, platform, camera, backPicture, frontPicture, backCard, frontFace, facePhoto,
                        cameraFault, closeReply, captureReply, dravikUrl, dravikTokenKey, dravikXCsrfToken, offscreen, qtPlatform, script,
-                       stallReport, audit, help});
+                       stallReport, clockScale, audit, help});
   }
 };
 
@@ -57,6 +61,7 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
   o.configFile = p.parser.value(p.config);
   o.settingsFile = p.parser.value(p.settings);
   o.backendUrl = p.parser.value(p.backend);
+  o.caFile = p.parser.value(p.caFile);
   o.platform = p.parser.value(p.platform).toLower();
   o.camera = p.parser.value(p.camera);
   o.backPictures = p.parser.values(p.backPicture);
@@ -79,6 +84,13 @@ Result<HostOptions> HostOptions::parse(const QStringList& arguments) {
     const int ms = p.parser.value(p.stallReport).toInt(&ok);
     if (!ok || ms < 0) return R::failure(QStringLiteral("--stall-report takes a number of milliseconds"));
     o.stallReportMs = ms;
+  }
+
+  {
+    bool ok = false;
+    o.clockScale = p.parser.value(p.clockScale).toDouble(&ok);
+    if (!ok || !(o.clockScale > 0) || o.clockScale > kMaxClockScale)
+      return R::failure(QStringLiteral("--clock-scale takes a number above 0, at most ") + QString::number(kMaxClockScale));
   }
 
   if (!o.platform.isEmpty() && !kPlatforms.contains(o.platform))

@@ -11,6 +11,7 @@ struct HostOptions {
   QString configFile;
   QString settingsFile;
   QString backendUrl;
+  QString caFile;              // extra CA certificates for the back-end clients (PEM)
   QString platform;            // "ios", "android", "other"; empty: EKYC_PLATFORM or other
   QString camera = QStringLiteral("sim");  // sim, none, one, fail, qt
   QStringList backPictures;    // pictures the simulated back camera replays
@@ -27,6 +28,7 @@ struct HostOptions {
   QString qtPlatform;          // Qt's display plugin (vnc, offscreen, xcb ...); empty: Qt's choice
   QString script;              // a file, or "-" for stdin
   std::optional<int> stallReportMs;  // report event-loop stalls longer than this
+  double clockScale = 1.0;           // the module's timers run this many times faster
   bool audit = false;                // each screenshot also checks what the window shows
   bool help = false;
 

@@ -1,6 +1,7 @@
 // ekyc-host: shows the module in a phone-sized window and plays the embedding app.
 #include <QApplication>
 #include <QFile>
+#include <QSslCertificate>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <unistd.h>
@@ -12,10 +13,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "apis/api_helper.h"
 #include "desktop_host.h"
 #include "host_options.h"
 #include "json_lines.h"
 #include "main.h"
+#include "platform/base/module_clock.h"
 #include "platform/base/settings.h"
 #include "platform/base/target_platform.h"
 #include "platform/camera_service.h"
@@ -85,6 +88,10 @@ int main(int argc, char** argv) {
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
+  // In place before the module starts a timer, and alive until after the last one.
+  ScaledClock clock(options.clockScale);
+  if (options.clockScale != 1.0) ModuleClock::setCurrent(&clock);
+
   // Qt reads its own options from the command line and takes "--platform NAME" for its display
   // plugin (aborting on "ios"); it gets none of ours, the plugin only through --qt-platform.
   int qtArgc = 1;
@@ -104,6 +111,12 @@ int main(int argc, char** argv) {
     // The simulated back end also serves the banner logo.
     settings.defaultLogoUrl = options.backendUrl + QStringLiteral("static/logo.png");
     ModuleSettings::setCurrent(settings);
+  }
+
+  if (!options.caFile.isEmpty()) {
+    const QList<QSslCertificate> cas = QSslCertificate::fromPath(options.caFile);
+    if (cas.isEmpty()) return usageError(QStringLiteral("No certificate in ") + options.caFile);
+    ApiHelper::setExtraCaCertificates(cas);
   }
 
   QString error;
@@ -175,6 +188,7 @@ int main(int argc, char** argv) {
     host.watchRoutes(navigator);
     runner = new ScriptRunner(&host, &window, navigator, &app);
     runner->setAuditScreenshots(options.audit);
+    runner->setClockScale(options.clockScale);
     if (auto* sim = dynamic_cast<SimCameraService*>(cameras.get()))
       runner->addCommand(QStringLiteral("camera"), [sim, photo = options.facePhoto](const JsonLines::Json& command) {
         SimCameraChoice choice;
@@ -196,5 +210,6 @@ int main(int argc, char** argv) {
   }
   JsonLines::flush();
   CameraService::setInstance(nullptr);
+  ModuleClock::setCurrent(nullptr);
   return code;
 }

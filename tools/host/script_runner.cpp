@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "desktop_host.h"
@@ -51,6 +52,7 @@ ScriptRunner::ScriptRunner(DesktopHost* host, QWidget* window, Navigator* naviga
     }
   });
   deadline_.setSingleShot(true);
+  deadline_.setTimerType(Qt::PreciseTimer);
   connect(&deadline_, &QTimer::timeout, this, [this] {
     const QString what = waitingFor_;
     stopWaiting();
@@ -318,12 +320,17 @@ void ScriptRunner::fail(const QString& error) {
   emit finished(1);
 }
 
+int ScriptRunner::waitLimitMs(int timeoutMs) const {
+  const double ms = qMax(0, timeoutMs) * qMax(1.0, 1.0 / clockScale_);
+  return static_cast<int>(qMin<double>(ms, std::numeric_limits<int>::max()));
+}
+
 void ScriptRunner::waitFor(std::function<bool()> condition, int timeoutMs, const QString& what) {
   if (condition()) return succeed();
   condition_ = std::move(condition);
   waitingFor_ = what;
   poll_.start();
-  deadline_.start(qMax(0, timeoutMs));
+  deadline_.start(waitLimitMs(timeoutMs));
 }
 
 void ScriptRunner::stopWaiting() {

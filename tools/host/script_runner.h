@@ -35,6 +35,12 @@ class ScriptRunner : public QObject {
 
   // Each screenshot also checks what the window shows (ScreenAudit): a finding fails the script.
   void setAuditScreenshots(bool on) { auditScreenshots_ = on; }
+  // How many times faster the module's clock runs than the wall clock. A wait lasts until both
+  // its timeout_ms of the wall clock and of the module's clock have passed: what it waits for
+  // is the module's timers and real work (drawing, face checks, encoding, the network) together,
+  // so a faster module never shortens the time left for the work.
+  void setClockScale(double scale) { clockScale_ = scale > 0 ? scale : 1.0; }
+  int waitLimitMs(int timeoutMs) const;
 
   // The command running now: its line in the script (0 before the first) and its "cmd".
   int currentLine() const { return currentLine_; }
@@ -64,6 +70,7 @@ class ScriptRunner : public QObject {
   QString currentCmd_;
   bool busy_ = false;
   bool auditScreenshots_ = false;
+  double clockScale_ = 1.0;
   bool inputEnded_ = false;
   bool done_ = false;
   QTimer poll_;

@@ -183,16 +183,10 @@ Result<T> decodeModel(const QByteArray& body) {
   return decodeModel<T>(body, decodeJsonObject(body));
 }
 
-// The reading of a model as a call's course takes it (AnswerRead), and its result taken out of
-// the answer again, or read on the spot where the answer holds none (one the client made up).
+// The reading of a model as a call's course takes it (Course::read).
 template <class T>
-std::any readModelOf(const QByteArray& body, const Result<Json>& object) {
-  return decodeModel<T>(body, object);
-}
-template <class T>
-Result<T> modelOf(HttpAnswer& answer) {
-  if (std::optional<Result<T>> read = takeRead<Result<T>>(answer)) return std::move(*read);
-  return decodeModel<T>(answer.body);
+Result<T> readModelOf(const HttpAnswer& answer, const Result<Json>& object) {
+  return decodeModel<T>(answer.body, object);
 }
 
 // A body for the log with the members that `LogMask` names masked at any depth: the secrets,

@@ -7,6 +7,9 @@
 #include <hwy/highway.h>
 #include <hwy/cache_control.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "core/frame_conversion_fast.h"
 #include "runtime/cpu_features.h"
 #include "runtime/simd_transpose_inl.h"
@@ -25,9 +28,12 @@ bool rotatePixelsHere(const PixelsView&, int, const PixelsSpan&) { return false;
 
 namespace hn = hwy::HWY_NAMESPACE;
 using DU = hn::ScalableTag<uint32_t>;
-using DI = hn::ScalableTag<int32_t>;
+using D8 = hn::ScalableTag<uint8_t>;
+using D16 = hn::ScalableTag<int16_t>;
+using DU16 = hn::ScalableTag<uint16_t>;
 using VU = hn::Vec<DU>;
-using VI = hn::Vec<DI>;
+using V8 = hn::Vec<D8>;
+using V16 = hn::Vec<D16>;
 constexpr int N = static_cast<int>(hn::MaxLanes(DU()));
 
 // A frame is converted in blocks of 16 rows by 64 columns into a buffer that stays in L1, then
@@ -35,56 +41,73 @@ constexpr int N = static_cast<int>(hn::MaxLanes(DU()));
 // whole block take the portable path.
 constexpr int kRows = 16;
 constexpr int kCols = 64;
+constexpr int kStep = 4 * N;  // pixels of a row converted at once: a vector of bytes
+static_assert(kCols % kStep == 0 && kRows % N == 0, "whole steps of pixels in a block");
 
 struct Block {
   alignas(64) uint32_t px[kRows][kCols];
 };
 
-// Chroma offsets of N samples (see portable::chromaOffsets).
-struct Offsets {
-  VI r, g, b;
-};
+// How a block reads its chroma: 2N samples a vector, `pixelStride` bytes apart. With 2 the
+// plain load reads the byte after the last sample; at the end of a plane the tight one reads
+// from the byte before the first instead (the sample in each lane's upper byte).
+enum class Chroma { kPlain, kTight };
 
-HWY_INLINE Offsets offsetsOf(VI u, VI v) {
-  const DI d;
-  const VI r = hn::ShiftRight<10>(hn::Add(hn::Mul(v, hn::Set(d, 1436)), hn::Set(d, -179 * 1024 + 512)));
-  const VI g = hn::ShiftRight<17>(hn::Sub(hn::Set(d, 135 * 131072 + 65536),
-                                          hn::Add(hn::Mul(u, hn::Set(d, 46549)), hn::Mul(v, hn::Set(d, 93604)))));
-  const VI b = hn::ShiftRight<10>(hn::Add(hn::Mul(u, hn::Set(d, 1814)), hn::Set(d, -227 * 1024 + 512)));
-  return {r, g, b};
+template <Chroma kMode>
+HWY_INLINE V16 loadChroma(const uint8_t* p, ptrdiff_t pixelStride) {
+  const D16 d;
+  const DU16 du;
+  if (pixelStride == 1) return hn::PromoteTo(d, hn::LoadU(hn::Rebind<uint8_t, D16>(), p));
+  if constexpr (kMode == Chroma::kTight) return hn::BitCast(d, hn::ShiftRight<8>(hn::BitCast(du, hn::LoadU(D8(), p - 1))));
+  return hn::And(hn::BitCast(d, hn::LoadU(D8(), p)), hn::Set(d, 0xFF));
 }
 
-// N chroma samples, `pixelStride` bytes apart (1 or 2); with 2, the byte after the last sample
-// is read too (convertYuvHere checks that the plane has it).
-HWY_INLINE VI loadChroma(const uint8_t* p, ptrdiff_t pixelStride) {
-  const DI d;
-  if (pixelStride == 1) return hn::PromoteTo(d, hn::LoadU(hn::Rebind<uint8_t, DI>(), p));
-  const hn::Rebind<uint16_t, DI> d16;
-  return hn::And(hn::PromoteTo(d, hn::LoadU(d16, reinterpret_cast<const uint16_t*>(p))), hn::Set(d, 0xFF));
-}
-
-// The offsets of one channel for 4N pixels, from those of the 2N chroma samples they take (two
-// vectors of N), as bytes: each sample's for both of its pixels, split into the part to add and
-// the part to take away. Adding one and taking away the other with saturation gives the channel
-// clamped to 0..255: y + offset whichever its sign.
+// The offset of one channel as bytes, each sample's for both of its pixels, split into the part
+// to add and the part to take away: adding one and taking away the other with saturation gives
+// the channel clamped to 0..255, y + offset whichever its sign.
 struct ByteOffsets {
-  hn::Vec<hn::ScalableTag<uint8_t>> up, down;
+  V8 up, down;
 };
 
-HWY_INLINE ByteOffsets bytesOf(VI first, VI second) {
-  const hn::Repartition<int16_t, DI> d16;
-  const hn::Rebind<int16_t, DI> half;
-  const hn::ScalableTag<uint8_t> d8;
-  const auto o = hn::Combine(d16, hn::DemoteTo(half, second), hn::DemoteTo(half, first));  // in order
-  const auto up = hn::Max(o, hn::Zero(d16));
-  const auto down = hn::Max(hn::Neg(o), hn::Zero(d16));
-  // An offset below 256 in a 16-bit lane, copied into its upper byte: the same for both pixels.
-  return {hn::BitCast(d8, hn::Or(up, hn::ShiftLeft<8>(up))), hn::BitCast(d8, hn::Or(down, hn::ShiftLeft<8>(down)))};
+HWY_INLINE ByteOffsets bytesOf(V16 o) {
+  const D16 d;
+  const V16 up = hn::Max(o, hn::Zero(d));
+  const V16 down = hn::Sub(up, o);
+  const V16 twice = hn::Set(d, 0x0101);  // an offset below 256 in both bytes of its lane
+  return {hn::BitCast(D8(), hn::Mul(up, twice)), hn::BitCast(D8(), hn::Mul(down, twice))};
 }
 
-template <class V8>
-HWY_INLINE V8 channel(V8 y, const ByteOffsets& o) {
-  return hn::SaturatedSub(hn::SaturatedAdd(y, o.up), o.down);
+// The chroma offsets of 2N samples (see portable::chromaOffsets) in 16-bit lanes. Red and blue:
+// (s * 32 * k + 2^14) >> 15 is (s * k + 512) >> 10, one rounding multiply. Green: 135 less
+// (u * 46549 + v * 93604 + 65535) >> 17, the products split in 16-bit halves and the carry of
+// the low halves counted.
+struct Offsets {
+  ByteOffsets r, g, b;
+};
+
+HWY_INLINE Offsets offsetsOf(V16 u, V16 v) {
+  const D16 d;
+  const DU16 du;
+  const V16 r = hn::Sub(hn::MulFixedPoint15(hn::ShiftLeft<5>(v), hn::Set(d, 1436)), hn::Set(d, 179));
+  const V16 b = hn::Sub(hn::MulFixedPoint15(hn::ShiftLeft<5>(u), hn::Set(d, 1814)), hn::Set(d, 227));
+  const auto uu = hn::BitCast(du, u), vv = hn::BitCast(du, v);
+  const auto pl = hn::Mul(uu, hn::Set(du, 46549)), ql = hn::Mul(vv, hn::Set(du, 28068));  // 93604 - 65536
+  const auto high = hn::Add(hn::Add(hn::MulHigh(uu, hn::Set(du, 46549)), hn::MulHigh(vv, hn::Set(du, 28068))), vv);
+  const auto low = hn::Add(pl, ql);
+  // Adding 65535 to the low halves carries once unless they are zero, once more if they overflowed.
+  const auto carries = hn::Sub(hn::Min(low, hn::Set(du, 1)), hn::VecFromMask(du, hn::Ne(hn::SaturatedAdd(pl, ql), low)));
+  const V16 g = hn::Sub(hn::Set(d, 135), hn::BitCast(d, hn::ShiftRight<1>(hn::Add(high, carries))));
+  return {bytesOf(r), bytesOf(g), bytesOf(b)};
+}
+
+HWY_INLINE V8 channel(V8 y, const ByteOffsets& o) { return hn::SaturatedSub(hn::SaturatedAdd(y, o.up), o.down); }
+
+// Pixel column, within a step of 4N, held by column `at` of a block written out of order: the
+// interleaving works within 128-bit blocks, so vector q of a step holds pixels 16k + 4q + i at
+// lanes 4k + i. The quarter turns place each column where it belongs instead of reordering.
+constexpr int pixelAt(int at) {
+  const int q = at / N, j = at % N;
+  return 16 * (j / 4) + 4 * q + j % 4;
 }
 
 // A fresh frame is in memory, not in the caches, and a block reads 24 rows at once: more streams
@@ -101,29 +124,37 @@ HWY_INLINE void prefetchAhead(const YuvLayout& l, int x0, int y0) {
   }
 }
 
-// Rows y0 .. y0 + 15 (y0 even), columns x0 .. x0 + 63 (x0 even) of the frame into `block`,
-// 4N pixels of two rows at a time: their channels as bytes, stored interleaved with the alpha.
+// Rows y0 .. y0 + 15 (y0 even), columns x0 .. x0 + 63 (x0 even) of the frame into `block`, 4N
+// pixels of two rows at a time; in pixel order (kOrdered) or in the order of pixelAt.
+template <Chroma kMode, bool kOrdered>
 HWY_INLINE void convertBlock(const YuvLayout& l, int x0, int y0, Block& block) {
   prefetchAhead(l, x0, y0);
-  const hn::ScalableTag<uint8_t> d8;
-  constexpr int M = 4 * N;
-  static_assert(kCols % M == 0, "whole steps of pixels in a block row");
-  const auto alpha = hn::Set(d8, 0xFF);
+  const D8 d8;
+  const V8 alpha = hn::Set(d8, 0xFF);
   for (int cr = 0; cr < kRows / 2; ++cr) {
     const int y = y0 + 2 * cr;
     const ptrdiff_t chromaRow = l.chromaStride * (y / 2);
-    for (int cx = 0; cx < kCols; cx += M) {
-      const ptrdiff_t c = l.pixelStride * ((x0 + cx) / 2);
-      const uint8_t* u = l.us + chromaRow + c;
-      const uint8_t* v = l.vs + chromaRow + c;
-      const ptrdiff_t second = l.pixelStride * N;
-      const Offsets a = offsetsOf(loadChroma(u, l.pixelStride), loadChroma(v, l.pixelStride));
-      const Offsets b = offsetsOf(loadChroma(u + second, l.pixelStride), loadChroma(v + second, l.pixelStride));
-      const ByteOffsets r = bytesOf(a.r, b.r), g = bytesOf(a.g, b.g), bl = bytesOf(a.b, b.b);
+    for (int cx = 0; cx < kCols; cx += kStep) {
+      const ptrdiff_t c = chromaRow + l.pixelStride * ((x0 + cx) / 2);
+      const Offsets o = offsetsOf(loadChroma<kMode>(l.us + c, l.pixelStride), loadChroma<kMode>(l.vs + c, l.pixelStride));
       for (int dy = 0; dy < 2; ++dy) {
-        const auto luma = hn::LoadU(d8, l.luma + static_cast<ptrdiff_t>(y + dy) * l.lumaStride + x0 + cx);
-        hn::StoreInterleaved4(channel(luma, r), channel(luma, g), channel(luma, bl), alpha, d8,
-                              reinterpret_cast<uint8_t*>(&block.px[2 * cr + dy][cx]));
+        const V8 luma = hn::LoadU(d8, l.luma + static_cast<ptrdiff_t>(y + dy) * l.lumaStride + x0 + cx);
+        const V8 r = channel(luma, o.r), g = channel(luma, o.g), b = channel(luma, o.b);
+        uint32_t* dst = &block.px[2 * cr + dy][cx];
+        if constexpr (kOrdered) {
+          hn::StoreInterleaved4(r, g, b, alpha, d8, reinterpret_cast<uint8_t*>(dst));
+        } else {
+          const hn::Repartition<uint16_t, D8> d16;
+          const DU du;
+          const auto rgLo = hn::BitCast(d16, hn::InterleaveLower(d8, r, g));
+          const auto rgHi = hn::BitCast(d16, hn::InterleaveUpper(d8, r, g));
+          const auto baLo = hn::BitCast(d16, hn::InterleaveLower(d8, b, alpha));
+          const auto baHi = hn::BitCast(d16, hn::InterleaveUpper(d8, b, alpha));
+          hn::Store(hn::BitCast(du, hn::InterleaveLower(d16, rgLo, baLo)), du, dst);
+          hn::Store(hn::BitCast(du, hn::InterleaveUpper(d16, rgLo, baLo)), du, dst + N);
+          hn::Store(hn::BitCast(du, hn::InterleaveLower(d16, rgHi, baHi)), du, dst + 2 * N);
+          hn::Store(hn::BitCast(du, hn::InterleaveUpper(d16, rgHi, baHi)), du, dst + 3 * N);
+        }
       }
     }
   }
@@ -138,7 +169,7 @@ HWY_INLINE void store(uint32_t* dst, VU v) {
 }
 
 // Writes the N x N pixels at (x0, y0) of a w x h picture, rows `stride` apart in `src`, to
-// their places after `turns` quarter turns.
+// their places after `turns` quarter turns; (x0, y0) and the source in pixel order.
 HWY_INLINE void placeTile(const uint32_t* src, ptrdiff_t stride, int x0, int y0, int w, int h, int turns,
                           const PixelsSpan& out) {
   const DU d;
@@ -163,11 +194,54 @@ HWY_INLINE void placeTile(const uint32_t* src, ptrdiff_t stride, int x0, int y0,
   }
 }
 
-// Whether the chroma reads of the block at (x0, y0) stay inside both planes.
-bool chromaFits(const YuvLayout& l, int x0, int y0) {
-  const ptrdiff_t lastRow = l.chromaStride * (y0 / 2 + kRows / 2 - 1);
-  const ptrdiff_t end = lastRow + l.pixelStride * ((x0 + kCols) / 2 - 1) + l.pixelStride;
-  return static_cast<size_t>(end) <= l.uSize && static_cast<size_t>(end) <= l.vSize;
+// Columns tx .. tx + N - 1 of a block written in the order of pixelAt, all 16 rows, after a
+// quarter turn (turns 1 or 3): each turned row takes 16 pixels, a line of 64 bytes, written
+// piece after piece (one vector on AVX-512, two on AVX2, four on NEON).
+template <int kTurns>
+HWY_INLINE void placeColumns(const Block& block, int tx, int x0, int y0, int w, int h, const PixelsSpan& out) {
+  const DU d;
+  constexpr int G = kRows / N;
+  VU r[G][N];
+#pragma GCC unroll 4
+  for (int g = 0; g < G; ++g) {
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i) r[g][i] = hn::Load(d, &block.px[g * N + (kTurns == 1 ? N - 1 - i : i)][tx]);
+    nnrt::HWY_NAMESPACE::simd_transpose::transposeSquare(d, r[g]);
+  }
+  const int step = tx / kStep * kStep;
+#pragma GCC unroll 16
+  for (int c = 0; c < N; ++c) {
+    const int x = x0 + step + pixelAt(tx - step + c);
+    uint32_t* row = kTurns == 1 ? out.row(x) + (h - kRows - y0) : out.row(w - 1 - x) + y0;
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) store(row + g * N, r[kTurns == 1 ? G - 1 - g : g][c]);
+  }
+}
+
+// How the chroma of the block at (x0, y0) can be read inside both planes: plainly, tightly (at
+// the planes' ends, two bytes a sample), or not at all (the portable path takes the block).
+std::optional<Chroma> chromaReads(const YuvLayout& l, int x0, int y0) {
+  const ptrdiff_t first = l.chromaStride * (y0 / 2) + l.pixelStride * (x0 / 2);
+  const ptrdiff_t lastSample = l.chromaStride * (y0 / 2 + kRows / 2 - 1) + l.pixelStride * ((x0 + kCols) / 2 - 1);
+  const size_t size = std::min(l.uSize, l.vSize);
+  if (static_cast<size_t>(lastSample + l.pixelStride) <= size) return Chroma::kPlain;
+  if (l.pixelStride == 2 && first >= 1 && static_cast<size_t>(lastSample + 1) <= size) return Chroma::kTight;
+  return std::nullopt;
+}
+
+template <Chroma kMode>
+HWY_INLINE void convertAndPlace(const YuvLayout& l, int x0, int y0, int turns, Block& block, const PixelsSpan& out) {
+  if (turns % 2 == 0) {
+    convertBlock<kMode, true>(l, x0, y0, block);
+    for (int tx = 0; tx < kCols; tx += N)
+      for (int ty = 0; ty < kRows; ty += N) placeTile(&block.px[ty][tx], kCols, x0 + tx, y0 + ty, l.w, l.h, turns, out);
+    return;
+  }
+  convertBlock<kMode, false>(l, x0, y0, block);
+  for (int tx = 0; tx < kCols; tx += N) {
+    if (turns == 1) placeColumns<1>(block, tx, x0, y0, l.w, l.h, out);
+    else placeColumns<3>(block, tx, x0, y0, l.w, l.h, out);
+  }
 }
 
 bool convertYuvHere(const YuvLayout& l, int turns, const PixelsSpan& out) {
@@ -177,16 +251,10 @@ bool convertYuvHere(const YuvLayout& l, int turns, const PixelsSpan& out) {
   Block block;
   for (int y0 = 0; y0 < fullRows; y0 += kRows)
     for (int x0 = 0; x0 < fullCols; x0 += kCols) {
-      if (!chromaFits(l, x0, y0)) {
-        portable::convertRect(l, turns, out, x0, y0, kCols, kRows);
-        continue;
-      }
-      convertBlock(l, x0, y0, block);
-      // Column by column, so that the tiles one above the other, which fill the same lines of a
-      // turned picture, are written one after the other.
-      for (int tx = 0; tx < kCols; tx += N)
-        for (int ty = 0; ty < kRows; ty += N)
-          placeTile(&block.px[ty][tx], kCols, x0 + tx, y0 + ty, l.w, l.h, turns, out);
+      const std::optional<Chroma> reads = chromaReads(l, x0, y0);
+      if (!reads) portable::convertRect(l, turns, out, x0, y0, kCols, kRows);
+      else if (*reads == Chroma::kPlain) convertAndPlace<Chroma::kPlain>(l, x0, y0, turns, block, out);
+      else convertAndPlace<Chroma::kTight>(l, x0, y0, turns, block, out);
     }
   hwy::FlushStream();
   if (fullCols < l.w) portable::convertRect(l, turns, out, fullCols, 0, l.w - fullCols, fullRows);

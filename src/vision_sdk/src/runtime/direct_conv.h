@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/graph.h"
+#include "runtime/row_bands.h"
 
 // The first convolution of small detectors: a few input channels (the picture's three), a window
 // larger than one pixel, any stride and padding. The engine runs it far below the peak; by hand
@@ -36,6 +37,8 @@ struct DirectConv {
   std::vector<int> tapRows;              // window row of each tap
   std::vector<ptrdiff_t> planeOffsets;   // of each tap's first output column within a split row
   std::vector<float> ring;               // kernelH split rows and a zero row
+  long nextRow = 0;                      // the next input row of the picture to split
+  PlaneRing ringOut;                     // in a pass over bands of rows: where its rows go
 };
 
 // Number of nodes from `first` that form a direct convolution (1, or 2 with a trailing

@@ -350,8 +350,9 @@ class Builder {
     n->strideW = static_cast<uint32_t>(p.strideW);
     n->dilationH = static_cast<uint32_t>(p.dilationH);
     n->dilationW = static_cast<uint32_t>(p.dilationW);
-    g_.multiplyAdds += static_cast<uint64_t>(x[0]) * outH * outW * outChannels * w[1] * w[2] *
-                       (depthwise ? 1 : n->groupInputChannels);
+    n->multiplyAdds = static_cast<uint64_t>(x[0]) * outH * outW * outChannels * w[1] * w[2] *
+                      (depthwise ? 1 : n->groupInputChannels);
+    g_.multiplyAdds += n->multiplyAdds;
     return expectShape(n->output, Dims{x[0], outH, outW, outChannels}, what);
   }
 
@@ -504,7 +505,8 @@ class Builder {
       return fail(what + " has weights " + dimsText(w) + " that do not fit input " + dimsText(x));
     if (n->bias >= 0 && dimsOf(n->bias) != Dims{units})
       return fail(what + " has bias " + dimsText(dimsOf(n->bias)) + " for " + std::to_string(units) + " units");
-    g_.multiplyAdds += static_cast<uint64_t>(elements) * units;
+    n->multiplyAdds = static_cast<uint64_t>(elements) * units;
+    g_.multiplyAdds += n->multiplyAdds;
     if (od.params.keepNumDims) {
       if (x.empty() || x.back() != depth) return fail(what + " keeps the input's dimensions but its last one is not " + std::to_string(depth));
       Dims out = x;

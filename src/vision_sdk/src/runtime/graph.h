@@ -53,6 +53,7 @@ struct GraphNode {
   std::vector<int> reduceAxes;   // MEAN
   int concatAxis = 0;
   bool identityPool = false;     // 1x1 pooling with stride 1: only the activation remains
+  uint64_t multiplyAdds = 0;     // convolutions and fully connected layers, for reports
 };
 
 struct Graph {

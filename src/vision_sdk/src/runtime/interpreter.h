@@ -26,12 +26,19 @@ class Model;
 struct StepTime {
   std::string label;
   double microseconds = 0;
+  uint64_t multiplyAdds = 0;  // of the step's convolutions and fully connected layers
 };
 
 struct InterpreterOptions {
   int numThreads = 1;
   // Times every step of every run (stepTimes); costs a clock reading per step.
   bool profileSteps = false;
+  // Consecutive hand steps on channel planes run as one pass over bands of rows, so that the
+  // tensors between them stay in the core's cache (false: each step over its whole tensor).
+  bool fuseSteps = true;
+  // The core's level-2 cache in bytes, which sets the bands' heights (half of it for a pass);
+  // 0: the processor's own, read once.
+  size_t cacheBytes = 0;
   // The GPU delegate is accepted for API parity; this machine has no GPU, so it has no effect.
   bool useGpuDelegate = false;
 };

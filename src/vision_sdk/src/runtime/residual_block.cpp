@@ -187,6 +187,11 @@ size_t planarFloats(const ResidualBlock& b) {
   return b.batch * (b.halving ? b.height / 2 : b.height) * b.outChannels * vectorsOf(outWidth(b)) * kLanes;
 }
 
+size_t pictureFloats(const ResidualBlock& b, bool input) {
+  if (input) return b.height * (b.planarIn ? b.channels * vectorsOf(b.width) * kLanes : b.width * b.channels);
+  return b.planarOut ? planarFloats(b) / b.batch : (b.halving ? b.height / 2 : b.height) * outWidth(b) * b.outChannels;
+}
+
 bool planesPay(const ResidualBlock& b) {
   // A halving block that widens to whole vectors does better on pixels, as do the blocks after it.
   return b.channels % kLanes != 0 && b.outChannels % kLanes != 0;

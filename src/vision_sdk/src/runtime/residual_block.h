@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/graph.h"
+#include "runtime/row_bands.h"
 
 // The residual block of small detectors: clamp(x + conv1x1(depthwise3x3(x))). Run by hand row
 // by row, so that the two intermediate pictures stay in cache instead of making three passes
@@ -38,6 +39,10 @@ struct ResidualBlock {
   bool planes = false, planarIn = false, planarOut = false;
   std::vector<float> ring;       // three input rows and one zero row, each [channels][planeRow]
   std::vector<float> outRow;     // [outChannels][output width rounded up to 16]
+  // In a pass over bands of rows (row_bands.h): the rows the step before gives and those it
+  // gives the step after, in place of whole tensors.
+  PlaneRing ringIn, ringOut;
+  size_t loaded = 0;             // input rows of the picture turned into planes so far
 };
 
 // Number of nodes from `first` that form a block (3 to 6 with a trailing activation), 0 if they
@@ -56,6 +61,9 @@ void usePlanes(ResidualBlock& block, bool planarIn, bool planarOut);
 // output width rounded up to 16, lanes past the width zero.
 size_t planarFloats(const ResidualBlock& block);
 
+// Floats of one picture of the block's input (or output) as its tensor holds it: planes or pixels.
+size_t pictureFloats(const ResidualBlock& block, bool input);
+
 // The rows of one picture `xs` of pixels that the window of output row r reads: r - 1 to r + 1,
 // or 2r to 2r + 2 when halving; rows outside the picture read the block's zero row, the padding.
 inline void pixelWindow(const ResidualBlock& b, const float* xs, size_t r, const float* (&rows)[3]) {
@@ -66,20 +74,22 @@ inline void pixelWindow(const ResidualBlock& b, const float* xs, size_t r, const
   }
 }
 
-// The same on planes, rows `rowFloats` apart (past the picture: `zeros`): straight from the input
-// when it is planes, else from `ring`, where the rows of pixels are turned into planes by
-// toPlanes(row, slot) as the window reaches them, three kept; `loaded` counts them.
+// The same on planes, rows `rowFloats` apart (past the picture: `zeros`): from the ring of a
+// pass, straight from the input when it is planes, else from `ring`, where the rows of pixels
+// are turned into planes by toPlanes(row, slot) as the window reaches them, three kept;
+// `b.loaded` counts them.
 template <class ToPlanes>
-void planeWindow(const ResidualBlock& b, const float* xs, size_t r, size_t rowFloats, float* ring, const float* zeros,
-                 size_t& loaded, ToPlanes&& toPlanes, const float* (&rows)[3]) {
+void planeWindow(ResidualBlock& b, const float* xs, size_t r, size_t rowFloats, float* ring, const float* zeros,
+                 ToPlanes&& toPlanes, const float* (&rows)[3]) {
   const size_t H = b.height;
   const size_t top = b.halving ? 2 * r : r - 1;  // wraps for the row above the first
   auto slot = [&](size_t k) { return ring + (k % 3) * rowFloats; };
-  if (!b.planarIn)
-    for (; loaded < std::min(H, top + 3); ++loaded) toPlanes(xs + loaded * b.width * b.channels, slot(loaded));
+  const bool pixels = !b.planarIn && !b.ringIn;
+  if (pixels)
+    for (; b.loaded < std::min(H, top + 3); ++b.loaded) toPlanes(xs + b.loaded * b.width * b.channels, slot(b.loaded));
   for (size_t k = 0; k < 3; ++k) {
     const size_t rr = top + k;
-    rows[k] = rr >= H ? zeros : b.planarIn ? xs + rr * rowFloats : slot(rr);
+    rows[k] = rr >= H ? zeros : b.ringIn ? b.ringIn.row(rr) : b.planarIn ? xs + rr * rowFloats : slot(rr);
   }
 }
 

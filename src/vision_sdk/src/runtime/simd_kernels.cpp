@@ -2,8 +2,7 @@
 // planes, the first convolution), written once over Highway and compiled for every target of
 // this build: AVX-512, AVX2 and NEON; the plain fallback compiles none of them and leaves these
 // operators to the engine. What differs per target is the table of register tiles below and the
-// one-lane shift of a vector. On AVX-512 the blocks written with its intrinsics run unless asked
-// otherwise (simd_kernels.h).
+// one-lane shift of a vector.
 // The layout of every buffer is the same on every target: channel counts and plane rows are
 // rounded up to 16 floats (hand::kLanes), a whole number of vectors of each.
 #undef HWY_TARGET_INCLUDE
@@ -44,13 +43,17 @@ struct Tiles {
   int pixelVectors;                    // on pixels: vectors of output channels per tile, at most
   int registers;                       // on pixels the pixels per tile follow (pixelTile)
   int depthwisePixels, halvingPixels;  // depthwise on pixels: neighbouring outputs per tile
+  bool shiftInputs;                    // depthwise on planes: shift the inputs, not their sums
+  bool maskedTails;                    // a tile's last vector of channels always under its mask: a
+                                       // masked load or store is one plain instruction (AVX-512),
+                                       // not a slow one (AVX2) or several (NEON)
 };
 #if HWY_TARGET == HWY_AVX2
-constexpr Tiles kTiles{6, 2, 3, 16, 10, 5};
+constexpr Tiles kTiles{6, 2, 3, 16, 10, 5, false, false};
 #elif HWY_TARGET == HWY_NEON
-constexpr Tiles kTiles{6, 4, 6, 32, 14, 7};
+constexpr Tiles kTiles{6, 4, 6, 32, 14, 7, false, false};
 #else
-constexpr Tiles kTiles{6, 4, 8, 32, 14, 7};
+constexpr Tiles kTiles{6, 4, 8, 32, 14, 7, true, true};
 #endif
 
 // Pixels per tile on pixels of `v` vectors: the sums, a row of weights and a broadcast fit.
@@ -138,90 +141,108 @@ HWY_INLINE void pixelSums(V (&acc)[P][VV], const float* bias, const float* const
   }
 }
 
-// Stores VV vectors of P pixels' channels from channel vector v0 on: the residual x added when
-// given, clamped; the last vector of a channel count that is no multiple of N under its mask.
-template <int VV, int P>
+// Stores VV vectors of P pixels' channels from channel vector v0 on: the residual x added (a
+// block's; the convolution has none), clamped; the last vector of a channel count that is no
+// multiple of N under its mask. With masked tails the tile's last vector always goes under a mask
+// (all lanes where it is whole), so that no vector waits on a branch.
+template <int VV, int P, bool kResidual>
 HWY_INLINE void storePixels(V (&acc)[P][VV], const float* x, float* y, size_t channels, size_t v0, V lo, V hi) {
   const D d;
   const size_t lastVector = vectorsFor(channels) - 1;
   const M tail = lanesBelow(lastVector, channels);
   const bool ragged = channels % N != 0;
+  const M lastOfTile = v0 + VV - 1 == lastVector ? tail : hn::FirstN(d, N);
 #pragma GCC unroll 8
   for (int p = 0; p < P; ++p) {
 #pragma GCC unroll 8
     for (int v = 0; v < VV; ++v) {
       const size_t vector = v0 + static_cast<size_t>(v);
       const size_t at = static_cast<size_t>(p) * channels + vector * N;
-      if (ragged && vector == lastVector) {
+      const bool masked = kTiles.maskedTails ? v == VV - 1 : ragged && vector == lastVector;
+      if (masked) {
+        const M m = kTiles.maskedTails ? lastOfTile : tail;
         V r = acc[p][v];
-        if (x) r = hn::Add(hn::MaskedLoad(tail, d, x + at), r);
-        hn::BlendedStore(clamp(r, lo, hi), tail, d, y + at);
+        if constexpr (kResidual) r = hn::Add(hn::MaskedLoad(m, d, x + at), r);
+        hn::BlendedStore(clamp(r, lo, hi), m, d, y + at);
       } else {
         V r = acc[p][v];
-        if (x) r = hn::Add(hn::LoadU(d, x + at), r);
+        if constexpr (kResidual) r = hn::Add(hn::LoadU(d, x + at), r);
         hn::StoreU(clamp(r, lo, hi), d, y + at);
       }
     }
   }
 }
 
-// Stores O channels by P vectors of pixels on planes from channel o0 and vector j0: the residual
-// x added when given, clamped, lanes past the width zero.
-template <int O, int P>
-HWY_INLINE void storePlanes(V (&acc)[O][P], const float* x, size_t xs, float* y, size_t ys, size_t o0, size_t j0,
-                            size_t width, V lo, V hi) {
+// The weights and the output of a row of plane tiles: sums of input k take w[k * wStride + o],
+// start at bias[o], add the residual x (the convolution has none) and are clamped; lanes past
+// the row's width (from vector `edge` on) are stored as zeros.
+struct PlaneOut {
+  const float* bias;
+  const float* w;
+  size_t wStride, K;
+  const float* x;
+  size_t xs;
+  float* y;
+  size_t ys;
+  size_t edge, width;  // the first vector with lanes past the width, and the width
+  V lo, hi;
+};
+
+// Stores O channels by P vectors of pixels on planes from channel o0 and vector j0. What it reads
+// of `out` is copied first: the stores could alias it, which would make every use a reload.
+template <int O, int P, bool kResidual>
+HWY_INLINE void storePlanes(V (&acc)[O][P], const PlaneOut& out, size_t o0, size_t j0) {
   const D d;
+  const V lo = out.lo, hi = out.hi;
+  const size_t xs = out.xs, ys = out.ys, edge = out.edge, width = out.width;
+  const float* xr = kResidual ? out.x + o0 * xs + j0 * N : nullptr;
+  float* yr = out.y + o0 * ys + j0 * N;
 #pragma GCC unroll 16
-  for (int o = 0; o < O; ++o) {
-    const size_t oc = o0 + static_cast<size_t>(o);
+  for (int o = 0; o < O; ++o, yr += ys) {
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p) {
-      const size_t vector = j0 + static_cast<size_t>(p), at = vector * N;
       V r = acc[o][p];
-      if (x) r = hn::Add(hn::LoadU(d, x + oc * xs + at), r);
+      if constexpr (kResidual) r = hn::Add(hn::LoadU(d, xr + static_cast<size_t>(p) * N), r);
       r = clamp(r, lo, hi);
-      if (at + N > width) r = hn::IfThenElseZero(lanesBelow(vector, width), r);
-      hn::Store(r, d, y + oc * ys + at);
+      const size_t vector = j0 + static_cast<size_t>(p);
+      if (vector >= edge) r = hn::IfThenElseZero(lanesBelow(vector, width), r);
+      hn::Store(r, d, yr + static_cast<size_t>(p) * N);
     }
+    if constexpr (kResidual) xr += xs;
   }
 }
 
 // A plane tile: O channels by P vectors from (o0, j0), over K inputs (planeSums), then stored.
 // Kept out of line, so that its sums and loaded vectors have all the registers.
 template <int O, int P, bool kTable>
-HWY_NOINLINE void planeTile(const float* bias, const PlaneInputs& in, size_t K, const float* w, size_t wStride,
-                            const float* x, size_t xs, float* y, size_t ys, size_t o0, size_t j0, size_t width, V lo,
-                            V hi) {
+HWY_NOINLINE void planeTile(const PlaneInputs& in, const PlaneOut& out, size_t o0, size_t j0) {
   V acc[O][P];
-  planeSums<O, P, kTable>(acc, bias + o0, in, K, w + o0, wStride, j0 * N);
-  storePlanes<O, P>(acc, x, xs, y, ys, o0, j0, width, lo, hi);
+  planeSums<O, P, kTable>(acc, out.bias + o0, in, out.K, out.w + o0, out.wStride, j0 * N);
+  storePlanes<O, P, !kTable>(acc, out, o0, j0);
 }
 
 // Every output channel of the plane vectors j0 to j0 + P - 1; tiles of fewer vectors take more
 // channels, so that the sums stay as many.
 template <int P, bool kTable>
-void planeColumns(const float* bias, size_t channels, const PlaneInputs& in, size_t K, const float* w,
-                  size_t wStride, const float* x, size_t xs, float* y, size_t ys, size_t j0, size_t width, V lo,
-                  V hi) {
+void planeColumns(size_t channels, const PlaneInputs& in, const PlaneOut& out, size_t j0) {
   constexpr int O = kTiles.planeChannels * kTiles.planeVectors / P;
   size_t o = 0;
-  for (; o + O <= channels; o += O)
-    planeTile<O, P, kTable>(bias, in, K, w, wStride, x, xs, y, ys, o, j0, width, lo, hi);
-  for (; o < channels; ++o) planeTile<1, P, kTable>(bias, in, K, w, wStride, x, xs, y, ys, o, j0, width, lo, hi);
+  for (; o + O <= channels; o += O) planeTile<O, P, kTable>(in, out, o, j0);
+  for (; o < channels; ++o) planeTile<1, P, kTable>(in, out, o, j0);
 }
 
-// Every channel and vector of a plane row of `vectors` vectors.
+// Every channel and vector of a plane row `width` pixels wide (kTable: the first convolution, its
+// inputs a table of taps; else a block's pointwise part, with its residual).
 template <bool kTable>
 void planeRow(const float* bias, size_t channels, const PlaneInputs& in, size_t K, const float* w, size_t wStride,
               const float* x, size_t xs, float* y, size_t ys, size_t vectors, size_t width, V lo, V hi) {
+  const PlaneOut out{bias, w, wStride, K, x, xs, y, ys, width / N, width, lo, hi};
   constexpr int P = kTiles.planeVectors;
   size_t j = 0;
-  for (; j + P <= vectors; j += P)
-    planeColumns<P, kTable>(bias, channels, in, K, w, wStride, x, xs, y, ys, j, width, lo, hi);
+  for (; j + P <= vectors; j += P) planeColumns<P, kTable>(channels, in, out, j);
   if constexpr (P > 2)
-    for (; j + 2 <= vectors; j += 2)
-      planeColumns<2, kTable>(bias, channels, in, K, w, wStride, x, xs, y, ys, j, width, lo, hi);
-  for (; j < vectors; ++j) planeColumns<1, kTable>(bias, channels, in, K, w, wStride, x, xs, y, ys, j, width, lo, hi);
+    for (; j + 2 <= vectors; j += 2) planeColumns<2, kTable>(channels, in, out, j);
+  for (; j < vectors; ++j) planeColumns<1, kTable>(channels, in, out, j);
 }
 
 // ---------------------------------------------------------------- residual blocks on pixels
@@ -313,36 +334,34 @@ void pooledRow(ResidualBlock& b, const float* top) {
   }
 }
 
-// P pixels from column c of the depthwise row d: pointwise over its channels, for VV vectors of
-// output channels from v0, with the residual x and the clamp, into y.
+// P pixels of the depthwise row from d: pointwise over its channels, for VV vectors of output
+// channels from v0, with the residual x and the clamp, into y. Kept out of line like the plane
+// tiles, its bounds made after the sums, so that the sums and weights have the registers.
+template <int VV, int P>
+HWY_NOINLINE void pointwiseTile(const ResidualBlock& b, const float* d, const float* x, float* y, size_t v0) {
+  const D df;
+  const float* src[P];
+#pragma GCC unroll 8
+  for (int p = 0; p < P; ++p) src[p] = d + static_cast<size_t>(p) * b.paddedChannels;
+  V acc[P][VV];
+  pixelSums<VV, P, false>(acc, b.pwBias.data() + v0 * N, src, nullptr, b.channels, b.pwWeights.data() + v0 * N,
+                          b.paddedOut);
+  storePixels<VV, P, true>(acc, x, y, b.outChannels, v0, hn::Set(df, b.outMin), hn::Set(df, b.outMax));
+}
+
+// Every pixel of the depthwise row d, for VV vectors of output channels from v0.
 template <int VV>
-void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, float* y, size_t outW, size_t v0,
-                     V lo, V hi) {
+void pointwisePixels(const ResidualBlock& b, const float* d, const float* x, float* y, size_t outW, size_t v0) {
   constexpr int P = pixelTile(VV);
   const size_t CP = b.paddedChannels, OC = b.outChannels;
-  const float* bias = b.pwBias.data() + v0 * N;
-  const float* w = b.pwWeights.data() + v0 * N;
   size_t c = 0;
-  for (; c + P <= outW; c += P) {
-    const float* src[P];
-    for (int p = 0; p < P; ++p) src[p] = d + (c + static_cast<size_t>(p)) * CP;
-    V acc[P][VV];
-    pixelSums<VV, P, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, P>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
-  }
-  for (; c < outW; ++c) {
-    const float* src[1] = {d + c * CP};
-    V acc[1][VV];
-    pixelSums<VV, 1, false>(acc, bias, src, nullptr, b.channels, w, b.paddedOut);
-    storePixels<VV, 1>(acc, x + c * OC, y + c * OC, OC, v0, lo, hi);
-  }
+  for (; c + P <= outW; c += P) pointwiseTile<VV, P>(b, d + c * CP, x + c * OC, y + c * OC, v0);
+  for (; c < outW; ++c) pointwiseTile<VV, 1>(b, d + c * CP, x + c * OC, y + c * OC, v0);
 }
 
 void runPixelBlock(ResidualBlock& b, const float* x, float* y) {
-  const D df;
   const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels;
   const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b);
-  const V lo = hn::Set(df, b.outMin), hi = hn::Set(df, b.outMax);
   constexpr int Q = kTiles.depthwisePixels, QH = kTiles.halvingPixels;
   float* d = b.row.data();
   const size_t rowFloats = W * C, outRowFloats = outW * OC, outVectors = vectorsFor(OC);
@@ -377,7 +396,7 @@ void runPixelBlock(ResidualBlock& b, const float* x, float* y) {
       float* yr = ys + r * outRowFloats;
       for (size_t v0 = 0; v0 < outVectors; v0 += static_cast<size_t>(kTiles.pixelVectors)) {
         const size_t count = std::min(outVectors - v0, static_cast<size_t>(kTiles.pixelVectors));
-        withCount<kTiles.pixelVectors>(count, [&](auto vv) { pointwisePixels<vv()>(b, d, xr, yr, outW, v0, lo, hi); });
+        withCount<kTiles.pixelVectors>(count, [&](auto vv) { pointwisePixels<vv()>(b, d, xr, yr, outW, v0); });
       }
     }
   }
@@ -420,7 +439,7 @@ HWY_INLINE V shiftedDown(V v, V above) {
 // and R the sums over the three rows of the left, middle and right taps at one input column: two
 // one-lane shifts a vector, of sums, where shifting the inputs took six (on AVX2 each shift is two
 // shuffles, and the shuffles bounded the loop). Zeros past the row's ends.
-HWY_INLINE void depthwisePlaneChannel(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
+HWY_INLINE void depthwiseSums(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
   const D df;
   const V zero = hn::Zero(df);
   V lPrev = zero, l = zero, c = zero, rs = zero;
@@ -442,32 +461,88 @@ HWY_INLINE void depthwisePlaneChannel(const V* w, V bias, const float* const* r,
   }
 }
 
+// The same, each input vector shifted by one lane either way (one instruction on AVX-512), in one
+// sum per window row: three short chains of multiply-adds. Two vectors a turn, so that the
+// vectors move on from one turn to the next with a few register copies, not one per use.
+HWY_INLINE void depthwiseShifts(const V* w, V bias, const float* const* r, size_t vectors, float* d) {
+  const D df;
+  const V zero = hn::Zero(df);
+  const auto out = [&](const V (&prev)[3], const V (&cur)[3], const V (&next)[3]) {
+    V acc[3] = {bias, zero, zero};
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      acc[k] = hn::MulAdd(shiftedUp(prev[k], cur[k]), w[k * 3], acc[k]);
+      acc[k] = hn::MulAdd(cur[k], w[k * 3 + 1], acc[k]);
+      acc[k] = hn::MulAdd(shiftedDown(cur[k], next[k]), w[k * 3 + 2], acc[k]);
+    }
+    return hn::Add(hn::Add(acc[0], acc[1]), acc[2]);
+  };
+  const auto load = [&](size_t j, V (&v)[3]) {
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) v[k] = j < vectors ? hn::LoadU(df, r[k] + j * N) : zero;  // zeros past the row
+  };
+  V prev[3] = {zero, zero, zero}, cur[3];
+  load(0, cur);
+  size_t j = 0;
+  for (; j + 2 < vectors; j += 2) {
+    V a[3], b[3];
+    load(j + 1, a);
+    load(j + 2, b);
+    hn::Store(out(prev, cur, a), df, d + j * N);
+    hn::Store(out(cur, a, b), df, d + (j + 1) * N);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      prev[k] = a[k];
+      cur[k] = b[k];
+    }
+  }
+  for (; j < vectors; ++j) {
+    V next[3];
+    load(j + 1, next);
+    hn::Store(out(prev, cur, next), df, d + j * N);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      prev[k] = cur[k];
+      cur[k] = next[k];
+    }
+  }
+}
+
 // The same with stride 2 (a halving block): output column c takes input columns 2c, 2c + 1 and
 // 2c + 2, the even and odd lanes of two input vectors; the right taps' sums of the even lanes,
-// shifted by one lane, give the third column.
+// shifted by one lane, give the third column. Input vectors past the row read as zeros; only the
+// last turns check, the others load without a branch.
 void depthwiseHalvingChannel(const V* w, V bias, const float* const* r, size_t inFloats, size_t vectors, float* d) {
   const D df;
-  const auto sumsAt = [&](size_t j, V& ab, V& rsum) {
+  const size_t inVectors = inFloats / N;  // plane rows hold whole vectors
+  const auto sumsAt = [&](size_t j, V& ab, V& rsum, auto checked) {
     ab = bias;
     rsum = hn::Zero(df);
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       const size_t at = 2 * j * N;
-      const V a = planeAt(r[k], at, inFloats), e = planeAt(r[k], at + N, inFloats);
+      const V a = checked() ? planeAt(r[k], at, inFloats) : hn::LoadU(df, r[k] + at);
+      const V e = checked() ? planeAt(r[k], at + N, inFloats) : hn::LoadU(df, r[k] + at + N);
       const V even = hn::ConcatEven(df, e, a);
       ab = hn::MulAdd(hn::ConcatOdd(df, e, a), w[k * 3 + 1], hn::MulAdd(even, w[k * 3], ab));
       rsum = hn::MulAdd(even, w[k * 3 + 2], rsum);
     }
   };
+  const std::true_type checked;
+  const std::false_type unchecked;
   V ab, rs;
-  sumsAt(0, ab, rs);
-  for (size_t j = 0; j < vectors; ++j) {
+  if (inVectors >= 2) sumsAt(0, ab, rs, unchecked);
+  else sumsAt(0, ab, rs, checked);
+  size_t j = 0;
+  const auto step = [&](auto check) {
     V abNext, rn;
-    sumsAt(j + 1, abNext, rn);  // past the row: zeros in, so the bias alone, never stored
+    sumsAt(j + 1, abNext, rn, check);  // past the row: zeros in, so the bias alone, never stored
     hn::Store(hn::Add(ab, shiftedDown(rs, rn)), df, d + j * N);
     ab = abNext;
     rs = rn;
-  }
+  };
+  for (; j < vectors && 2 * j + 3 < inVectors; ++j) step(unchecked);
+  for (; j < vectors; ++j) step(checked);
 }
 
 // Rows r - 1, r and r + 1 (2r to 2r + 2 when halving) at channel 0; channel c is `stride` further.
@@ -476,18 +551,36 @@ struct PlaneRows {
   size_t stride;
 };
 
-// The depthwise row of every channel into `d`, [channels][output row of the plane].
-void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
+// The depthwise row of every channel into `d`, [channels][output row of the plane], each channel
+// by `channel`, with its nine weights broadcast; one loop per kind, so that the weights stay in
+// registers.
+template <class F>
+HWY_INLINE void eachChannel(const ResidualBlock& b, const PlaneRows& in, float* d, F&& channel) {
   const D df;
-  const size_t CP = b.paddedChannels, outRow = hand::vectorsOf(outWidth(b)) * kRow, vectors = outRow / N;
+  const size_t CP = b.paddedChannels, outRow = hand::vectorsOf(outWidth(b)) * kRow;
   for (size_t c = 0; c < b.channels; ++c, d += outRow) {
     V w[9];
 #pragma GCC unroll 9
     for (int t = 0; t < 9; ++t) w[t] = hn::Set(df, b.dwWeights[static_cast<size_t>(t) * CP + c]);
     const float* r[3] = {in.rows[0] + c * in.stride, in.rows[1] + c * in.stride, in.rows[2] + c * in.stride};
-    const V bias = hn::Set(df, b.dwBias[c]);
-    if (b.halving) depthwiseHalvingChannel(w, bias, r, in.stride, vectors, d);
-    else depthwisePlaneChannel(w, bias, r, vectors, d);
+    channel(w, hn::Set(df, b.dwBias[c]), r, d);
+  }
+}
+
+void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
+  const size_t vectors = hand::vectorsOf(outWidth(b)) * kRow / N;
+  if (b.halving) {
+    eachChannel(b, in, d, [&](const V* w, V bias, const float* const* r, float* out) {
+      depthwiseHalvingChannel(w, bias, r, in.stride, vectors, out);
+    });
+  } else if (kTiles.shiftInputs) {
+    eachChannel(b, in, d, [&](const V* w, V bias, const float* const* r, float* out) {
+      depthwiseShifts(w, bias, r, vectors, out);
+    });
+  } else {
+    eachChannel(b, in, d, [&](const V* w, V bias, const float* const* r, float* out) {
+      depthwiseSums(w, bias, r, vectors, out);
+    });
   }
 }
 
@@ -495,18 +588,25 @@ void depthwisePlanes(const ResidualBlock& b, const PlaneRows& in, float* d) {
 // the first channels of `pooled`; the channels after the input's stay zero.
 void pooledPlanes(const ResidualBlock& b, const float* top, const float* bottom, size_t stride, float* pooled) {
   const D df;
-  const size_t outRow = hand::vectorsOf(outWidth(b)) * kRow, vectors = outRow / N;
+  const size_t outRow = hand::vectorsOf(outWidth(b)) * kRow, vectors = outRow / N, inVectors = stride / N;
   for (size_t c = 0; c < b.channels; ++c, top += stride, bottom += stride, pooled += outRow)
     for (size_t j = 0; j < vectors; ++j) {
       const size_t at = 2 * j * N;
-      const V a = hn::Max(planeAt(top, at, stride), planeAt(bottom, at, stride));
-      const V e = hn::Max(planeAt(top, at + N, stride), planeAt(bottom, at + N, stride));
+      V a, e;
+      if (2 * j + 1 < inVectors) {
+        a = hn::Max(hn::LoadU(df, top + at), hn::LoadU(df, bottom + at));
+        e = hn::Max(hn::LoadU(df, top + at + N), hn::LoadU(df, bottom + at + N));
+      } else {
+        a = hn::Max(planeAt(top, at, stride), planeAt(bottom, at, stride));
+        e = hn::Max(planeAt(top, at + N, stride), planeAt(bottom, at + N, stride));
+      }
       hn::Store(hn::Max(hn::ConcatEven(df, e, a), hn::ConcatOdd(df, e, a)), df, pooled + j * N);
     }
 }
 
 // A row of pixels ([width][channels]) to planes ([channels][stride]) or back, N pixels by N
-// channels at a time, turned in registers; plane lanes past the width become zeros.
+// channels at a time, turned in registers; plane lanes past the width become zeros. The loads
+// and stores of a square are unrolled, so that it stays in registers.
 template <bool kToPlanes>
 void convertRow(size_t C, size_t W, float* pixels, float* planes, size_t stride) {
   const D d;
@@ -517,29 +617,31 @@ void convertRow(size_t C, size_t W, float* pixels, float* planes, size_t stride)
       const M m = hn::FirstN(d, channels);
       const size_t count = kToPlanes ? n : channels;
       V r[N];
+#pragma GCC unroll 16
       for (size_t i = 0; i < N; ++i) {
         if (i >= count) r[i] = hn::Zero(d);
         else if (!kToPlanes) r[i] = hn::LoadU(d, planes + (c + i) * stride + x);
-        else if (channels == N) r[i] = hn::LoadU(d, pixels + (x + i) * C + c);
+        else if (channels == N && !kTiles.maskedTails) r[i] = hn::LoadU(d, pixels + (x + i) * C + c);
         else r[i] = hn::MaskedLoad(m, d, pixels + (x + i) * C + c);
       }
       simd_transpose::transposeSquare(d, r);
-      if (kToPlanes) {
-        for (size_t i = 0; i < channels; ++i) hn::StoreU(r[i], d, planes + (c + i) * stride + x);
-      } else {
-        for (size_t p = 0; p < n; ++p) {
-          if (channels == N) hn::StoreU(r[p], d, pixels + (x + p) * C + c);
-          else hn::BlendedStore(r[p], m, d, pixels + (x + p) * C + c);
-        }
+#pragma GCC unroll 16
+      for (size_t i = 0; i < N; ++i) {
+        if (kToPlanes && i < channels) hn::StoreU(r[i], d, planes + (c + i) * stride + x);
+        if (kToPlanes || i >= n) continue;
+        if (channels == N && !kTiles.maskedTails) hn::StoreU(r[i], d, pixels + (x + i) * C + c);
+        else hn::BlendedStore(r[i], m, d, pixels + (x + i) * C + c);
       }
     }
   }
 }
 
-void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
+// Output rows [from, to) of one picture of a block on planes: xs and ys are the picture's input
+// and output where they are whole tensors, the rings of a pass otherwise.
+void blockRowsHere(ResidualBlock& b, const float* xs, float* ys, size_t from, size_t to) {
   const D df;
-  const size_t H = b.height, W = b.width, C = b.channels, OC = b.outChannels, DS = hand::vectorsOf(W) * kRow;
-  const size_t outH = b.halving ? H / 2 : H, outW = outWidth(b), outDS = hand::vectorsOf(outW) * kRow;
+  const size_t W = b.width, C = b.channels, OC = b.outChannels, DS = hand::vectorsOf(W) * kRow;
+  const size_t outW = outWidth(b), outDS = hand::vectorsOf(outW) * kRow;
   const size_t rowFloats = C * DS, outRowFloats = OC * outDS;
   const V lo = hn::Set(df, b.outMin), hi = hn::Set(df, b.outMax);
   float* d = hand::lineAligned(b.row);
@@ -548,33 +650,31 @@ void runPlanarBlock(ResidualBlock& b, const float* x, float* y) {
   const float* zeros = hand::lineAligned(b.zeros);
   // The pointwise part reads channel k of the depthwise row.
   const PlaneInputs depthwiseRow{nullptr, d, outDS};
-  for (size_t n = 0; n < b.batch; ++n) {
-    const float* xs = x + n * (b.planarIn ? H * rowFloats : H * W * C);
-    float* ys = y + n * (b.planarOut ? outH * outRowFloats : outH * outW * OC);
-    size_t loaded = 0;
-    for (size_t r = 0; r < outH; ++r) {
-      PlaneRows in{};
-      planeWindow(b, xs, r, rowFloats, ring, zeros, loaded,
-                  [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
-                  in.rows);
-      in.stride = DS;
-      depthwisePlanes(b, in, d);
-      const float* residual = in.rows[1];
-      if (b.halving) {
-        pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
-        residual = pooled;
-      }
-      float* out = b.planarOut ? ys + r * outRowFloats : hand::lineAligned(b.outRow);
-      planeRow<false>(b.pwBias.data(), OC, depthwiseRow, C, b.pwWeights.data(), b.paddedOut, residual, outDS, out,
-                      outDS, outDS / N, outW, lo, hi);
-      if (!b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
+  if (from == 0) b.loaded = 0;
+  for (size_t r = from; r < to; ++r) {
+    PlaneRows in{};
+    planeWindow(b, xs, r, rowFloats, ring, zeros,
+                [&](const float* row, float* planes) { convertRow<true>(C, W, const_cast<float*>(row), planes, DS); },
+                in.rows);
+    in.stride = DS;
+    depthwisePlanes(b, in, d);
+    const float* residual = in.rows[1];
+    if (b.halving) {
+      pooledPlanes(b, in.rows[0], in.rows[1], DS, pooled);
+      residual = pooled;
     }
+    float* out = b.ringOut ? b.ringOut.row(r) : b.planarOut ? ys + r * outRowFloats : hand::lineAligned(b.outRow);
+    planeRow<false>(b.pwBias.data(), OC, depthwiseRow, C, b.pwWeights.data(), b.paddedOut, residual, outDS, out,
+                    outDS, outDS / N, outW, lo, hi);
+    if (!b.ringOut && !b.planarOut) convertRow<false>(OC, outW, ys + r * outW * OC, out, outDS);
   }
 }
 
 void residualBlockHere(ResidualBlock& b, const float* x, float* y) {
-  if (b.planes) runPlanarBlock(b, x, y);
-  else runPixelBlock(b, x, y);
+  if (!b.planes) return runPixelBlock(b, x, y);
+  const size_t H = b.height, outH = b.halving ? H / 2 : H;
+  for (size_t n = 0; n < b.batch; ++n)
+    blockRowsHere(b, x + n * pictureFloats(b, true), y + n * pictureFloats(b, false), 0, outH);
 }
 
 // ---------------------------------------------------------------- the first convolution
@@ -585,7 +685,7 @@ HWY_INLINE void convTile(const DirectConv& c, const float* const* src, const ptr
                          V lo, V hi) {
   V acc[P][VV];
   pixelSums<VV, P, true>(acc, c.bias.data() + v0 * N, src, offsets, c.taps, c.weights.data() + v0 * N, c.paddedOut);
-  storePixels<VV, P>(acc, nullptr, y, c.outC, v0, lo, hi);
+  storePixels<VV, P, false>(acc, nullptr, y, c.outC, v0, lo, hi);
 }
 
 template <int VV>
@@ -709,7 +809,8 @@ void splitRowOf(const DirectConv& c, const float* row, float* planes) {
 constexpr size_t kMaxPlaneKernelRows = 16;
 constexpr size_t kMaxTaps = kMaxPlaneKernelRows * kMaxPlaneKernelRows * 4;
 
-void runPlanarConv(DirectConv& c, const float* x, float* y) {
+// Output rows [from, to) of one picture `image` as planes, into ys or the ring of a pass.
+void convRowsHere(DirectConv& c, const float* image, float* ys, size_t from, size_t to) {
   const D df;
   const size_t DS = hand::vectorsOf(c.outW) * kRow;
   const size_t slot = c.inC * c.strideW * c.planeFloats, kh = c.kernelH;
@@ -718,28 +819,31 @@ void runPlanarConv(DirectConv& c, const float* x, float* y) {
   const float* zeros = ring + kh * slot;
   const float* rows[kMaxPlaneKernelRows];
   const float* taps[kMaxTaps];
-  for (size_t n = 0; n < c.batch; ++n) {
-    const float* image = x + n * c.inH * c.inW * c.inC;
-    long next = 0;  // the next input row to split
-    for (size_t oy = 0; oy < c.outH; ++oy) {
-      const long iy0 = static_cast<long>(oy * c.strideH) - static_cast<long>(c.padTop);
-      next = std::max(next, iy0);
-      for (size_t ky = 0; ky < kh; ++ky) {
-        const long iy = iy0 + static_cast<long>(ky);
-        if (iy < 0 || iy >= static_cast<long>(c.inH)) {
-          rows[ky] = zeros;
-          continue;
-        }
-        for (; next <= iy; ++next)
-          splitRowOf(c, image + static_cast<size_t>(next) * c.inW * c.inC, ring + static_cast<size_t>(next) % kh * slot);
-        rows[ky] = ring + static_cast<size_t>(iy) % kh * slot;
+  if (from == 0) c.nextRow = 0;
+  for (size_t oy = from; oy < to; ++oy) {
+    const long iy0 = static_cast<long>(oy * c.strideH) - static_cast<long>(c.padTop);
+    c.nextRow = std::max(c.nextRow, iy0);
+    for (size_t ky = 0; ky < kh; ++ky) {
+      const long iy = iy0 + static_cast<long>(ky);
+      if (iy < 0 || iy >= static_cast<long>(c.inH)) {
+        rows[ky] = zeros;
+        continue;
       }
-      for (size_t t = 0; t < c.taps; ++t) taps[t] = rows[c.tapRows[t]] + c.planeOffsets[t];
-      float* yr = y + (n * c.outH + oy) * c.outC * DS;
-      planeRow<true>(c.bias.data(), c.outC, PlaneInputs{taps, nullptr, 0}, c.taps, c.weights.data(), c.paddedOut,
-                     nullptr, 0, yr, DS, DS / N, c.outW, lo, hi);
+      for (; c.nextRow <= iy; ++c.nextRow)
+        splitRowOf(c, image + static_cast<size_t>(c.nextRow) * c.inW * c.inC,
+                   ring + static_cast<size_t>(c.nextRow) % kh * slot);
+      rows[ky] = ring + static_cast<size_t>(iy) % kh * slot;
     }
+    for (size_t t = 0; t < c.taps; ++t) taps[t] = rows[c.tapRows[t]] + c.planeOffsets[t];
+    float* yr = c.ringOut ? c.ringOut.row(oy) : ys + oy * c.outC * DS;
+    planeRow<true>(c.bias.data(), c.outC, PlaneInputs{taps, nullptr, 0}, c.taps, c.weights.data(), c.paddedOut,
+                   nullptr, 0, yr, DS, DS / N, c.outW, lo, hi);
   }
+}
+
+void runPlanarConv(DirectConv& c, const float* x, float* y) {
+  for (size_t n = 0; n < c.batch; ++n)
+    convRowsHere(c, x + n * c.inH * c.inW * c.inC, y + n * planarOutputFloats(c) / c.batch, 0, c.outH);
 }
 
 void directConvHere(DirectConv& c, const float* x, float* y) {
@@ -748,7 +852,7 @@ void directConvHere(DirectConv& c, const float* x, float* y) {
 }
 
 const SimdKernels* kernelsHere() {
-  static const SimdKernels kernels{HWY_TARGET, &residualBlockHere, &directConvHere};
+  static const SimdKernels kernels{HWY_TARGET, &residualBlockHere, &directConvHere, &blockRowsHere, &convRowsHere};
   return &kernels;
 }
 
@@ -760,42 +864,13 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-
 namespace nnrt {
 
 HWY_EXPORT(kernelsHere);
 
-namespace {
-
-bool highwayRequested() {
-  const char* v = std::getenv("EKYC_VISION_AVX512_KERNELS");
-  return v && std::strcmp(v, "highway") == 0;
-}
-
-std::atomic<bool>& highwayFlag() {
-  static std::atomic<bool> flag{highwayRequested()};
-  return flag;
-}
-
-}  // namespace
-
-void setAvx512Highway(bool highway) { highwayFlag().store(highway); }
-
-bool avx512Highway() { return highwayFlag().load(); }
-
 const SimdKernels* simdKernels() {
   if (!fastPathsAllowed()) return nullptr;
-  const SimdKernels* kernels = HWY_DYNAMIC_DISPATCH(kernelsHere)();
-#if NNRT_HAVE_AVX512_KERNELS
-  // On AVX-512 the blocks written for it alone measured faster; this source's first convolution
-  // is the faster one there too (docs/vision_runtime.md).
-  static const SimdKernels mixed{HWY_AVX3, &runResidualBlockAvx512, kernels ? kernels->directConv : nullptr};
-  if (kernels && kernels->target == HWY_AVX3 && !avx512Highway()) return &mixed;
-#endif
-  return kernels;
+  return HWY_DYNAMIC_DISPATCH(kernelsHere)();
 }
 
 }  // namespace nnrt

@@ -33,6 +33,23 @@ bool initializeEngine(std::string* error) {
   return true;
 }
 
+// Hand steps on planes run as one pass over bands of rows (row_bands.h): a convolution or block
+// first, reading its whole input, then blocks, each reading the rows of a ring the step before
+// writes; the last writes its whole output.
+struct PassStage {
+  int conv = -1, block = -1;
+};
+
+struct Pass {
+  std::vector<PassStage> stages;
+  std::vector<StageRows> rows;
+  size_t band = 0;
+  std::vector<std::vector<float>> rings;
+  std::vector<size_t> done;  // rows of each stage, while a picture runs
+  int input = -1, output = -1;
+  size_t batch = 0, inPicture = 0, outPicture = 0;  // floats of one picture of the input and the output
+};
+
 // One step of a run: an engine runtime over consecutive operators, or one operator done by hand.
 struct Step {
   xnn_runtime_t runtime = nullptr;
@@ -40,6 +57,7 @@ struct Step {
   int handNode = -1;
   int block = -1;                       // index into the interpreter's residual blocks
   int conv = -1;                        // index into its direct convolutions
+  int pass = -1;                        // index into its passes over bands of rows
   std::vector<const float*> handInputs;  // fixed when planning, so that runs do not allocate
 };
 
@@ -58,6 +76,8 @@ class XnnInterpreter final : public Interpreter {
     if (!initializeEngine(error)) return false;
     if (options.numThreads > 1) pool_ = pthreadpool_create(static_cast<size_t>(options.numThreads));
     profile_ = options.profileSteps;
+    fuse_ = options.fuseSteps;
+    cacheBytes_ = options.cacheBytes ? options.cacheBytes : levelTwoCacheBytes();
     return planSteps(error);
   }
 
@@ -105,6 +125,8 @@ class XnnInterpreter final : public Interpreter {
         if (st != xnn_status_success)
           return setError(error, "the inference engine failed in step " + std::to_string(i) + " (status " +
                                      std::to_string(st) + ")");
+      } else if (s.pass >= 0) {
+        runPass(passes_[static_cast<size_t>(s.pass)]);
       } else if (s.conv >= 0) {
         DirectConv& c = convs_[static_cast<size_t>(s.conv)];
         runDirectConv(c, data_[static_cast<size_t>(c.input)], data_[static_cast<size_t>(c.output)]);
@@ -137,8 +159,12 @@ class XnnInterpreter final : public Interpreter {
   std::vector<StepTime> stepTimes() const override {
     std::vector<StepTime> times;
     if (!profile_ || runs_ == 0) return times;
-    for (size_t i = 0; i < steps_.size() && i < stepMicros_.size(); ++i)
-      times.push_back({stepLabel(i), stepMicros_[i] / static_cast<double>(runs_)});
+    for (size_t i = 0; i < steps_.size() && i < stepMicros_.size(); ++i) {
+      uint64_t macs = 0;
+      for (size_t n = 0; n < stepOfNode_.size(); ++n)
+        if (stepOfNode_[n] == static_cast<int>(i)) macs += graph_.nodes[n].multiplyAdds;
+      times.push_back({stepLabel(i), stepMicros_[i] / static_cast<double>(runs_), macs});
+    }
     return times;
   }
 
@@ -164,11 +190,39 @@ class XnnInterpreter final : public Interpreter {
     double start_ = 0;
   };
 
-  // "residual block 24 x 128 x 128", "CONCATENATION by hand" or the operators of an engine run.
+  // "residual block 24 x 128 x 128 by hand", "CONCATENATION by hand" or the operators of an engine
+  // run; a pass names its steps.
   std::string stepLabel(size_t step) const {
     const Step& s = steps_[step];
-    if (s.block >= 0) {
-      const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+    if (s.pass >= 0) return passLabel(passes_[static_cast<size_t>(s.pass)]);
+    if (s.handNode >= 0) return handLabel(s.block, s.conv, s.handNode);
+    return engineLabel(step);
+  }
+
+  // "in bands of 6 rows by hand: convolution 5x5 to 24 x 128 x 128, 7 x residual block 24 x 128 x
+  // 128, halving block 24 to 24 x 64 x 64, on planes, to planes".
+  std::string passLabel(const Pass& p) const {
+    std::string label = "in bands of " + std::to_string(p.band) + (p.band == 1 ? " row" : " rows") + " by hand:";
+    for (size_t i = 0; i < p.stages.size();) {
+      const std::string name = stageName(p.stages[i]);
+      size_t same = 1;
+      while (i + same < p.stages.size() && stageName(p.stages[i + same]) == name) ++same;
+      label += (i ? ", " : " ") + (same > 1 ? std::to_string(same) + " x " : "") + name;
+      i += same;
+    }
+    const PassStage& last = p.stages.back();
+    const bool pixelsOut = last.block >= 0 && !blocks_[static_cast<size_t>(last.block)].planarOut;
+    return label + ", on planes" + (pixelsOut ? ", to pixels" : ", to planes");
+  }
+
+  std::string stageName(const PassStage& st) const {
+    const std::string label = handLabel(st.block, st.conv, -1);
+    return label.substr(0, label.find(" by hand"));
+  }
+
+  std::string handLabel(int block, int conv, int handNode) const {
+    if (block >= 0) {
+      const ResidualBlock& b = blocks_[static_cast<size_t>(block)];
       const std::string planes =
           std::string(b.planes ? " on planes" : "") + (b.planarIn ? ", from planes" : "") + (b.planarOut ? ", to planes" : "");
       if (b.halving)
@@ -177,14 +231,16 @@ class XnnInterpreter final : public Interpreter {
       return "residual block " + std::to_string(b.channels) + " x " + std::to_string(b.height) + " x " +
              std::to_string(b.width) + " by hand" + planes;
     }
-    if (s.conv >= 0) {
-      const DirectConv& c = convs_[static_cast<size_t>(s.conv)];
+    if (conv >= 0) {
+      const DirectConv& c = convs_[static_cast<size_t>(conv)];
       return "convolution " + std::to_string(c.kernelH) + "x" + std::to_string(c.kernelW) + " to " +
              std::to_string(c.outC) + " x " + std::to_string(c.outH) + " x " + std::to_string(c.outW) + " by hand" +
              (c.planarOut ? ", to planes" : "");
     }
-    if (s.handNode >= 0)
-      return std::string(format::builtinOpName(graph_.nodes[static_cast<size_t>(s.handNode)].code)) + " by hand";
+    return std::string(format::builtinOpName(graph_.nodes[static_cast<size_t>(handNode)].code)) + " by hand";
+  }
+
+  std::string engineLabel(size_t step) const {
     std::string label;
     for (size_t n = 0; n < stepOfNode_.size(); ++n)
       if (stepOfNode_[n] == static_cast<int>(step)) {
@@ -272,6 +328,7 @@ class XnnInterpreter final : public Interpreter {
       usePlanes(b, in, out);
       if (out) planarSize[static_cast<size_t>(b.output)] = planarFloats(b);
     }
+    if (fuse_ && kernels && kernels->blockRows && kernels->convRows) fuseSteps(consumers);
     // Which steps touch each tensor.
     std::vector<int> firstStep(tensorCount, -1);
     std::vector<bool> shared(tensorCount, false);
@@ -290,11 +347,12 @@ class XnnInterpreter final : public Interpreter {
     for (size_t i = 0; i < graph_.nodes.size(); ++i) {
       const int step = stepOfNode[i];
       const Step& s = steps_[static_cast<size_t>(step)];
-      if (s.block >= 0 || s.conv >= 0) {
+      if (s.block >= 0 || s.conv >= 0 || s.pass >= 0) {
         // A fused step only shows its input and output; what it computes in between never leaves it.
         if (static_cast<int>(i) != s.handNode) continue;
-        use(s.block >= 0 ? blocks_[static_cast<size_t>(s.block)].input : convs_[static_cast<size_t>(s.conv)].input, step);
-        use(s.block >= 0 ? blocks_[static_cast<size_t>(s.block)].output : convs_[static_cast<size_t>(s.conv)].output, step);
+        const auto [in, out] = endsOf(s);
+        use(in, step);
+        use(out, step);
         continue;
       }
       for (int t : graph_.nodes[i].inputs) use(t, step);
@@ -340,14 +398,135 @@ class XnnInterpreter final : public Interpreter {
     for (size_t k = 0; k < slots.size(); ++k) storage_[k].assign(hand::withSlack(slots[k].floats), 0.0f);
     for (size_t t = 0; t < tensorCount; ++t)
       if (slotOf[t] >= 0) data_[t] = hand::lineAligned(storage_[static_cast<size_t>(slotOf[t])]);
+    for (Pass& p : passes_) {
+      p.inPicture = graph_.tensors[static_cast<size_t>(p.input)].elements / p.batch;
+      p.outPicture = graph_.tensors[static_cast<size_t>(p.output)].elements / p.batch;
+      const PassStage& first = p.stages.front();
+      if (first.conv < 0 && blocks_[static_cast<size_t>(first.block)].planarIn)
+        p.inPicture = pictureFloats(blocks_[static_cast<size_t>(first.block)], true);
+      const ResidualBlock& last = blocks_[static_cast<size_t>(p.stages.back().block)];
+      p.outPicture = pictureFloats(last, false);
+    }
     for (Step& s : steps_)
-      if (s.handNode >= 0 && s.block < 0 && s.conv < 0)
+      if (s.handNode >= 0 && s.block < 0 && s.conv < 0 && s.pass < 0)
         for (int t : graph_.nodes[static_cast<size_t>(s.handNode)].inputs) s.handInputs.push_back(data_[static_cast<size_t>(t)]);
     for (size_t s = 0; s < steps_.size(); ++s) {
       if (steps_[s].handNode >= 0) continue;
       if (!defineStep(static_cast<int>(s), stepOfNode, shared, error)) return false;
     }
     return true;
+  }
+
+  // The tensors a hand step reads and writes whole.
+  std::pair<int, int> endsOf(const Step& s) const {
+    if (s.block >= 0) return {blocks_[static_cast<size_t>(s.block)].input, blocks_[static_cast<size_t>(s.block)].output};
+    if (s.conv >= 0) return {convs_[static_cast<size_t>(s.conv)].input, convs_[static_cast<size_t>(s.conv)].output};
+    const Pass& p = passes_[static_cast<size_t>(s.pass)];
+    return {p.input, p.output};
+  }
+
+  bool halves(const Step& s) const { return s.block >= 0 && blocks_[static_cast<size_t>(s.block)].halving; }
+
+  // The rows of a step for a pass: what its output row r reads, and the buffers it works in (its
+  // zero row is read only at the picture's edges).
+  StageRows stageRows(const Step& s) const {
+    StageRows r;
+    if (s.conv >= 0) {
+      const DirectConv& c = convs_[static_cast<size_t>(s.conv)];
+      r = {c.inH, c.outH, c.strideH, c.padTop, c.kernelH, 0, c.ring.size()};
+      return r;
+    }
+    const ResidualBlock& b = blocks_[static_cast<size_t>(s.block)];
+    const size_t H = b.height;
+    r = {H, b.halving ? H / 2 : H, b.halving ? 2u : 1u, b.halving ? 0u : 1u, 3,
+         b.channels * hand::vectorsOf(b.width) * hand::kLanes,
+         b.row.size() + b.ring.size() + b.pooled.size() + b.outRow.size()};
+    return r;
+  }
+
+  // Steps that hand planes on from one to the next run as passes over bands of rows, as many in
+  // a pass as leave its working set within half the core's cache, up to the end of a stage (a
+  // block that halves the picture); the tensors between them get no buffer.
+  void fuseSteps(const std::vector<int>& consumers) {
+    const size_t budget = cacheBytes_ / 2;
+    std::vector<bool> linked(steps_.size(), false);  // step s gives planes to step s + 1
+    for (size_t s = 0; s + 1 < steps_.size(); ++s) linked[s] = planesFlow(s, s + 1, consumers);
+    std::vector<Step> merged;
+    std::vector<int> newStep(steps_.size(), -1);
+    for (size_t first = 0; first < steps_.size();) {
+      std::vector<StageRows> rows;
+      if (linked[first]) rows.push_back(stageRows(steps_[first]));
+      size_t end = first + 1;
+      size_t band = 0;
+      // A pass ends with a block that halves the picture: each stage gets a band of its own.
+      for (; end < steps_.size() && linked[end - 1] && !halves(steps_[end - 1]); ++end) {
+        rows.push_back(stageRows(steps_[end]));
+        const size_t b = bandFor(rows, budget);
+        if (!b) {
+          rows.pop_back();
+          break;
+        }
+        band = b;
+      }
+      newStep[first] = static_cast<int>(merged.size());
+      if (end - first < 2) {
+        merged.push_back(steps_[first]);
+        first = end;
+        continue;
+      }
+      Pass p;
+      p.rows = rows;
+      p.band = band;
+      p.done.assign(rows.size(), 0);
+      for (size_t k = first; k < end; ++k) {
+        p.stages.push_back({steps_[k].conv, steps_[k].block});
+        newStep[k] = static_cast<int>(merged.size());
+      }
+      const std::vector<size_t> capacity = ringSlots(rows, band);
+      p.rings.resize(rows.size());
+      for (size_t k = 1; k < rows.size(); ++k) {
+        p.rings[k].assign(hand::withSlack(capacity[k] * rows[k].inRowFloats), 0.0f);
+        const PlaneRing ring{hand::lineAligned(p.rings[k]), capacity[k], rows[k].inRowFloats};
+        const PassStage& before = p.stages[k - 1];
+        if (before.conv >= 0) convs_[static_cast<size_t>(before.conv)].ringOut = ring;
+        else blocks_[static_cast<size_t>(before.block)].ringOut = ring;
+        blocks_[static_cast<size_t>(p.stages[k].block)].ringIn = ring;
+      }
+      const Step& opening = steps_[first];
+      p.input = endsOf(opening).first;
+      p.output = endsOf(steps_[end - 1]).second;
+      p.batch = graph_.tensors[static_cast<size_t>(p.input)].dims[0];
+      Step fused;
+      fused.handNode = opening.handNode;
+      fused.pass = static_cast<int>(passes_.size());
+      passes_.push_back(std::move(p));
+      merged.push_back(std::move(fused));
+      first = end;
+    }
+    for (int& s : stepOfNode_) s = newStep[static_cast<size_t>(s)];
+    steps_ = std::move(merged);
+  }
+
+  void runPass(Pass& p) {
+    const float* x = data_[static_cast<size_t>(p.input)];
+    float* y = data_[static_cast<size_t>(p.output)];
+    const size_t last = p.stages.size() - 1;
+    for (size_t n = 0; n < p.batch; ++n) {
+      const float* xs = x + n * p.inPicture;
+      float* ys = y + n * p.outPicture;
+      forEachBand(p.rows, p.band, p.done, [&](size_t s, size_t from, size_t to) {
+        const PassStage& st = p.stages[s];
+        const float* in = s == 0 ? xs : nullptr;
+        float* out = s == last ? ys : nullptr;
+        if (st.conv >= 0) {
+          DirectConv& c = convs_[static_cast<size_t>(st.conv)];
+          c.kernels->convRows(c, in, out, from, to);
+        } else {
+          ResidualBlock& b = blocks_[static_cast<size_t>(st.block)];
+          b.kernels->blockRows(b, in, out, from, to);
+        }
+      });
+    }
   }
 
   // Whether step `from` may give its result to step `to` as channel planes: `to` is a block on
@@ -448,6 +627,9 @@ class XnnInterpreter final : public Interpreter {
   std::vector<Step> steps_;
   std::vector<ResidualBlock> blocks_;
   std::vector<DirectConv> convs_;
+  std::vector<Pass> passes_;
+  bool fuse_ = true;
+  size_t cacheBytes_ = 0;
   std::vector<std::vector<float>> storage_;
   std::vector<float*> data_;
   bool allocated_ = false;

@@ -4,14 +4,15 @@
 #include <memory>
 #include <vector>
 
-#include "step_three/liveness_clock.h"
+#include "platform/base/module_clock.h"
 
-// A clock that moves only when the test advances it; due timers fire in time order, each at
-// its own time, also timers that callbacks start or cancel on the way. Installed while it lives.
-class FakeLivenessClock : public LivenessClock {
+// A module clock that moves only when the test advances it; due timers fire in time order, each
+// at its own time, also timers that callbacks start or cancel on the way. Installed while it
+// lives: every timer of the module started meanwhile (toasts' too) waits for advance().
+class FakeClock : public ModuleClock {
  public:
-  FakeLivenessClock() { LivenessClock::setCurrent(this); }
-  ~FakeLivenessClock() override { LivenessClock::setCurrent(nullptr); }
+  FakeClock() : before_(&ModuleClock::current()) { ModuleClock::setCurrent(this); }
+  ~FakeClock() override { ModuleClock::setCurrent(before_); }
 
   qint64 nowMs() const override { return now_; }
 
@@ -72,7 +73,20 @@ class FakeLivenessClock : public LivenessClock {
     std::shared_ptr<Entry> entry_;
   };
 
+  ModuleClock* before_;
   qint64 now_ = 1'000'000;
   long nextOrder_ = 0;
   std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+// The wall clock `scale` times faster, in use while it lives.
+class ScaledClockInUse : public ScaledClock {
+ public:
+  explicit ScaledClockInUse(double scale) : ScaledClock(scale), before_(&ModuleClock::current()) {
+    ModuleClock::setCurrent(this);
+  }
+  ~ScaledClockInUse() override { ModuleClock::setCurrent(before_); }
+
+ private:
+  ModuleClock* before_;
 };
