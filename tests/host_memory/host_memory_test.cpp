@@ -176,9 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"contract", sim::Fault::IndexedDbWithoutEnd}}, {"--camera", "none"}, {}, {}},
         MemoryCase{"contract_blobs_without_end", "contract_stores_back.jsonl", {{"contract", sim::Fault::BlobsWithoutEnd}},
                    {"--camera", "none"}, {}, {}},
-        MemoryCase{"contract_dialogs", "contract_dialogs.jsonl",
+        MemoryCase{"contract_dialogs", "contract_back_and_agree.jsonl",
                    {{"contract", sim::Fault::PageDialogs}, {"contract-auth", sim::Fault::AuthChallenge}},
                    {"--camera", "none"}, {}, {}},
+        MemoryCase{"contract_sending_at_teardown", "contract_back_and_agree.jsonl",
+                   {{"contract", sim::Fault::LeakyTeardown}}, {"--camera", "none"}, {}, {}},
         MemoryCase{"face_video_three_times", "face_video_thrice.jsonl", {}, {"--face-photo", kFacePhoto},
                    QStringLiteral("/step_four_point_one"), {}}),
     [](const auto& info) { return info.param.name; });
