@@ -132,7 +132,11 @@ TEST_F(ContractPage, AgreeWorksBeforeTheAddressIsReadyAndEachOpeningStartsAfresh
   EXPECT_TRUE(firstView.isNull());
   EKycContract* second = openContract();
   EXPECT_EQ(tokenState(second), QStringLiteral("true"));
-  EXPECT_EQ(requestsTo("contract"), 2);
+  EXPECT_EQ(requestsTo("contract"), 2) << [this] {
+    std::string all;
+    for (const auto& r : backend->requests()) all += r.method + ' ' + r.target + '\n';
+    return all;
+  }();
 }
 
 TEST_F(ContractPage, ThePilotEnvironmentServesThePilotContract) {
