@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
   libxnnpack-dev libpthreadpool-dev libflatbuffers-dev flatbuffers-compiler libstb-dev libhwy-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev

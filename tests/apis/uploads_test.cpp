@@ -154,8 +154,9 @@ TEST_F(UploadTest, AStoppedPictureUploadEndsAtOnceAsAFailure) {
 TEST_F(UploadTest, EachUploadLimitsOnlyItsOwnPhase) {
   storeToken();
   useSimulatedDravik();
-  backend->setStallMs(500);
-  const int shortMs = 150, longMs = 5000;
+  // The short limit leaves room for the phase it doesn't govern on a loaded or sanitized run.
+  backend->setStallMs(1000);
+  const int shortMs = 300, longMs = 5000;
   enum class Kind { Picture, Video, Dravik };
   struct Case {
     const char* name;

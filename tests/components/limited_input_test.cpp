@@ -13,6 +13,7 @@
 #include "components/ekyc_edit_text.h"
 #include "components/limited_input.h"
 #include "platform/base/shown_text.h"
+#include "support/qt_printers.h"
 
 using namespace component_test;
 
@@ -128,6 +129,24 @@ TEST(LimitedInput, AnAdditionThatDoesNotFitIsCutBetweenCharacters) {
   EXPECT_EQ(f.field->text(), QStringLiteral("abc") + kEmoji);
   EXPECT_FALSE(hasLoneSurrogate(f.field->text()));
   EXPECT_EQ(f.changes.last(), f.field->text());
+}
+
+// A text put on the line edit by other means than the field's own (the line edit's setText, as
+// a completer or an undo does) is what the limit goes on from: at the limit, a letter typed in
+// the middle adds nothing, and deleting works from there.
+TEST(LimitedInput, ATextPutOnTheLineEditIsWhatTheLimitGoesOnFrom) {
+  Field f(QString(), 5);
+  f.type(QStringLiteral("abcd"));
+  f.field->input()->setText(QStringLiteral("abcde"));
+  EXPECT_EQ(f.field->text(), QStringLiteral("abcde"));
+  f.field->input()->setCursorPosition(1);
+  f.type(QStringLiteral("x"));
+  EXPECT_EQ(f.field->input()->text(), QStringLiteral("abcde"));
+  EXPECT_EQ(f.field->input()->cursorPosition(), 1);
+  EXPECT_EQ(f.field->text(), QStringLiteral("abcde"));
+  QTest::keyClick(f.field->input(), Qt::Key_Backspace);
+  EXPECT_EQ(f.field->text(), QStringLiteral("bcde"));
+  EXPECT_EQ(f.changes.last(), QStringLiteral("bcde"));
 }
 
 // A value too long to lay out is shown cut, kept whole until the person edits what is shown.

@@ -55,6 +55,8 @@ struct LimitedRun {
   qint64 peak = 0;
   qint64 peakWithFiles = 0;
   qint64 hostPeakResident = 0;
+  qint64 hostPeak = 0;    // the host alone, counted as `peak`
+  qint64 othersPeak = 0;  // its web engine's processes
   std::vector<qint64> atWatchedRoute;
   QString out, err;
 };
@@ -120,6 +122,8 @@ class HostUnderMemoryLimit : public ::testing::TestWithParam<MemoryCase> {
     r.peak = tree.peak();
     r.peakWithFiles = tree.peakWithFiles();
     r.hostPeakResident = tree.rootPeakResident();
+    r.hostPeak = tree.rootPeak();
+    r.othersPeak = tree.othersPeak();
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.out += QString::fromUtf8(pending + process.readAllStandardOutput());
     r.err = QString::fromUtf8(process.readAllStandardError());
@@ -133,7 +137,8 @@ class HostUnderMemoryLimit : public ::testing::TestWithParam<MemoryCase> {
 TEST_P(HostUnderMemoryLimit, LivesThroughAndTellsThePerson) {
   const MemoryCase& c = GetParam();
   const LimitedRun r = run(c);
-  std::cout << c.name << ": peak of the host and its processes " << mib(r.peak) << " MiB (with the pages of files "
+  std::cout << c.name << ": peak of the host and its processes " << mib(r.peak) << " MiB (the host " << mib(r.hostPeak)
+            << ", the web engine's processes " << mib(r.othersPeak) << "; with the pages of files "
             << mib(r.peakWithFiles) << " MiB; the host's own resident peak " << mib(r.hostPeakResident) << " MiB)";
   for (size_t i = 0; i < r.atWatchedRoute.size(); ++i)
     std::cout << "; at " << c.watchedRoute.toStdString() << " #" << i + 1 << ": " << mib(r.atWatchedRoute[i]) << " MiB";
@@ -147,6 +152,9 @@ TEST_P(HostUnderMemoryLimit, LivesThroughAndTellsThePerson) {
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
                             [&f](const sim::RecordedRequest& q) { return q.target.find(f.path) != std::string::npos; }))
         << "the script never reached " << f.path;
+  // Pages whose address carries the token: nothing of theirs ever reaches another origin.
+  for (const sim::RecordedRequest& q : backend->outsideRequests())
+    ADD_FAILURE() << "reached the other origin: " << q.method << ' ' << q.target;
   if (!c.handedToHost.isEmpty()) {
     const QStringList lines = r.out.split(QLatin1Char('\n'));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const QString& line) {
@@ -163,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MemoryCase{"endless_contract_page", "contract_endless.jsonl", {{"contract", sim::Fault::Endless}},
                    {"--camera", "none"}, {}, {}},
+        // Each page also sends its address to another origin, from a timer and its unload handlers.
+        MemoryCase{"contract_indexeddb_without_end", "contract_stores.jsonl",
+                   {{"contract", sim::Fault::IndexedDbWithoutEnd}}, {"--camera", "none"}, {}, {}},
+        MemoryCase{"contract_blobs_without_end", "contract_stores_back.jsonl", {{"contract", sim::Fault::BlobsWithoutEnd}},
+                   {"--camera", "none"}, {}, {}},
+        MemoryCase{"contract_dialogs", "contract_back_and_agree.jsonl",
+                   {{"contract", sim::Fault::PageDialogs}, {"contract-auth", sim::Fault::AuthChallenge}},
+                   {"--camera", "none"}, {}, {}},
+        MemoryCase{"contract_sending_at_teardown", "contract_back_and_agree.jsonl",
+                   {{"contract", sim::Fault::LeakyTeardown}}, {"--camera", "none"}, {}, {}},
         MemoryCase{"face_video_three_times", "face_video_thrice.jsonl", {}, {"--face-photo", kFacePhoto},
                    QStringLiteral("/step_four_point_one"), {}}),
     [](const auto& info) { return info.param.name; });

@@ -42,13 +42,17 @@ class ProcessTreeMemory {
 
   // Sums the tree's memory now and keeps the peaks; bytes.
   qint64 sample() {
-    qint64 total = 0, withFiles = 0;
+    qint64 total = 0, withFiles = 0, root = 0;
     for (const pid_t pid : members()) {
       const QByteArray rollup = read(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-      total += field(rollup, "Pss_Anon:") + field(rollup, "Pss_Shmem:");
+      const qint64 own = field(rollup, "Pss_Anon:") + field(rollup, "Pss_Shmem:");
+      if (pid == root_) root = own;
+      total += own;
       withFiles += field(rollup, "Pss:");
     }
     if (total > peak_) peak_ = total;
+    if (root > rootPeak_) rootPeak_ = root;
+    if (total - root > othersPeak_) othersPeak_ = total - root;
     if (withFiles > peakWithFiles_) peakWithFiles_ = withFiles;
     const qint64 rootPeak = field(read(QStringLiteral("/proc/%1/status").arg(root_)), "VmHWM:");
     if (rootPeak > rootPeakResident_) rootPeakResident_ = rootPeak;
@@ -56,6 +60,10 @@ class ProcessTreeMemory {
   }
 
   qint64 peak() const { return peak_; }
+  // The peaks of the root alone and of the rest of the tree together (the web engine's
+  // processes), counted as peak() counts.
+  qint64 rootPeak() const { return rootPeak_; }
+  qint64 othersPeak() const { return othersPeak_; }
   // The peak with the pages of files too (the whole proportional set size).
   qint64 peakWithFiles() const { return peakWithFiles_; }
   // The root's own resident peak (VmHWM), as last read.
@@ -75,6 +83,8 @@ class ProcessTreeMemory {
 
   pid_t root_;
   qint64 peak_ = 0;
+  qint64 rootPeak_ = 0;
+  qint64 othersPeak_ = 0;
   qint64 peakWithFiles_ = 0;
   qint64 rootPeakResident_ = 0;
 };

@@ -76,6 +76,25 @@ QStringList entries(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The directory removed by someone else mid-run (a cleaner, the person): the next write makes
+// it again, private as before, and every later write works.
+TEST(CaptureFiles, ADirectoryRemovedFromOutsideIsMadeAgainByTheNextWrite) {
+  const Result<QString> first = CaptureFiles::writeWhole(CaptureFiles::path(QStringLiteral("front.jpg")), "front");
+  ASSERT_TRUE(first.ok());
+  const QString dir = QFileInfo(first.value()).absolutePath();
+  ASSERT_TRUE(QDir(dir).removeRecursively());
+  for (const char* name : {"front.jpg", "back.jpg"}) {
+    const Result<QString> again = CaptureFiles::writeWhole(CaptureFiles::path(QString::fromLatin1(name)), name);
+    ASSERT_TRUE(again.ok()) << again.error().toStdString();
+    EXPECT_TRUE(QFileInfo(again.value()).isFile()) << name;
+  }
+  const QString made = CaptureFiles::directory();
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(entries(made), QStringList({QStringLiteral("back.jpg"), QStringLiteral("front.jpg")}));
+}
+
 // A process that used the directory and exits normally leaves neither it nor its files behind.
 TEST(CaptureFiles, ANormalExitRemovesTheDirectoryWithItsFiles) {
   QTemporaryDir parent;
@@ -143,8 +162,10 @@ TEST(CaptureFiles, TheNextRunRemovesWhatEndedRunsLeftAndNothingElse) {
 
   // Not ours to remove: a name off our pattern, a plain file, a link to elsewhere, and (when
   // the test may hand it over) a directory of another user.
-  QStringList others = {QStringLiteral("run-abc"), QStringLiteral("run-Plain1"), QStringLiteral("run-Linked")};
-  ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("run-abc")));
+  // Names one character short of a run's and one too long, as directories of ours.
+  QStringList others = {QStringLiteral("run-abc"), QStringLiteral("run-abcde"), QStringLiteral("run-abcdefg"),
+                        QStringLiteral("run-Plain1"), QStringLiteral("run-Linked")};
+  for (const char* name : {"run-abc", "run-abcde", "run-abcdefg"}) ASSERT_TRUE(QDir(home).mkdir(QString::fromLatin1(name)));
   QFile plain(home + QStringLiteral("/run-Plain1"));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   plain.close();

@@ -1,12 +1,16 @@
 #include "step_four/pages_fixture.h"
 
 #include <QUrlQuery>
+#include <QWebEngineView>
+
+#include <csignal>
 
 #include "components/ekyc_button_action.h"
 #include "helpers/app_config.h"
 #include "step_four/card_gift/ekyc_card_gift_info.h"
 #include "step_four/components/web_frame/ekyc_web_frame.h"
 #include "step_four/contract/ekyc_contract.h"
+#include "platform/web_page_teardown.h"
 
 using namespace stepfourtwo;
 
@@ -22,7 +26,37 @@ class WebPageTest : public PageTest {
 
 class ContractPage : public WebPageTest {
  protected:
+  enum class Leave { Agree, PhoneBack };
+  static const char* nameOf(Leave leave) { return leave == Leave::Agree ? "Đồng ý" : "the phone's back action"; }
+
   QString token() const { return AppData::instance().getValue<QString>(QStringLiteral("JWT")).value_or(QString()); }
+  // A data value of an element of the page; "" once the page is gone.
+  static QString dataOf(WebView* web, const char* element, const char* key) {
+    if (!web || !web->page()) return QString();
+    return evaluate(web, QStringLiteral("(function () { var e = document.getElementById('%1'); return e ? e.dataset['%2'] || '' : ''; })()")
+                             .arg(QLatin1String(element), QLatin1String(key)));
+  }
+  void leave(Leave how) {
+    if (how == Leave::Agree)
+      tap(QStringLiteral("contract_agree"));
+    else
+      nav->back();
+    settle();
+  }
+  // Once every page taken down has gone, and a little more for anything still on its way.
+  static void waitTakenDown() {
+    EXPECT_TRUE(pumpUntil([] { return WebPageTeardown::pending() == 0; }, 15000));
+    pumpUntil([] { return false; }, 300);
+  }
+  void expectNothingReachedTheOtherOrigin() const {
+    for (const sim::RecordedRequest& r : backend->outsideRequests())
+      ADD_FAILURE() << "reached the other origin: " << r.method << ' ' << r.target;
+  }
+  static bool onlyTheModulesWindowShows(QWidget* root) {
+    if (QApplication::activeModalWidget()) return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.begin(), windows.end(), [root](QWidget* w) { return w != root && w->isVisible(); });
+  }
   EKycContract* openContract() {
     auto* contract = open<EKycContract>(QStringLiteral("/ekyc_contract"));
     EXPECT_NE(contract, nullptr);
@@ -98,7 +132,11 @@ TEST_F(ContractPage, AgreeWorksBeforeTheAddressIsReadyAndEachOpeningStartsAfresh
   EXPECT_TRUE(firstView.isNull());
   EKycContract* second = openContract();
   EXPECT_EQ(tokenState(second), QStringLiteral("true"));
-  EXPECT_EQ(requestsTo("contract"), 2);
+  EXPECT_EQ(requestsTo("contract"), 2) << [this] {
+    std::string all;
+    for (const auto& r : backend->requests()) all += r.method + ' ' + r.target + '\n';
+    return all;
+  }();
 }
 
 TEST_F(ContractPage, ThePilotEnvironmentServesThePilotContract) {
@@ -229,6 +267,175 @@ TEST_F(ContractPage, NeitherAWorkerNorAPeerConnectionOverUdpReachesAnotherOrigin
     EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/ekyc_contract")));
   }
   EXPECT_FALSE(log.all().contains(token()));
+}
+
+// A page that sends its address to another origin every 5 ms and from its visibility and
+// unload handlers goes on sending while it is taken down, as the person leaves it by "Đồng ý" or
+// by the phone's back action, or as it is dropped over its memory bound (storing Blobs or
+// IndexedDB records without end; then "Đồng ý"). Nothing reaches the other origin, whichever
+// way, several times over: the page's process is ended at once and its filter stays until then.
+TEST_F(ContractPage, NothingReachesAnotherOriginWhileThePageIsTakenDown) {
+  login();
+  const struct Way {
+    const char* name;
+    sim::Fault page;
+    bool droppedFirst;
+    Leave leave;
+  } ways[] = {
+      {"Đồng ý", sim::Fault::LeakyTeardown, false, Leave::Agree},
+      {"the phone's back action", sim::Fault::LeakyTeardown, false, Leave::PhoneBack},
+      {"Blobs without end, dropped", sim::Fault::BlobsWithoutEnd, true, Leave::Agree},
+      {"IndexedDB without end, dropped", sim::Fault::IndexedDbWithoutEnd, true, Leave::PhoneBack},
+  };
+  for (const Way& way : ways) {
+    for (int round = 0; round < (way.droppedFirst ? 1 : 3); ++round) {
+      SCOPED_TRACE(way.name);
+      backend->clearRequests();
+      backend->setFault("contract", way.page);
+      auto* contract = open<EKycContract>(QStringLiteral("/ekyc_contract"));
+      ASSERT_TRUE(contract);
+      ASSERT_TRUE(pumpUntil([&] { return contract->webView() && !contract->webView()->isLoading(); }, 20000));
+      WebView* web = contract->webView();
+      if (way.droppedFirst) {
+        ASSERT_TRUE(pumpUntil([&] { return contract->frame()->isNotLoadedShown(); }, 20000));
+        EXPECT_TRUE(web->isDroppedOverMemoryBound());
+      } else {
+        ASSERT_TRUE(pumpUntil([&] { return dataOf(web, "leak-state", "sent").toInt() >= 20; }, 10000))
+            << "the page's timer sends";
+        EXPECT_GE(web->blockedRequests(), 20);
+      }
+      leave(way.leave);
+      EXPECT_NE(page(), contract);
+      waitTakenDown();
+      expectNothingReachedTheOtherOrigin();
+    }
+  }
+  EXPECT_FALSE(log.all().contains(token()));
+}
+
+// A page held to its start has no storage of its own, which the engine would keep in the
+// host's memory: local and session storage, IndexedDB, caches and both file systems are
+// refused. Its cookies stay.
+TEST_F(ContractPage, APageHasNoStorageOfItsOwnAndKeepsItsCookies) {
+  login();
+  backend->setFault("contract", sim::Fault::StorageAttempts);
+  EKycContract* contract = openContract();
+  WebView* web = contract->webView();
+  ASSERT_TRUE(pumpUntil([&] { return dataOf(web, "storage-state", "done") == QLatin1String("true"); }, 10000));
+  for (const char* kind : {"local", "session", "indexeddb", "caches", "filesystem", "opfs"})
+    EXPECT_EQ(dataOf(web, "storage-state", kind), QStringLiteral("refused")) << kind;
+  EXPECT_EQ(dataOf(web, "storage-state", "cookie"), QStringLiteral("contract-seen=1"));
+  EXPECT_EQ(tokenState(contract), QStringLiteral("true"));
+}
+
+// A page that asks for every dialog there is, again and again, with a frame and then a main
+// document that ask for a password: none opens a window, each is answered at once as if
+// dismissed (the page goes on, confirm says no, prompt gives nothing), and "Đồng ý" and the
+// phone's back action each take the person back while the page is asking.
+TEST_F(ContractPage, NoDialogOfAPageOpensAndThePersonGoesOn) {
+  login();
+  backend->setFault("contract-auth", sim::Fault::AuthChallenge);
+  for (const Leave how : {Leave::Agree, Leave::PhoneBack}) {
+    SCOPED_TRACE(nameOf(how));
+    backend->setFault("contract", sim::Fault::PageDialogs);
+    EKycContract* contract = openContract();
+    WebView* web = contract->webView();
+    ASSERT_TRUE(pumpUntil([&] { return dataOf(web, "dialog-state", "asked").toInt() >= 3; }, 10000));
+    EXPECT_EQ(dataOf(web, "dialog-state", "confirm"), QStringLiteral("false"));
+    EXPECT_EQ(dataOf(web, "dialog-state", "prompt"), QStringLiteral("null"));
+    // Three a round, and the frame's password.
+    ASSERT_TRUE(pumpUntil([&] { return web->refusedDialogs() >= 3 * 3 + 1; }, 10000)) << web->refusedDialogs();
+    EXPECT_TRUE(onlyTheModulesWindowShows(root.get()));
+    if (how == Leave::Agree) {
+      // A person's tap gives the page the right to ask before it moves on: it asks, once, and
+      // the answer keeps it where it is.
+      evaluate(web, QStringLiteral("document.getElementById('dialog-state').dataset.stop = 'true'; 'stopped'"));
+      // Asks already sent still arrive.
+      pumpUntil([] { return false; }, 300);
+      QWidget* surface = web->view()->focusProxy();
+      ASSERT_NE(surface, nullptr);
+      // The engine takes a click as the person's only once the page's surface takes input.
+      ASSERT_TRUE(pumpUntil(
+          [&] {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, surface->height() - 20));
+            return evaluate(web, QStringLiteral("navigator.userActivation.hasBeenActive")) == QLatin1String("true");
+          },
+          5000));
+      const int before = web->refusedDialogs();
+      evaluate(web, QStringLiteral("location.href = 'tutorial'; 'moving'"));
+      ASSERT_TRUE(pumpUntil([&] { return web->refusedDialogs() > before; }, 5000)) << web->url().toString().toStdString();
+      EXPECT_EQ(web->refusedDialogs(), before + 1);
+      pumpUntil([] { return false; }, 300);
+      EXPECT_EQ(web->url().path(), QStringLiteral("/contract"));
+      EXPECT_TRUE(onlyTheModulesWindowShows(root.get()));
+    }
+    leave(how);
+    EXPECT_NE(page(), contract);
+    EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/ekyc_contract")));
+    waitTakenDown();
+  }
+
+  // The page itself asks for a password: refused, the frame shows the engine's error page.
+  backend->setFault("contract", sim::Fault::AuthChallenge);
+  auto* contract = open<EKycContract>(QStringLiteral("/ekyc_contract"));
+  ASSERT_TRUE(pumpUntil([&] { return contract->webView() && contract->webView()->refusedDialogs() == 1; }, 10000));
+  ASSERT_TRUE(waitLoaded(contract->webView()));
+  EXPECT_TRUE(onlyTheModulesWindowShows(root.get()));
+  tap(QStringLiteral("contract_agree"));
+  EXPECT_NE(page(), contract);
+}
+
+// Leaving the page never ends the host, whatever the page is doing: its document still on its
+// way (held by the back end, or without end), or its script never returning.
+TEST_F(ContractPage, LeavingThePageEndsNothingWhateverItIsDoing) {
+  login();
+  const struct State {
+    const char* name;
+    sim::Fault page;
+    bool waitLoaded;
+  } states[] = {
+      {"its document held", sim::Fault::Hold, false},
+      {"its document without end", sim::Fault::Endless, false},
+      {"its script never returning", sim::Fault::ScriptLoop, true},
+  };
+  for (const State& state : states) {
+    for (const Leave how : {Leave::Agree, Leave::PhoneBack}) {
+      SCOPED_TRACE(std::string(state.name) + ", left by " + nameOf(how));
+      backend->clearRequests();
+      backend->setFault("contract", state.page);
+      auto* contract = open<EKycContract>(QStringLiteral("/ekyc_contract"));
+      ASSERT_TRUE(contract);
+      ASSERT_TRUE(pumpUntil([&] { return requestsTo("contract?token=") == 1; }, 10000));
+      if (state.waitLoaded) {
+        ASSERT_TRUE(waitLoaded(contract->webView()));
+        pumpUntil([] { return false; }, 200);
+      } else if (state.page == sim::Fault::Hold) {
+        EXPECT_TRUE(contract->webView()->isLoading());
+      }
+      leave(how);
+      EXPECT_NE(page(), contract);
+      EXPECT_FALSE(NavigatorHelper::contains(QStringLiteral("/ekyc_contract")));
+      waitTakenDown();
+      backend->releaseHeld();
+    }
+  }
+}
+
+// A page whose process ends while it is shown (killed by the system for its memory, crashed) is
+// said not to be loaded, in place of a blank frame; "Đồng ý" leads back as ever.
+TEST_F(ContractPage, APageWhoseProcessEndsIsShownAsNotLoaded) {
+  login();
+  EKycContract* contract = openContract();
+  WebView* web = contract->webView();
+  const qint64 pid = web->page()->renderProcessPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  ASSERT_TRUE(pumpUntil([&] { return contract->frame()->isNotLoadedShown(); }, 10000));
+  EXPECT_EQ(web->dropReason(), WebView::Drop::ProcessEnded);
+  EXPECT_EQ(web->view(), nullptr);
+  saveScreenshot(root.get(), QStringLiteral("contract_process_ended"));
+  tap(QStringLiteral("contract_agree"));
+  EXPECT_NE(page(), contract);
 }
 
 class CardGiftPage : public WebPageTest {};

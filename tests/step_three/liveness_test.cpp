@@ -340,8 +340,9 @@ TEST_F(Liveness, EachUploadFailureShowsItsMessage) {
       {"hostile", sim::Fault::Hostile,
        ShownText::cut(QString::fromUtf8(sim::kHostileMarkup) + QString(1024 * 1024, QLatin1Char('x'))).toHtmlEscaped()},
   };
+  // Short for the time-out's sake, yet long enough for every other answer on a loaded machine.
   ApiTimeouts t = ApiTimeouts::current();
-  t.videoHeadersMs = 400;
+  t.videoHeadersMs = 1500;
   ApiTimeouts::setCurrent(t);
   ASSERT_NE(openLiveness(), nullptr);
   for (const Case& c : cases) {

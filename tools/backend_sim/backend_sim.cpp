@@ -308,6 +308,21 @@ struct BackendSim::Impl {
   void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
   Reply control(const RecordedRequest& rec, const std::string& path);
   void applyFault(Fault fault, const std::string& path, Reply reply, httplib::Response& res);
+
+  // What a hostile variant of an HTML page adds to its body.
+  std::string hostileScript(Fault fault) const {
+    switch (fault) {
+      case Fault::LeakyWorker: return data::workerLeakAttempt(outsideUrl());
+      case Fault::LeakyRtc: return data::rtcLeakAttempt(turn.udpPort(), turn.tcpPort());
+      case Fault::LeakyTeardown: return data::teardownLeakAttempt(outsideUrl());
+      case Fault::IndexedDbWithoutEnd: return data::indexedDbWithoutEnd() + data::teardownLeakAttempt(outsideUrl());
+      case Fault::BlobsWithoutEnd: return data::blobsWithoutEnd() + data::teardownLeakAttempt(outsideUrl());
+      case Fault::StorageAttempts: return data::storageAttempts();
+      case Fault::PageDialogs: return data::dialogAttempts("contract-auth");
+      case Fault::ScriptLoop: return data::scriptLoop();
+      default: return {};
+    }
+  }
 };
 
 void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& res,
@@ -484,12 +499,22 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
       break;
     case Fault::LeakyWorker:
     case Fault::LeakyRtc:
+    case Fault::LeakyTeardown:
+    case Fault::IndexedDbWithoutEnd:
+    case Fault::BlobsWithoutEnd:
+    case Fault::StorageAttempts:
+    case Fault::PageDialogs:
+    case Fault::ScriptLoop:
       if (reply.contentType.rfind("text/html", 0) == 0) {
         const auto end = reply.body.rfind("</body>");
-        reply.body.insert(end == std::string::npos ? reply.body.size() : end,
-                          fault == Fault::LeakyWorker ? data::workerLeakAttempt(outsideUrl())
-                                                      : data::rtcLeakAttempt(turn.udpPort(), turn.tcpPort()));
+        reply.body.insert(end == std::string::npos ? reply.body.size() : end, hostileScript(fault));
       }
+      break;
+    case Fault::AuthChallenge:
+      reply.status = 401;
+      reply.contentType = "text/html; charset=utf-8";
+      reply.body = "<html><body><h1>401 Unauthorized</h1></body></html>";
+      res.set_header("WWW-Authenticate", "Basic realm=\"Mã OTP của quý khách\", charset=\"UTF-8\"");
       break;
     case Fault::Teen400:
     case Fault::Teen500:
@@ -560,6 +585,10 @@ std::optional<Fault> faultFromName(const std::string& name) {
       {"longwords", Fault::LongWords}, {"leaky", Fault::LeakyPage},
       {"scripted", Fault::ScriptedPage}, {"scriptloaded", Fault::ScriptLoadedPage},
       {"leakyworker", Fault::LeakyWorker}, {"leakyrtc", Fault::LeakyRtc},
+      {"leakyteardown", Fault::LeakyTeardown}, {"idbendless", Fault::IndexedDbWithoutEnd},
+      {"blobendless", Fault::BlobsWithoutEnd}, {"storage", Fault::StorageAttempts},
+      {"dialogs", Fault::PageDialogs}, {"scriptloop", Fault::ScriptLoop},
+      {"authchallenge", Fault::AuthChallenge},
       {"nopath", Fault::NoPath},
       {"201", Fault::Created201},      {"204", Fault::NoContent204},
       {"302", Fault::Found302},

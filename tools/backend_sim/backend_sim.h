@@ -58,6 +58,13 @@ enum class Fault {
   // Answers no client should keep:
   LeakyWorker,         // the page's service worker opens a WebSocket to another origin with the address
   LeakyRtc,            // the page offers its address as user name to a relay server of another origin
+  LeakyTeardown,       // the page sends its address to another origin from a timer and its unload handlers
+  IndexedDbWithoutEnd, // the page stores IndexedDB records without end, and sends as LeakyTeardown does
+  BlobsWithoutEnd,     // the page keeps Blobs without end, and sends as LeakyTeardown does
+  StorageAttempts,     // the page tries every kind of storage and a cookie
+  PageDialogs,         // the page asks for every dialog, again and again (its frame: path "contract-auth")
+  ScriptLoop,          // the page's script never returns
+  AuthChallenge,       // HTTP 401 asking for a user name and password (realm "Mã OTP của quý khách")
   Endless,             // HTTP 200, a chunked JSON-looking body without end, as fast as it is read
   SetsCookie,          // the normal answer with a Set-Cookie header
   // Written by the front door itself, bytes no HTTP library would send:

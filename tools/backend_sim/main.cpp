@@ -42,7 +42,13 @@ Options:
                              leaky (an HTML page, e.g. contract, tries to send its address
                              to the outside listener) | leakyworker (its service worker opens a
                              WebSocket there) | leakyrtc (its peer connection offers it as TURN
-                             user name to the outside relay) | scripted (its text written
+                             user name to the outside relay) | leakyteardown (it sends its
+                             address there from a timer and its unload handlers) | idbendless
+                             | blobendless (it stores IndexedDB records or Blobs without end,
+                             sending as leakyteardown) | storage (it tries every kind of
+                             storage) | dialogs (it asks for every dialog, again and again) |
+                             scriptloop (its script never returns) | authchallenge (HTTP 401
+                             asking for a password) | scripted (its text written
                              by its own script) | scriptloaded (its script loads its text from
                              contract-text, same origin) |
                              textcode | nocode (Dravik: "statusCode" the text "0", or absent;

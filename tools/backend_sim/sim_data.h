@@ -52,4 +52,34 @@ std::string leakWorkerScript();
 // have ended gathering.
 std::string rtcLeakAttempt(int udpPort, int tcpPort);
 
+// A hostile page that sends its address to `outsideUrl` (another origin) every 5 ms from a
+// timer and again from its visibilitychange, pagehide, unload and beforeunload handlers, each
+// time by fetch, a keepalive fetch, navigator.sendBeacon and a picture, and keeps an EventSource
+// to that origin open. "leak-state" gets `data-started` "true" when its scripts run, and
+// `data-sent` the number of rounds sent.
+std::string teardownLeakAttempt(const std::string& outsideUrl);
+
+// Hostile pages that store without end, 16 MB a round: IndexedDB records (in the page, in a
+// frame of its own and in a dedicated worker) or Blobs that the page keeps. "store-state" gets
+// `data-stored` the megabytes stored so far and, per place, `data-<place>` "storing" or
+// "refused" ("page", "frame", "worker").
+std::string indexedDbWithoutEnd();
+std::string blobsWithoutEnd();
+
+// A page that tries every kind of storage once (local and session storage, IndexedDB, caches,
+// the file systems) and a cookie: "storage-state" gets `data-<kind>` "ok" or "refused" for
+// "local", "session", "indexeddb", "caches", "filesystem", "opfs", and `data-cookie` the cookie
+// it read back; `data-done` "true" once all have answered.
+std::string storageAttempts();
+
+// A page that asks for every dialog there is: alert, confirm and prompt (a prompt for "Mã OTP
+// của quý khách"), again every 100 ms, with a question before leaving, and a frame at
+// `authPath` (same origin) that the test has answer with a request for a password.
+// "dialog-state" gets `data-asked` the rounds asked, `data-confirm` and `data-prompt` what the
+// last confirm and prompt answered; `data-stop` "true" put there stops the asking.
+std::string dialogAttempts(const std::string& authPath);
+
+// A page whose script never returns, 50 ms after it loaded.
+std::string scriptLoop();
+
 }  // namespace sim::data

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -19,16 +20,20 @@ class WallTimer : public ModuleClock::Timer {
     QObject::connect(timer_, &QTimer::timeout, timer_, std::move(callback));
     timer_->start(realMs);
   }
-  // The callback may drop its own timer: the QTimer goes once its signal has returned.
+  // The callback may drop its own timer: the QTimer goes once its signal has returned. The
+  // application may have taken it already, and the callback with it.
   ~WallTimer() override {
+    if (!timer_) return;
     timer_->stop();
     timer_->deleteLater();
   }
-  void cancel() override { timer_->stop(); }
-  bool isActive() const override { return timer_->isActive(); }
+  void cancel() override {
+    if (timer_) timer_->stop();
+  }
+  bool isActive() const override { return timer_ && timer_->isActive(); }
 
  private:
-  QTimer* timer_;
+  QPointer<QTimer> timer_;
 };
 
 ModuleClock*& installed() {

@@ -29,8 +29,8 @@ void EKycWebFrame::load(const QUrl& url, WebView::Reach reach) {
   web_ = new WebView(url, this, reach);
   loading_->show();
   connect(web_, &WebView::loadFinished, loading_, &QLabel::hide);
-  // A page past its memory bound is gone: said in its place.
-  connect(web_, &WebView::droppedOverMemoryBound, this, [this] {
+  // A page dropped (past its memory bound, its process ended) is gone: said in its place.
+  connect(web_, &WebView::dropped, this, [this] {
     loading_->hide();
     web_->hide();
     notLoaded_->show();

@@ -12,7 +12,8 @@ class QLabel;
 // A box 90 % of the screen wide and 70 % of it high, with a thin grey rounded border, that
 // shows one web page once it is given an address. A small "Đang tải..." stands in the box
 // until the page has loaded or failed to load (the web view shows its own error page); a page
-// dropped past its memory bound leaves "Không tải được trang" in its place.
+// dropped (past its memory bound, or its process ended) leaves "Không tải được trang" in its
+// place.
 class EKycWebFrame : public EKycRoundedBox {
   Q_OBJECT
  public:
