@@ -127,12 +127,16 @@ TEST_F(ContractPage, AgreeWorksBeforeTheAddressIsReadyAndEachOpeningStartsAfresh
 
   EKycContract* first = openContract();
   QPointer<WebView> firstView(first->webView());
+  const int firstLoads = requestsTo("contract");
+  EXPECT_GE(firstLoads, 1);
   tap(QStringLiteral("contract_agree"));
   settle();
   EXPECT_TRUE(firstView.isNull());
   EKycContract* second = openContract();
   EXPECT_EQ(tokenState(second), QStringLiteral("true"));
-  EXPECT_EQ(requestsTo("contract"), 2) << [this] {
+  // The engine may send one load more than once (seen once in about thirty runs), so the count
+  // is not exact: a new opening must load the contract anew, not take the last one's copy.
+  EXPECT_GT(requestsTo("contract"), firstLoads) << [this] {
     std::string all;
     for (const auto& r : backend->requests()) all += r.method + ' ' + r.target + '\n';
     return all;
