@@ -89,9 +89,10 @@ HWY_INLINE ByteOffsets bytesOf(V16 plus, V16 minus) {
 // The chroma offsets of 2N samples (see portable::chromaOffsets) in 16-bit lanes, from the
 // samples doubled. Red and blue: (2s * 16k + 2^14) >> 15 is (s * k + 512) >> 10, one rounding
 // multiply. Green: 135 less (u * 46549 + 2v * 46802 + 65535) >> 17, the products split in 16-bit
-// halves; the low halves carry ceil((lu + lv) / 65536) into the high ones, which two rounding
-// averages give without leaving 16 bits: ceil(ceil(s / 2) / 32768) is
-// floor((ceil(s / 2) + 32767) / 2) >> 14.
+// halves h and l: that is (hu + hv + c) >> 1 with c = ceil((lu + lv) / 65536). c is 0 only for
+// u = v = 0, where the high halves are 0 too, and otherwise 1 plus the top bit of
+// ceil((lu + lv) / 2) - 1; so the rounding average of the high halves' sum and that bit gives it
+// without leaving 16 bits.
 struct Offsets {
   ByteOffsets r, g, b;
 };
@@ -106,8 +107,8 @@ HWY_INLINE Offsets offsetsOf(V16 u, V16 v) {
   const auto ku = hn::Set(du, 46549), kv = hn::Set(du, 46802);
   const auto high = hn::Add(hn::MulHigh(uu, ku), hn::MulHigh(vv, kv));
   const auto halfLow = hn::AverageRound(hn::Mul(uu, ku), hn::Mul(vv, kv));
-  const auto carries = hn::ShiftRight<14>(hn::AverageRound(halfLow, hn::Set(du, 32766)));
-  const V16 g = hn::BitCast(d, hn::ShiftRight<1>(hn::Add(high, carries)));
+  const auto topBit = hn::ShiftRight<15>(hn::SaturatedSub(halfLow, hn::Set(du, 1)));
+  const V16 g = hn::BitCast(d, hn::AverageRound(high, topBit));
   return {bytesOf(r, hn::Set(d, 179)), bytesOf(hn::Set(d, 135), g), bytesOf(b, hn::Set(d, 227))};
 }
 
