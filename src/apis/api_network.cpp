@@ -33,16 +33,21 @@ QMutex& caMutex() {
   return mutex;
 }
 
-QList<QSslCertificate>& extraCas() {
-  static QList<QSslCertificate> certificates;
-  return certificates;
+// The extra CA certificates, and the same as PEM, encoded once when they are set rather than
+// for every call.
+struct ExtraCas {
+  QList<QSslCertificate> certificates;
+  QByteArray pem;
+};
+
+ExtraCas& extraCas() {
+  static ExtraCas cas;
+  return cas;
 }
 
 QByteArray extraCaPem() {
   QMutexLocker lock(&caMutex());
-  QByteArray pem;
-  for (const QSslCertificate& certificate : extraCas()) pem += certificate.toPem();
-  return pem;
+  return extraCas().pem;
 }
 
 // One call, from send() until its `done` has run. The request part is fixed before the
@@ -199,7 +204,8 @@ Transfer::Transfer(std::shared_ptr<Call> call, CURLSH* share) : call_(std::move(
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onTlsContext);
   if (!call_->caPem.isEmpty()) {
-    curl_blob blob{call_->caPem.data(), static_cast<size_t>(call_->caPem.size()), CURL_BLOB_NOCOPY};
+    // curl only reads the bytes; the call's copy keeps them alive, shared with the setting's.
+    curl_blob blob{const_cast<char*>(call_->caPem.constData()), static_cast<size_t>(call_->caPem.size()), CURL_BLOB_NOCOPY};
     curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob);  // besides the system's
   }
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -657,13 +663,15 @@ QByteArray randomBoundary() {
 }  // namespace
 
 void setExtraCaCertificates(const QList<QSslCertificate>& certificates) {
+  QByteArray pem;
+  for (const QSslCertificate& certificate : certificates) pem += certificate.toPem();
   QMutexLocker lock(&caMutex());
-  extraCas() = certificates;
+  extraCas() = {certificates, pem};
 }
 
 QList<QSslCertificate> extraCaCertificates() {
   QMutexLocker lock(&caMutex());
-  return extraCas();
+  return extraCas().certificates;
 }
 
 std::optional<QUrl> wireUrl(const QString& text) {
