@@ -355,6 +355,10 @@ class HeldAnswerTest : public JourneyTest {
     Seen seen;
     EXPECT_TRUE(pumpUntil([&] {
       settle();
+      if (!onlyTheHeldOneOnItsWay()) return false;
+      // An answer that came in the last turn may have queued work that sends (a page built
+      // anew fetching its pictures): quiet only if it still is a turn later.
+      settle();
       return onlyTheHeldOneOnItsWay();
     }));
     seen = {nav->routeNames(), NavigatorHelper::routingHistory(), page(), backend->requests().size(),

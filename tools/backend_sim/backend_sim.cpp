@@ -232,6 +232,9 @@ struct BackendSim::Impl {
   // fault for one parse type comes before one for its path, which comes before "*".
   Fault takeFault(const std::string& target, const std::function<bool(Fault)>& accept) {
     std::lock_guard<std::mutex> lock(mutex);
+    return takeFaultLocked(target, accept);
+  }
+  Fault takeFaultLocked(const std::string& target, const std::function<bool(Fault)>& accept) {
     const std::string key = faultKey(target);
     const std::string path = endpointPath(target);
     for (const std::string& key : {key, path, std::string("*")}) {
@@ -259,6 +262,22 @@ struct BackendSim::Impl {
     recorded.push_back(std::move(r));
   }
 
+  // Records the request and takes its fault in one step. A request held takes its place in line
+  // there and then: a release once the request is seen lets it go, even before it waits.
+  struct Admitted {
+    Fault fault;
+    unsigned long long holdUntil;  // the release a held request waits for
+  };
+  Admitted admit(RecordedRequest r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::string target = r.target;
+    recorded.push_back(std::move(r));
+    const Fault fault = takeFaultLocked(target, [](Fault) { return true; });
+    if (fault != Fault::Hold) return {fault, 0};
+    ++held;
+    return {fault, releases + 1};
+  }
+
   // Waits `ms`; false when the server stopped meanwhile.
   bool stall() {
     std::unique_lock<std::mutex> lock(mutex);
@@ -266,12 +285,10 @@ struct BackendSim::Impl {
     return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
   }
 
-  // Waits for the next release; false when the server stopped meanwhile.
-  bool hold() {
+  // Waits for the release `until` (from admit); false when the server stopped meanwhile.
+  bool hold(unsigned long long until) {
     std::unique_lock<std::mutex> lock(mutex);
-    ++held;
-    const unsigned long long waitingFor = releases + 1;
-    stopSignal.wait(lock, [&] { return stopping || releases >= waitingFor; });
+    stopSignal.wait(lock, [&] { return stopping || releases >= until; });
     --held;
     return !stopping;
   }
@@ -307,7 +324,7 @@ struct BackendSim::Impl {
 
   void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
   Reply control(const RecordedRequest& rec, const std::string& path);
-  void applyFault(Fault fault, const std::string& path, Reply reply, httplib::Response& res);
+  void applyFault(Fault fault, unsigned long long holdUntil, const std::string& path, Reply reply, httplib::Response& res);
 
   // What a hostile variant of an HTML page adds to its body.
   std::string hostileScript(Fault fault) const {
@@ -365,8 +382,7 @@ void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& re
     res.set_content(r.body, r.contentType);
     return;
   }
-  record(rec);
-  Fault fault = takeFault(rec.target, [](Fault) { return true; });
+  const Admitted admitted = admit(rec);
 
   Request request{rec, path, {}};
   for (const auto& [k, v] : req.params) request.query[k] = v;
@@ -376,10 +392,11 @@ void BackendSim::Impl::handle(const httplib::Request& req, httplib::Response& re
   reply.status = a.status;
   reply.contentType = a.contentType.empty() ? kJson : a.contentType;
   reply.body = a.json ? dumpAnswer(*a.json) : a.body;
-  applyFault(fault, path, std::move(reply), res);
+  applyFault(admitted.fault, admitted.holdUntil, path, std::move(reply), res);
 }
 
-void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply reply, httplib::Response& res) {
+void BackendSim::Impl::applyFault(Fault fault, unsigned long long holdUntil, const std::string& path, Reply reply,
+                                  httplib::Response& res) {
   switch (fault) {
     case Fault::None:
     case Fault::CloseWhenIdle:  // taken at the door
@@ -416,7 +433,7 @@ void BackendSim::Impl::applyFault(Fault fault, const std::string& path, Reply re
       }
       break;
     case Fault::Hold:
-      if (!hold()) {
+      if (!hold(holdUntil)) {
         res.status = 503;
         return;
       }
