@@ -1,5 +1,6 @@
 #include "apis/network_picture.h"
 
+#include <QCache>
 #include <QHash>
 #include <QList>
 #include <QImage>
@@ -18,11 +19,13 @@ Key keyOf(const QString& url, NetworkPicture::Redirects redirects) {
   return {url, redirects == NetworkPicture::Redirects::NoLessSafe};
 }
 
-QHash<Key, QPixmap>& cache() {
-  static QHash<Key, QPixmap> pictures;
+// The pictures fetched last; when it is full the one least recently used goes, so that those
+// on screen stay and a page built again shows them without fetching them again.
+constexpr int kCacheSize = 32;
+QCache<Key, QPixmap>& cache() {
+  static QCache<Key, QPixmap> pictures(kCacheSize);
   return pictures;
 }
-constexpr int kCacheSize = 32;
 
 struct Waiting {
   QPointer<QObject> receiver;
@@ -73,8 +76,7 @@ void get(const Key& key, const QUrl& url, NetworkPicture::Redirects redirects, i
     const QList<Waiting> waiting = pending().take(key);
     if (!image || image->isNull()) return;
     const QPixmap pixmap = QPixmap::fromImage(*image);
-    if (cache().size() >= kCacheSize) cache().clear();
-    cache().insert(key, pixmap);
+    cache().insert(key, new QPixmap(pixmap));
     for (const Waiting& w : waiting)
       if (w.receiver) w.done(pixmap);
   });
@@ -87,8 +89,9 @@ namespace NetworkPicture {
 
 void fetch(const QString& url, Redirects redirects, QObject* receiver, std::function<void(const QPixmap&)> done) {
   const Key key = keyOf(url, redirects);
-  if (auto known = cache().constFind(key); known != cache().constEnd()) {
-    done(*known);
+  if (const QPixmap* known = cache().object(key)) {
+    const QPixmap picture = *known;  // `done` may fetch others, which can push this one out
+    done(picture);
     return;
   }
   if (auto it = pending().find(key); it != pending().end()) {
