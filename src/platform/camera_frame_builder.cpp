@@ -63,7 +63,8 @@ CameraFrame yuv420FromImage(const QImage& source) {
   frame.width = w;
   frame.height = h;
   frame.planes.push_back(CameraPlane{luma, w, 1, std::nullopt, std::nullopt});
-  // The U and V planes are views into the shared buffer, each one byte short of it.
+  // The U and V planes are copies of that buffer from its second byte and up to its last, as a
+  // camera's planes reach the module: by value, two bytes a sample, each one byte short of it.
   frame.planes.push_back(CameraPlane{vu.mid(1), chromaRow, 2, std::nullopt, std::nullopt});
   frame.planes.push_back(CameraPlane{vu.left(vu.size() - 1), chromaRow, 2, std::nullopt, std::nullopt});
   return frame;

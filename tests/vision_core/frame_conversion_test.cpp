@@ -17,11 +17,16 @@ using testing::Picture;
 
 // A frame of random samples; padding bytes are 0xEE and must never show.
 struct Frame {
-  std::vector<uint8_t> y, u, v;
+  std::vector<uint8_t> y, u, v, uv;
   YuvLayout layout;
 };
 
-Frame randomFrame(int w, int h, int pixelStride, int lumaPadding, int chromaPadding, uint32_t seed) {
+// How chroma samples two bytes apart lie: in two planes of their own, or as one buffer of pairs,
+// U or V first, as a camera hands them over.
+enum class Pairs { kApart, kUFirst, kVFirst };
+
+Frame randomFrame(int w, int h, int pixelStride, int lumaPadding, int chromaPadding, uint32_t seed,
+                  Pairs pairs = Pairs::kApart) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> byte(0, 255);
   const int cw = (w + 1) / 2, ch = (h + 1) / 2;
@@ -31,7 +36,7 @@ Frame randomFrame(int w, int h, int pixelStride, int lumaPadding, int chromaPadd
   f.y.assign(static_cast<size_t>(lumaStride) * h, 0xEE);
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) f.y[static_cast<size_t>(r * lumaStride + c)] = static_cast<uint8_t>(byte(rng));
-  // Interleaved chroma: U and V are views of one buffer, V one byte after U.
+  // Chroma two bytes a sample: U and V first fill one buffer, V one byte after U.
   std::vector<uint8_t> uv(static_cast<size_t>(chromaStride) * ch + 1, 0xEE);
   f.u.assign(static_cast<size_t>(chromaStride) * ch, 0xEE);
   f.v = f.u;
@@ -51,6 +56,15 @@ Frame randomFrame(int w, int h, int pixelStride, int lumaPadding, int chromaPadd
     const size_t used = static_cast<size_t>(chromaStride) * (ch - 1) + static_cast<size_t>(pixelStride) * (cw - 1) + 1;
     f.u.assign(uv.begin(), uv.begin() + static_cast<std::ptrdiff_t>(used));
     f.v.assign(uv.begin() + 1, uv.begin() + 1 + static_cast<std::ptrdiff_t>(used));
+    if (pairs != Pairs::kApart) {
+      // One buffer, each plane a view of it that ends at its last sample.
+      f.uv.resize(used + 1);
+      const size_t first = pairs == Pairs::kVFirst ? 1 : 0;
+      for (size_t i = 0; i < used; i += static_cast<size_t>(pixelStride)) {
+        f.uv[i + first] = f.u[i];
+        f.uv[i + 1 - first] = f.v[i];
+      }
+    }
   }
   YuvPlanes p;
   p.width = w;
@@ -62,6 +76,10 @@ Frame randomFrame(int w, int h, int pixelStride, int lumaPadding, int chromaPadd
   p.uSize = f.u.size();
   p.v = f.v.data();
   p.vSize = f.v.size();
+  if (!f.uv.empty()) {
+    p.u = f.uv.data() + (pairs == Pairs::kVFirst ? 1 : 0);
+    p.v = f.uv.data() + (pairs == Pairs::kVFirst ? 0 : 1);
+  }
   p.chromaRowBytes = chromaStride;
   p.chromaPixelBytes = pixelStride;
   f.layout = *yuvLayout(p);
@@ -93,22 +111,26 @@ uint32_t turnedAt(const Picture& p, const YuvLayout& l, int x, int y, int turns)
 
 struct Layout {
   int w, h, pixelStride, lumaPadding, chromaPadding;
+  Pairs pairs = Pairs::kApart;
 };
 
-// Whole blocks, ragged edges, odd sizes, interleaved and padded planes. Interleaved planes that
-// end at their last sample leave the last block no byte after it: {1280, 720}, {128, 32} read
-// it from the byte before, {64, 16} (one block, no byte before either) takes the portable path.
+// Whole blocks, ragged edges, odd sizes, planar, interleaved and padded planes. Planes of two
+// bytes a sample that end at their last sample leave the last block no byte after it:
+// {1280, 720}, {128, 32} read it from the byte before, {64, 16} (one block, no byte before
+// either) takes the portable path.
 const Layout kLayouts[] = {
-    {1280, 720, 2, 0, 0}, {64, 16, 1, 0, 0},   {130, 34, 2, 6, 3}, {67, 19, 1, 1, 5},   {7, 5, 2, 0, 0},
+    {1280, 720, 2, 0, 0}, {64, 16, 1, 0, 0},   {130, 34, 2, 6, 3}, {67, 19, 1, 1, 5},  {7, 5, 2, 0, 0},
     {1, 1, 1, 0, 0},      {128, 48, 1, 64, 0}, {33, 64, 2, 0, 2},  {128, 32, 2, 0, 0}, {64, 16, 2, 0, 0},
+    {1280, 720, 2, 0, 0, Pairs::kVFirst},      {96, 80, 2, 6, 3, Pairs::kUFirst},
 };
 
 TEST(FrameConversion, EveryPixelFollowsTheFormulaOnBothPaths) {
   uint32_t seed = 1;
   for (const Layout& c : kLayouts) {
-    const Frame f = randomFrame(c.w, c.h, c.pixelStride, c.lumaPadding, c.chromaPadding, seed++);
+    const Frame f = randomFrame(c.w, c.h, c.pixelStride, c.lumaPadding, c.chromaPadding, seed++, c.pairs);
     for (int turns = 0; turns < 4; ++turns) {
-      SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " stride " << c.pixelStride << " turns " << turns);
+      SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " stride " << c.pixelStride << " pairs "
+                                        << static_cast<int>(c.pairs) << " turns " << turns);
       Picture portable = turnedPicture(f.layout, turns);
       portable::convertYuv(f.layout, turns, portable.span());
       size_t bad = 0;
@@ -126,11 +148,12 @@ TEST(FrameConversion, EveryPixelFollowsTheFormulaOnBothPaths) {
   }
 }
 
-// Every pair of chroma samples once (u across, v down a 512 x 512 frame), planar and
-// interleaved: the offsets' fixed-point arithmetic has no pair it gets wrong.
+// Every pair of chroma samples once (u across, v down a 512 x 512 frame), in every way the
+// planes can lie: the offsets' fixed-point arithmetic has no pair it gets wrong.
 TEST(FrameConversion, EveryChromaPairGivesTheFormula) {
-  for (const int pixelStride : {1, 2}) {
-    Frame f = randomFrame(512, 512, pixelStride, 0, 0, 21);
+  for (const auto& [pixelStride, pairs] : {std::pair{1, Pairs::kApart}, std::pair{2, Pairs::kApart},
+                                           std::pair{2, Pairs::kUFirst}, std::pair{2, Pairs::kVFirst}}) {
+    Frame f = randomFrame(512, 512, pixelStride, 0, 0, 21, pairs);
     auto* u = const_cast<uint8_t*>(f.layout.us);
     auto* v = const_cast<uint8_t*>(f.layout.vs);
     for (int r = 0; r < 256; ++r)
@@ -140,7 +163,8 @@ TEST(FrameConversion, EveryChromaPairGivesTheFormula) {
         v[at] = static_cast<uint8_t>(r);
       }
     for (const int turns : {0, 1}) {
-      SCOPED_TRACE(::testing::Message() << "stride " << pixelStride << " turns " << turns);
+      SCOPED_TRACE(::testing::Message() << "stride " << pixelStride << " pairs " << static_cast<int>(pairs)
+                                        << " turns " << turns);
       nnrt::testing::forEachTarget([&] {
         Picture chosen = turnedPicture(f.layout, turns);
         convertYuv(f.layout, turns, chosen.span());
