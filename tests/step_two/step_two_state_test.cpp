@@ -231,6 +231,7 @@ TEST_F(StepTwoState, FailedCallsClearTheirBusyFlagAndGoNowhere) {
       backend->clearFaults();
       // Numbers found before the failed search must not survive it.
       ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("6868686"), 1));
+      ASSERT_FALSE(state().accountList().isEmpty());
       host.events.clear();
       toasts.clear();
       backend->setFault(c.path, fault);

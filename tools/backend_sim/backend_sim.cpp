@@ -544,6 +544,9 @@ void BackendSim::Impl::applyFault(Fault fault, unsigned long long holdUntil, con
       reply.body = dumpAnswer(answerVariant(fault, Json::parse(reply.body, nullptr, false)));
       reply.status = fault == Fault::Created201 ? 201 : fault == Fault::NoContent204 ? 204 : 302;
       if (fault == Fault::Found302) res.set_header("Location", "/" + path);
+      // A 204 ends at its head, so its body would stay on the connection and open the next answer
+      // there: the connection closes after it.
+      if (fault == Fault::NoContent204) res.set_header("Connection", "close");
       break;
     case Fault::Endless: {
       // Pieces of 64 KB for as long as the client reads them, or until the server stops: a

@@ -185,10 +185,6 @@ EKycAccountList::EKycAccountList(QWidget* parent)
   onStateChanged();
 }
 
-EKycAccountList::~EKycAccountList() {
-  if (scrollArea_) scrollArea_->viewport()->removeEventFilter(this);
-}
-
 // A text that is not a number is the server's own: cut before it is laid out.
 QString EKycAccountList::amountText(const QString& amount) { return ShownText::cut(AmountFormat::withBlanks(amount)); }
 

@@ -21,7 +21,6 @@ class EKycAccountList : public QWidget {
   Q_OBJECT
  public:
   explicit EKycAccountList(QWidget* parent = nullptr);
-  ~EKycAccountList() override;
 
   // "#,##0" in en_US with blanks for the separators; a text that is not a number stays as is.
   static QString amountText(const QString& amount);
@@ -63,5 +62,7 @@ class EKycAccountList : public QWidget {
   QList<EKycAccountListModel> shown_;
   // Made rows by position in `shown_`; -1 marks a free one.
   std::vector<Row*> rows_;
+  // Its viewport's filter is this list, which Qt forgets when the list goes; the list goes while
+  // the area's own destructor runs, so no clean-up may touch the area.
   QPointer<QScrollArea> scrollArea_;
 };
