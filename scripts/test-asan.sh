@@ -24,10 +24,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-new_delete_type_mismatch=0:detect_stack_use
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizer-leaks.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # The endless answers' child runs under an address-space limit, which a sanitized process,
-# with its shadow memory reserved up front, can't start in: it is left to the plain build. So is
-# the idle connection's close: under the sanitizers its first answer failed in 1 run of 3
-# here (none in 6 plain runs), not traced yet.
-export GTEST_FILTER="${GTEST_FILTER:--Kinds/EndlessAnswerTest.*:CarrierTest.AConnectionClosedWhileIdleIsNotUsedAgain}"
+# with its shadow memory reserved up front, can't start in: it is left to the plain build.
+export GTEST_FILTER="${GTEST_FILTER:--Kinds/EndlessAnswerTest.*}"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 pattern="^($(IFS='|'; echo "${TESTS[*]}"))(\\.[a-z0-9_]+)?\$"

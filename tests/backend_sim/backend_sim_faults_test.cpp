@@ -12,6 +12,7 @@ const Json kBody = {{"phone", "0912345678"}, {"pid", "001092012341"}};
 
 class SimFaultTest : public SimTest {
  protected:
+  using SimTest::SimTest;
   httplib::Result postRegister() const {
     auto c = client();
     return c.Post((std::string("/") + kRegister).c_str(), kBody.dump(), "application/json");
@@ -159,6 +160,32 @@ TEST_F(SimFaultTest, HoldWaitsForTheReleaseThenAnswersNormally) {
   EXPECT_EQ(second, 200);
   EXPECT_EQ(server.heldCount(), 0);
   EXPECT_EQ(postRegister()->status, 200);  // the two uses are spent
+}
+
+// A connection owing an answer is not idle, however long the answer takes: only once it is
+// answered does the idle close apply.
+class SimIdleCloseTest : public SimFaultTest {
+ protected:
+  static sim::Options shortIdle() {
+    sim::Options o = quietOptions();
+    o.idleCloseMs = 100;
+    return o;
+  }
+  SimIdleCloseTest() : SimFaultTest(shortIdle()) {}
+};
+
+TEST_F(SimIdleCloseTest, AnAnswerSlowerThanTheIdleCloseStillArrives) {
+  server.setFault(kRegister, sim::Fault::Hold, 1);
+  std::atomic<int> status{0};
+  std::thread waiter([&] {
+    auto r = postRegister();
+    status = r ? r->status : -1;
+  });
+  for (int i = 0; i < 2000 && server.heldCount() != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  server.releaseHeld();
+  waiter.join();
+  EXPECT_EQ(status, 200);
 }
 
 TEST_F(SimFaultTest, StopEndsAStallPromptly) {

@@ -255,6 +255,9 @@ void FrontDoor::serve(Connection* c) {
   char chunk[16384];
   std::size_t bodyLeft = 0;  // of the request being relayed
   bool closeWhenQuiet = false;
+  // A request relayed and no byte of its answer back yet: a server does not call a connection
+  // idle while it still owes an answer, however long the answer takes.
+  bool answerOwed = false;
   auto lastTraffic = std::chrono::steady_clock::now();
   // Relays what the buffer holds; false when the connection is to end.
   auto relayBuffered = [&]() -> bool {
@@ -303,6 +306,7 @@ void FrontDoor::serve(Connection* c) {
       const std::size_t n = headEnd + 4;
       if (::send(c->backendFd, buffer.data(), n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) return false;
       buffer.erase(0, n);
+      answerOwed = true;
     }
     return true;
   };
@@ -315,7 +319,7 @@ void FrontDoor::serve(Connection* c) {
     if (r == 0) {
       // An idle connection is closed as a server does, without a word.
       const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTraffic).count();
-      if (bodyLeft == 0 && buffer.empty() && quiet >= (closeWhenQuiet ? kQuietMs : idleCloseMs_)) break;
+      if (!answerOwed && bodyLeft == 0 && buffer.empty() && quiet >= (closeWhenQuiet ? kQuietMs : idleCloseMs_)) break;
       continue;
     }
     lastTraffic = now;
@@ -328,6 +332,7 @@ void FrontDoor::serve(Connection* c) {
     if (c->backendFd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::recv(c->backendFd, chunk, sizeof chunk, 0);
       if (n <= 0 || !c->writeClient(chunk, static_cast<std::size_t>(n))) break;
+      answerOwed = false;
     }
   }
   if (c->backendFd >= 0) {
