@@ -17,6 +17,11 @@ class SimFaultTest : public SimTest {
     auto c = client();
     return c.Post((std::string("/") + kRegister).c_str(), kBody.dump(), "application/json");
   }
+  // Whether `n` requests are held within about 10 s.
+  bool waitHeld(int n) const {
+    for (int i = 0; i < 2000 && server.heldCount() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return server.heldCount() == n;
+  }
 };
 
 TEST_F(SimFaultTest, EachAnswerFaultShapesTheAnswer) {
@@ -131,10 +136,6 @@ TEST_F(SimFaultTest, StallMidBodySendsHeadersAndHalfTheBody) {
 // for the next one. The control endpoint releases as the library call does.
 TEST_F(SimFaultTest, HoldWaitsForTheReleaseThenAnswersNormally) {
   server.setFault(kRegister, sim::Fault::Hold, 2);
-  auto waitHeld = [this](int n) {
-    for (int i = 0; i < 2000 && server.heldCount() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return server.heldCount() == n;
-  };
   constexpr int kWaiting = 0;
   std::atomic<int> first{kWaiting}, second{kWaiting};
   std::thread a([&] {
@@ -181,7 +182,7 @@ TEST_F(SimIdleCloseTest, AnAnswerSlowerThanTheIdleCloseStillArrives) {
     auto r = postRegister();
     status = r ? r->status : -1;
   });
-  for (int i = 0; i < 2000 && server.heldCount() != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  waitHeld(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   server.releaseHeld();
   waiter.join();
